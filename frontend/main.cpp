@@ -1,0 +1,5 @@
+#include "platform/machine.h"
+
+int main(int argc, char** argv) {
+    return pc::runProgram(argc, argv, [] {});
+}

@@ -1,0 +1,59 @@
+// The BIOS-level devices the hosts and the input script feed: keyboard buffer,
+// mouse, game port. System code reads them through int 16h, 33h and 15h only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pc {
+
+// Shift state of int 16h 12h (low byte: 1 right Shift, 2 left Shift, 4 Ctrl, 8 Alt).
+enum : uint16_t {
+    kShiftRight = 0x01,
+    kShiftLeft = 0x02,
+    kShiftCtrl = 0x04,
+    kShiftAlt = 0x08,
+};
+
+class KeyboardBuffer {
+public:
+    static constexpr int kCapacity = 15;  // a 16-word ring keeps one slot free
+    bool push(uint16_t scanAndChar);      // false when full
+    bool empty() const { return count_ == 0; }
+    int size() const { return count_; }
+    std::optional<uint16_t> peek() const;
+    std::optional<uint16_t> pop();
+    void clear() { head_ = count_ = 0; }
+    uint16_t shiftState = 0;
+
+private:
+    uint16_t keys_[kCapacity]{};
+    int head_ = 0;
+    int count_ = 0;
+};
+
+struct MouseState {
+    int x = 0, y = 0;      // driver coordinates 0..639, 0..199
+    uint8_t buttons = 0;   // 1 left, 2 right, 4 middle
+};
+
+struct GamePortState {
+    uint16_t axes[4] = {0, 0, 0, 0};  // stick A x, y, stick B x, y
+    uint8_t buttons = 0;              // 1..8: buttons held
+};
+
+KeyboardBuffer& keyboard();
+MouseState& mouse();
+GamePortState& gamePort();
+
+// BIOS key word (scan code high, character low) for a key name of the input script
+// ("a", "Enter", "F1", "Ctrl+Left", "Alt+x") given the shift state.
+std::optional<uint16_t> biosKeyFromName(std::string_view name);
+// BIOS key word for a PC scan code (set 1) and the shift state; 0 when that key with
+// those modifiers gives nothing.
+uint16_t biosKeyFromScan(uint8_t scan, uint16_t shiftState);
+// BIOS key word for a code page 852 character typed as text.
+uint16_t biosKeyFromChar(uint8_t cp852);
+
+}  // namespace pc

@@ -1,0 +1,100 @@
+// DOS services: files by handle, paths, directory search, the current directory,
+// the command line, console output and program end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::dos {
+
+// Names and paths are code page 852 bytes, '\' or '/' separated, matched without
+// regard to case; "C:" is the mounted drive.
+
+enum class OpenMode : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
+// DOS error codes as int 21h returns them.
+enum : uint16_t {
+    kOk = 0,
+    kFileNotFound = 2,
+    kPathNotFound = 3,
+    kTooManyFiles = 4,
+    kAccessDenied = 5,
+    kInvalidHandle = 6,
+    kNoMoreFiles = 18,
+    kInvalidDrive = 15,
+};
+
+struct Result {
+    uint16_t error = kOk;  // 0 on success
+    uint32_t value = 0;    // handle, byte count or position
+    bool ok() const { return error == kOk; }
+};
+
+Result openFile(std::string_view path, OpenMode mode);  // 3Dh
+Result createFile(std::string_view path);              // 3Ch: truncates an existing file
+Result readFile(uint16_t handle, void* buffer, uint32_t count);         // 3Fh
+Result writeFile(uint16_t handle, const void* buffer, uint32_t count);  // 40h
+Result seekFile(uint16_t handle, int64_t offset, int whence);            // 42h: 0 start, 1 current, 2 end
+Result fileSize(uint16_t handle);
+Result closeFile(uint16_t handle);                      // 3Eh
+Result deleteFile(std::string_view path);               // 41h
+Result renameFile(std::string_view from, std::string_view to);  // 56h, replaces `to`
+
+enum : uint8_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrVolume = 0x08,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+};
+
+struct DirEntry {
+    std::string name;  // code page 852
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+};
+
+// Find first / find next (4Eh/4Fh) as one call: the matches of a pattern such as
+// "*.PCX" (wildcards * and ?, without regard to case), in name order. Ordinary files
+// always match; directories, hidden and system files only when `attributes` asks.
+std::vector<DirEntry> findFiles(std::string_view pattern, uint8_t attributes);
+
+// The current directory as "C:\FOLDER" (47h) and its change (3Bh).
+std::string currentDirectory();
+bool changeDirectory(std::string_view path);
+bool directoryExists(std::string_view path);
+bool fileExists(std::string_view path);
+
+// Host path of a DOS path, for the machine's own use; empty when the drive is not
+// mounted.
+std::string hostPath(std::string_view path);
+
+// The command line: parameter 0 is the program's name.
+int paramCount();
+std::string paramStr(int index);
+
+// Console output (standard output, code page 852 shown as UTF-8).
+void writeConsole(std::string_view cp852);
+void writeConsoleLine(std::string_view cp852);
+
+// Program end (4Ch). Exit steps run in reverse order of registration; a step may read
+// and change the exit code. A run-time error is flagged so a step can tell it apart.
+struct ExitState {
+    int code = 0;
+    bool runtimeError = false;
+};
+using ExitStep = std::function<void(ExitState&)>;
+void addExitStep(ExitStep step);
+[[noreturn]] void terminate(int code);
+
+// The file library's fatal input/output error: restores text mode, reports
+// "Runtime error 100: disk read error (NAME)" on standard error and ends the program
+// with the code (100 read, 101 write) through the exit steps.
+[[noreturn]] void fatalIoError(int code, std::string_view dosName);
+
+}  // namespace pc::dos

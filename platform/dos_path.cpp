@@ -1,0 +1,129 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+
+#include "platform/cp852.h"
+#include "platform/machine.h"
+
+namespace pc::internal {
+namespace {
+
+char32_t foldUnicode(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+    return c;
+}
+
+std::vector<std::string> split(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char ch : path) {
+        if (ch == '\\' || ch == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+}  // namespace
+
+uint8_t foldCp852(uint8_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
+    int b = cp852FromUnicode(foldUnicode(cp852ToUnicode(c)));
+    return b < 0 ? c : uint8_t(b);
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldCp852(uint8_t(a[i])) != foldCp852(uint8_t(b[i]))) return false;
+    return true;
+}
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*") pattern = "*";
+    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || foldCp852(uint8_t(pattern[p])) == foldCp852(uint8_t(name[n])))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::string>& currentComponents() {
+    static std::vector<std::string> cwd;
+    return cwd;
+}
+
+ResolvedPath resolveDosPath(std::string_view path) {
+    ResolvedPath out;
+    if (path.size() >= 2 && path[1] == ':') {
+        char drive = path[0];
+        if (drive != 'C' && drive != 'c') return out;
+        path.remove_prefix(2);
+    }
+    std::vector<std::string> parts;
+    if (path.empty() || (path[0] != '\\' && path[0] != '/')) parts = currentComponents();
+    for (auto& comp : split(path)) {
+        if (comp == ".") continue;
+        if (comp == "..") {
+            if (!parts.empty()) parts.pop_back();  // never above the drive's root
+            continue;
+        }
+        parts.push_back(comp);
+    }
+    std::string host = Machine::get().config().driveC;
+    bool exists = true;
+    for (auto& comp : parts) {
+        std::string name = cp852ToUtf8(comp);
+        if (exists) {
+            bool found = false;
+            if (DIR* d = opendir(host.c_str())) {
+                std::string exact;
+                while (dirent* e = readdir(d)) {
+                    std::string entry = e->d_name;
+                    if (entry == "." || entry == "..") continue;
+                    if (entry == name) {
+                        exact = entry;
+                        break;
+                    }
+                    if (!found && equalNoCase(utf8ToCp852(entry), comp)) {
+                        found = true;
+                        name = entry;
+                    }
+                }
+                closedir(d);
+                if (!exact.empty()) {
+                    name = exact;
+                    found = true;
+                }
+            }
+            exists = found;
+        }
+        host += "/" + name;
+    }
+    out.ok = true;
+    out.host = host;
+    out.components = parts;
+    return out;
+}
+
+}  // namespace pc::internal

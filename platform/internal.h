@@ -1,0 +1,40 @@
+// Start-up and teardown of the machine's services; platform code only.
+#pragma once
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace pc::internal {
+
+// Memory map (segments).
+inline constexpr uint16_t kBiosDataSegment = 0x0040;
+inline constexpr uint16_t kStaticDataSegment = 0x0060;
+inline constexpr uint16_t kHeapFirstSegment = 0x0600;
+inline constexpr uint16_t kHeapEndSegment = 0xA000;
+inline constexpr uint16_t kProgramCodeSegment = 0xC800;
+inline constexpr uint16_t kResidentFirstSegment = 0xD000;
+inline constexpr uint16_t kResidentEndSegment = 0xF000;
+inline constexpr uint16_t kBiosCodeSegment = 0xF000;
+
+// Largest PC_CONV_KB the heap area can hold.
+inline constexpr uint32_t kMaxConvKb = (uint32_t(kHeapEndSegment - kHeapFirstSegment) * 16) / 1024;
+
+// Checks that the conventional memory figures can be laid out; empty when they can.
+std::string checkHeapLayout(uint32_t convKb, uint32_t blockKb);
+
+void resetMemory(const MachineConfig& config);
+void resetCode();
+void installBiosServices(Machine& m);    // int 08h/16h/15h/33h/2Fh/1Ah and the BDA
+void installDos(Machine& m);
+void installVideoBios(Machine& m);
+void resetDos();
+
+// Runs the registered exit steps in reverse order.
+void runExitSteps(dos::ExitState& state);
+
+// Called by the keyboard, mouse and joystick services when the program asks for input.
+void inputPolled();
+// A BIOS service registered at F000:xxxx.
+FarPtr installBiosCode(Handler code);
+
+}  // namespace pc::internal

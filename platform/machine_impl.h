@@ -1,0 +1,41 @@
+// The machine's private state, shared by the platform's own files.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/pic.h"
+#include "platform/pit.h"
+#include "platform/script.h"
+
+namespace pc {
+
+struct Machine::Impl {
+    PortDevice* ports[65536] = {};
+    std::vector<TimerEvent*> timers;
+    Pic pic;
+    std::unique_ptr<Pit> pit;
+    std::map<uint32_t, Handler> code;  // linear address -> code
+    uint16_t nextCodeOffset = 0x0100;
+    uint16_t nextBiosOffset = 0x0100;
+    uint16_t nextResidentSegment = 0;
+    bool interruptFlag = true;
+    int interruptDepth = 0;
+    std::vector<std::unique_ptr<Host>> hosts;
+    std::vector<std::function<void()>> shutdownSteps;
+    bool shutdownDone = false;
+
+    std::chrono::steady_clock::time_point hostStart;
+    std::chrono::steady_clock::time_point lastPump;
+    uint64_t realOrigin = 0;  // machine clocks at hostStart
+
+    InputScript script;
+    bool scripted = false;
+    bool scriptDrained = false;
+    uint64_t drainedAt = 0;
+};
+
+}  // namespace pc

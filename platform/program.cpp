@@ -1,0 +1,68 @@
+// Program entry on the virtual PC.
+#include <cstdio>
+#include <exception>
+
+#include "platform/internal.h"
+#include "platform/machine.h"
+#include "platform/machine_impl.h"
+
+namespace pc {
+namespace internal {
+void attachTerminalKeyboard(Machine& m);
+void attachHostJoystick(Machine& m);
+void attachVideoHost(Machine& m);
+void attachAudioHost(Machine& m);
+}  // namespace internal
+
+int runProgram(int argc, char** argv, const std::function<void()>& program) {
+    std::string error;
+    auto config = configFromEnvironment(error);
+    if (!config) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < argc; ++i) config->args.emplace_back(argv[i]);
+    InputScript script;
+    if (!config->inputScript.empty() && !script.load(config->inputScript, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
+    int code = 0;
+    {
+        Machine m(*config);
+        if (!config->inputScript.empty()) {
+            m.impl().script = std::move(script);
+            m.impl().scripted = true;
+        } else {
+            internal::attachTerminalKeyboard(m);
+        }
+        internal::attachHostJoystick(m);
+        internal::attachVideoHost(m);
+        internal::attachAudioHost(m);
+        try {
+            dos::ExitState state;
+            try {
+                program();
+            } catch (const ProgramExit& e) {
+                if (e.powerOff) throw;
+                state.code = e.code;
+                state.runtimeError = e.runtimeError;
+            }
+            internal::runExitSteps(state);
+            code = state.code;
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "pc: internal error: %s\n", e.what());
+            code = 70;
+        }
+        std::fflush(stdout);
+        m.runShutdownSteps();
+        m.removeHosts();
+    }
+    return code;
+}
+
+}  // namespace pc

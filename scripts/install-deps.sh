@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when missing.
+set -euo pipefail
+packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev googletest libgtest-dev
+          libbenchmark-dev libfreetype-dev fonts-dejavu-core imagemagick python3-pil xvfb)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq >/tmp/korvanda-apt.log 2>&1 || { cat /tmp/korvanda-apt.log; exit 1; }
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >>/tmp/korvanda-apt.log 2>&1 || { cat /tmp/korvanda-apt.log; exit 1; }
