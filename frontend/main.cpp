@@ -1,5 +1,6 @@
+#include "frontend/startup.h"
 #include "platform/machine.h"
 
 int main(int argc, char** argv) {
-    return pc::runProgram(argc, argv, [] {});
+    return pc::runProgram(argc, argv, [] { runFrontend(); });
 }

@@ -1,0 +1,114 @@
+#include "frontend/startup.h"
+
+#include <string>
+
+#include "graphics/xms.h"
+#include "platform/dos.h"
+#include "platform/memory.h"
+#include "setup/settings.h"
+
+bool setupMode = false;
+bool vesaAvailable = false;
+bool mousePresent = false;
+
+namespace {
+
+struct ErrorText {
+    const char* message;
+    int number;  // -1: none printed
+};
+
+constexpr ErrorText kErrors[] = {
+    {"Nedostatek konvenci pameti pro VGA rezim (", 189},
+    {"Nedostatek konvenci pameti pro blok obrazovky VGA (", 62},
+    {"Nedostatek konvenci pameti pro SVGA rezim (", 376},
+    {"Nedostatek konvenci pameti pro 4 bloky obrazovky SVGA (", 250},
+    {"Neni nainstalovan ovladac pameti XMS !", -1},
+    {"Nedostatek pameti XMS pro VGA rezim (", 736},
+    {"Nedostatek pameti XMS pro SVGA rezim (", 2848},
+    {"Nenalezen blok pameti XMS alespon 256 kB", -1},
+    {"Nenalezen blok pameti XMS alespon 64 kB", -1},
+};
+
+std::string kb(uint32_t value) { return std::to_string(value) + " kB"; }
+
+bool isSetupSwitch(const std::string& p) { return p == "/s" || p == "/S"; }
+
+}  // namespace
+
+void reportStartupError(StartupError code) {
+    const ErrorText& e = kErrors[code];
+    std::string line = "!Err" + std::to_string(int(code)) + ": " + e.message;
+    if (e.number >= 0) line += std::to_string(e.number) + " kB)";
+    line += "!";
+    pc::dos::writeConsoleLine(line);
+    pc::dos::writeConsoleLine(" MemAvail: " + kb(pc::heapFreeBytes() / 1024));
+    pc::dos::writeConsoleLine(" MaxAvail: " + kb(pc::heapLargestFree() / 1024));
+    if (xmsPresent) {
+        pc::dos::writeConsoleLine(" XMSAvail: " + kb(xmsQueryFree(1)));
+        pc::dos::writeConsoleLine(" XMSBlock: " + kb(xmsQueryFree(0)));
+    } else {
+        pc::dos::writeConsoleLine(" XMSAvail: ??? kB");
+        pc::dos::writeConsoleLine(" XMSBlock: ??? kB");
+    }
+    pc::dos::terminate(2);
+}
+
+int checkStartupMemory(int mode) {
+    uint32_t freeKb = pc::heapFreeBytes() / 1024;
+    uint32_t largest = pc::heapLargestFree();
+    if (mode == 1) {
+        if (freeKb <= 189) return kErrVgaConventional;
+        if (largest <= 64000) return kErrVgaBlock;
+        if (xmsQueryFree(1) <= 736) return kErrVgaXms;
+        if (xmsQueryFree(0) <= 64) return kErrVgaXmsBlock;
+    } else {
+        if (freeKb <= 376) return kErrVesaConventional;
+        if (largest <= 256000) return kErrVesaBlocks;
+        if (xmsQueryFree(1) <= 2848) return kErrVesaXms;
+        if (xmsQueryFree(0) <= 256) return kErrVesaXmsBlock;
+    }
+    return -1;
+}
+
+void graphicsStartup() {
+    // colourTolerance := 5 (picture drawing)
+    if (!xmsPresent) reportStartupError(kErrNoXms);
+    // transparentColour := 0 (picture drawing)
+    setupMode = pc::dos::paramCount() >= 1 && isSetupSwitch(pc::dos::paramStr(1));
+    if (setupMode) return;
+
+    vesaAvailable = false;
+    int mode = settings.initialVideoMode == 1 ? 1 : 2;
+    int error = checkStartupMemory(mode);
+    if (error >= 0) reportStartupError(StartupError(error));
+
+    // Music driver and digital sound start when enabled.
+    // Screen mode, frame buffer, font, "standard.ssp", cursor and mouse.
+}
+
+void shutdownProgram() {
+    // Fade, free the frame buffer, text mode.
+    pc::dos::writeConsoleLine("Konec programu ...");
+    // Stop the music and the digital sound.
+    saveSettings();
+    // Free the effect slots.
+    pc::dos::terminate(0);
+}
+
+void runFrontend() {
+    startExtendedMemory();
+    // Digital sound defaults: DMA 1, IRQ 5, before the file's values are read.
+    settings.soundBlasterDma = 1;
+    settings.soundBlasterIrq = 5;
+    initSettings();
+    // Music card probe.
+    graphicsStartup();
+    // Effect slots.
+    if (setupMode) {
+        // The setup program ends the program itself.
+        shutdownProgram();
+    }
+    // Intro, menu music and the main loop.
+    shutdownProgram();
+}

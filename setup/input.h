@@ -1,0 +1,51 @@
+// The keyboard, the mouse and the game-port joystick, polled through the BIOS and
+// the mouse driver.
+#pragma once
+
+#include <cstdint>
+
+using KeyCode = uint16_t;
+
+enum : KeyCode {
+    kKeyBackspace = 8,
+    kKeyTab = 9,
+    kKeyEnter = 13,
+    kKeyEsc = 27,
+    kKeyF1 = 315,
+    kKeyF2 = 316,
+    kKeyF3 = 317,
+    kKeyF4 = 318,
+    kKeyF5 = 319,
+    kKeyF6 = 320,
+    kKeyF7 = 321,
+    kKeyF8 = 322,
+    kKeyF9 = 323,
+    kKeyF10 = 324,
+    kKeyHome = 327,
+    kKeyUp = 328,
+    kKeyPgUp = 329,
+    kKeyLeft = 331,
+    kKeyRight = 333,
+    kKeyEnd = 335,
+    kKeyDown = 336,
+    kKeyPgDn = 337,
+};
+
+bool keyPressed();
+KeyCode readKey();
+uint8_t modifierState();
+
+uint8_t joystickButtons();
+uint16_t joystickRawX();
+uint16_t joystickRawY();
+void readJoystickAxes();
+int joystickDirectionX();
+int joystickDirectionY();
+extern uint16_t joystickX, joystickY, lastJoystickX, lastJoystickY;
+
+bool mouseResetAndShow();
+void mouseResetHidden();
+uint8_t mouseButtons();
+uint16_t mouseX();
+uint16_t mouseY();
+void mouseSetPosition(uint16_t x, uint16_t y);
