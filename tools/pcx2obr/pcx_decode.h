@@ -1,0 +1,46 @@
+// The PCX subset pcx2obr reads: 8-bit single-plane pictures whose window starts at
+// (0, 0). Only Xmax, Ymax and the bytes per line are taken from the header.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace pcx2obr {
+
+inline constexpr uint32_t kPcxHeaderSize = 128;
+inline constexpr uint32_t kPcxPaletteSize = 768;
+// The marker byte 12 stands this far before the end, the 768 palette bytes after it.
+inline constexpr uint32_t kPcxPaletteTrailer = kPcxPaletteSize + 1;
+
+struct PcxHeader {
+    uint16_t xMax = 0;
+    uint16_t yMax = 0;
+    uint16_t bytesPerLine = 0;  // one decoded scan line, padding included
+    uint32_t width() const { return uint32_t(xMax) + 1; }
+    uint32_t height() const { return uint32_t(yMax) + 1; }
+};
+
+PcxHeader decodePcxHeader(std::span<const uint8_t, kPcxHeaderSize> header);
+
+using PcxPalette = std::array<uint8_t, kPcxPaletteSize>;
+// The 256 entries of red, green, blue after the marker at (size - 769), when it is there.
+std::optional<PcxPalette> pcxPalette(std::span<const uint8_t> file);
+// The palette as the 6-bit table of the video BIOS's colour register block.
+PcxPalette dacTable(const PcxPalette& palette);
+
+// Decodes the image data (the bytes after the header) into height rows of width
+// pixels, handing each finished row to `row`. Runs are bytes 192..255 (count = byte -
+// 192) followed by their value; the line end is tested after a whole run, so a run is
+// never split; bytes beyond Xmax are decoded and dropped. When the data end early the
+// remaining pixels are 0.
+void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,
+                   const std::function<void(std::span<const uint8_t> row)>& row);
+
+// All rows, top to bottom.
+std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data);
+
+}  // namespace pcx2obr
