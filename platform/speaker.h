@@ -1,0 +1,14 @@
+// The PC speaker as the host hears it: a square wave mixed into the host's audio
+// only (the capture files do not record it).
+#pragma once
+
+#include <cstdint>
+
+namespace pc::internal {
+
+// Sets the speaker tone in Hz; 0 switches it off.
+void setSpeakerTone(uint32_t hz);
+// The tone now sounding, 0 when off.
+uint32_t speakerTone();
+
+}  // namespace pc::internal
