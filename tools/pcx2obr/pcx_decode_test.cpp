@@ -1,0 +1,99 @@
+#include "tools/pcx2obr/pcx_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pcx2obr {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(PcxHeader, OnlyTheThreeFieldsAreRead) {
+    std::array<uint8_t, kPcxHeaderSize> h{};
+    h.fill(0xEE);  // nothing else in the header matters
+    h[8] = 0x40;   // Xmax 320
+    h[9] = 0x01;
+    h[10] = 0xC7;  // Ymax 199
+    h[11] = 0x00;
+    h[66] = 0x42;  // 322 bytes per line
+    h[67] = 0x01;
+    auto header = decodePcxHeader(h);
+    EXPECT_EQ(header.xMax, 320);
+    EXPECT_EQ(header.yMax, 199);
+    EXPECT_EQ(header.bytesPerLine, 322);
+    EXPECT_EQ(header.width(), 321u);
+}
+
+TEST(PcxDecode, Rows) {
+    struct Case {
+        const char* what;
+        PcxHeader header;
+        Bytes data;
+        Bytes pixels;
+    } cases[] = {
+        {"literal pixels", {2, 1, 3}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}},
+        {"run of three", {2, 0, 3}, {0xC3, 9}, {9, 9, 9}},
+        {"bytes up to 191 are pixels", {2, 0, 3}, {0, 0x80, 0xBF}, {0, 0x80, 0xBF}},
+        {"a run of one colour 192", {0, 0, 1}, {0xC1, 0xC0}, {0xC0}},
+        {"padding beyond Xmax dropped", {2, 1, 4}, {1, 2, 3, 0x77, 4, 5, 6, 0x77}, {1, 2, 3, 4, 5, 6}},
+        {"padding inside a run dropped", {2, 1, 4}, {0xC4, 7, 0xC4, 8}, {7, 7, 7, 8, 8, 8}},
+        {"run byte 192 draws nothing", {1, 0, 2}, {0xC0, 0x55, 1, 2}, {1, 2}},
+        {"a run crossing the line end is not split", {3, 1, 4}, {0xC6, 7, 1, 2, 3, 4}, {7, 7, 7, 7, 1, 2, 3, 4}},
+        {"fewer bytes per line than pixels", {3, 1, 2}, {1, 2, 3, 4}, {1, 2, 0, 0, 3, 4, 0, 0}},
+        {"a run reaches past bytes per line but not Xmax", {3, 0, 2}, {0xC3, 5}, {5, 5, 5, 0}},
+        {"truncated: the rest stays 0", {2, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 4, 0, 0, 0, 0, 0}},
+        {"run without its value byte", {2, 0, 3}, {1, 0xC2}, {1, 0, 0}},
+        {"no data at all", {1, 1, 2}, {}, {0, 0, 0, 0}},
+        {"bytes after the last row ignored", {1, 0, 2}, {1, 2, 3, 4, 0xC5, 6}, {1, 2}},
+        {"longest run", {62, 0, 64}, {0xFF, 3, 0xC1, 0}, Bytes(63, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodePcxPixels(c.header, c.data), c.pixels);
+    }
+}
+
+TEST(PcxDecode, RowsHandedOverInOrder) {
+    PcxHeader header{1, 2, 2};
+    std::vector<Bytes> rows;
+    decodePcxRows(header, Bytes{1, 2, 3, 4}, [&](std::span<const uint8_t> r) {
+        rows.emplace_back(r.begin(), r.end());
+    });
+    EXPECT_EQ(rows, (std::vector<Bytes>{{1, 2}, {3, 4}, {0, 0}}));
+}
+
+TEST(PcxDecode, RunsAcrossTheReadChunksOfTheOriginal) {
+    // 65,534 literal bytes, then a run whose count and value straddle byte 65,535.
+    PcxHeader header{65535, 0, 0};
+    header.bytesPerLine = 65535;
+    Bytes data(65534, 1);
+    data.insert(data.end(), {0xC2, 9});
+    auto pixels = decodePcxPixels(header, data);
+    ASSERT_EQ(pixels.size(), 65536u);
+    EXPECT_EQ(pixels[65533], 1);
+    EXPECT_EQ(pixels[65534], 9);
+    EXPECT_EQ(pixels[65535], 9);
+}
+
+TEST(PcxPalette, MarkerAtSizeMinus769) {
+    Bytes file(128 + 10, 0x55);
+    file.push_back(12);
+    for (int i = 0; i < 768; ++i) file.push_back(uint8_t(i));
+    auto palette = pcxPalette(file);
+    ASSERT_TRUE(palette);
+    EXPECT_EQ((*palette)[0], 0);
+    EXPECT_EQ((*palette)[767], uint8_t(767));
+    auto dac = dacTable(*palette);
+    EXPECT_EQ(dac[255], 255 >> 2);
+    EXPECT_EQ(dac[256], 0);
+    EXPECT_EQ(dac[3], 0);
+    EXPECT_EQ(dac[4], 1);
+
+    file[file.size() - 769] = 11;
+    EXPECT_FALSE(pcxPalette(file));
+    EXPECT_FALSE(pcxPalette(Bytes(768, 12)));
+}
+
+}  // namespace
+}  // namespace pcx2obr
