@@ -1,0 +1,118 @@
+#include "tests/e2e.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace e2e {
+namespace fs = std::filesystem;
+
+Folder::Folder() {
+    std::string pattern = (fs::temp_directory_path() / "korvanda-e2e-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made ? made : "";
+}
+
+Folder::~Folder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void Folder::write(const std::string& relative, const std::string& bytes) const {
+    fs::path p = fs::path(path_) / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string Folder::read(const std::string& relative) const {
+    std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Folder::exists(const std::string& relative) const { return fs::exists(fs::path(path_) / relative); }
+
+std::string program(const std::string& name) {
+    const char* dir = std::getenv("KORVANDA_BUILD_DIR");
+    std::string base = dir ? std::string(dir) + "/bin" : std::string(KORVANDA_BIN_DIR);
+    return base + "/" + name;
+}
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+        const std::string& script, const std::map<std::string, std::string>& extra) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        auto eq = kv.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = kv.substr(0, eq);
+        if (key.rfind("PC_", 0) == 0 || key == "DISPLAY" || key == "WAYLAND_DISPLAY") continue;
+        env[key] = kv.substr(eq + 1);
+    }
+    env["PC_DISPLAY"] = "headless";
+    env["PC_CLOCK"] = "virtual";
+    env["PC_AUDIO"] = "0";
+    env["PC_TEXT"] = "none";
+    env["PC_DRIVE_C"] = folder.path();
+    std::string scriptPath = folder.path() + "/../" + fs::path(folder.path()).filename().string() + ".script";
+    if (!script.empty()) {
+        std::ofstream(scriptPath, std::ios::binary) << script;
+        env["PC_INPUT"] = scriptPath;
+    }
+    for (auto& [k, v] : extra) env[k] = v;
+    std::vector<std::string> envStrings;
+    for (auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::string exe = program(programName);
+    std::vector<std::string> argStrings{exe};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    std::string outPath = folder.path() + "/../" + fs::path(folder.path()).filename().string() + ".out";
+    std::string errPath = outPath + ".err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    pid_t pid = 0;
+    Run r;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(outPath);
+    r.err = slurp(errPath);
+    std::error_code ec;
+    fs::remove(outPath, ec);
+    fs::remove(errPath, ec);
+    fs::remove(scriptPath, ec);
+    return r;
+}
+
+}  // namespace e2e

@@ -1,0 +1,41 @@
+// Running the built programs headless on the virtual clock, in a temporary folder.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Run {
+    int exitCode = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+class Folder {
+public:
+    Folder();
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& relative) const { return path_ + "/" + relative; }
+    void write(const std::string& relative, const std::string& bytes) const;
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+// The path of a built program.
+std::string program(const std::string& name);
+
+// Runs `programName` with `args` in `folder` (its drive C and working directory),
+// headless on the virtual clock, with the input script `script` (none when empty) and
+// extra variables. Other PC_* variables of the test's environment are cleared.
+Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+        const std::string& script, const std::map<std::string, std::string>& env = {});
+
+}  // namespace e2e
