@@ -1,0 +1,37 @@
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "tools/pcx2obr/pcx_decode.h"
+
+namespace {
+
+// A 640 x 400 background: short runs mixed with single pixels, as paint programs write.
+std::vector<uint8_t> backgroundData() {
+    std::mt19937 rnd(7);
+    std::vector<uint8_t> data;
+    for (int y = 0; y < 400; ++y) {
+        int x = 0;
+        while (x < 640) {
+            int count = std::min<int>(1 + int(rnd() % 20), 640 - x);
+            data.push_back(uint8_t(0xC0 + count));
+            data.push_back(uint8_t(rnd()));
+            x += count;
+        }
+    }
+    return data;
+}
+
+void BM_DecodeBackground(benchmark::State& state) {
+    auto data = backgroundData();
+    pcx2obr::PcxHeader header{639, 399, 640};
+    size_t sum = 0;
+    for (auto _ : state) {
+        pcx2obr::decodePcxRows(header, data, [&](std::span<const uint8_t> row) { sum += row[0]; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 400);
+}
+BENCHMARK(BM_DecodeBackground);
+
+}  // namespace
