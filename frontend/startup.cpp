@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/memory.h"
 #include "setup/settings.h"
+#include "setup/setup_program.h"
 
 bool setupMode = false;
 bool vesaAvailable = false;
@@ -106,8 +107,7 @@ void runFrontend() {
     graphicsStartup();
     // Effect slots.
     if (setupMode) {
-        // The setup program ends the program itself.
-        shutdownProgram();
+        runSetupProgram();  // ends the program itself
     }
     // Intro, menu music and the main loop.
     shutdownProgram();
