@@ -1,6 +1,7 @@
 #include "platform/video_bios.h"
 
 #include "platform/internal.h"
+#include "platform/text_screen.h"
 #include "platform/machine.h"
 
 namespace pc::internal {
@@ -23,6 +24,7 @@ void setVideoModeByte(uint8_t mode) { pokeb(kModeByte, mode); }
 
 void installVideoBios(Machine& m) {
     for (auto& f : functions) f = nullptr;
+    installTextScreen(m);
     setVideoModeByte(0x03);
     setVideoFunction(0x00, [](Regs& r) { setVideoModeByte(r.al() & 0x7F); });
     setVideoFunction(0x0F, [](Regs& r) {

@@ -1,0 +1,161 @@
+// The text screen shown in the host's terminal: the alternate screen with ANSI colours
+// and positions, code page 852 drawn as UTF-8, only the cells that changed redrawn.
+// It takes the terminal over only once the program draws on the text screen, so the
+// console lines printed before stay as they are, and gives it back at a mode reset,
+// in graphics modes and at the end.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/cp852.h"
+#include "platform/text_screen.h"
+
+namespace pc::internal {
+namespace {
+
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
+constexpr char kLeave[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction savedActions[3];
+volatile sig_atomic_t signalsHooked = 0;
+
+void restoreSignals() {
+    if (!signalsHooked) return;
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &savedActions[i], nullptr);
+    signalsHooked = 0;
+}
+
+void onSignal(int sig) {
+    ssize_t unused = ::write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
+    (void)unused;
+    restoreSignals();
+    raise(sig);
+}
+
+void hookSignals() {
+    if (signalsHooked) return;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &savedActions[i]);
+    signalsHooked = 1;
+}
+
+// ANSI colour numbers of the PC's colours 0..7 (blue and red, cyan and brown swap).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+class TextTerminal : public Host, public TextScreenListener {
+public:
+    explicit TextTerminal(Machine& m) : m_(m) { setTextScreenListener(this); }
+    ~TextTerminal() override {
+        leave();
+        setTextScreenListener(nullptr);
+    }
+
+    void pump() override {
+        bool graphics = m_.inGraphicsMode && m_.inGraphicsMode();
+        bool wanted = textScreenInUse() && !graphics;
+        if (wanted && !fullScreen_) enter();
+        if (!wanted && fullScreen_) leave();
+        if (fullScreen_) draw();
+    }
+    void shutdown() override {
+        if (fullScreen_) draw();
+        leave();
+    }
+    void textScreenReset() override { leave(); }
+    void consoleWritten() override { valid_ = false; }
+
+private:
+    void enter() {
+        std::fflush(stdout);
+        hookSignals();
+        send(kEnter);
+        fullScreen_ = true;
+        valid_ = false;
+    }
+
+    void leave() {
+        if (!fullScreen_) return;
+        send(kLeave);
+        restoreSignals();
+        fullScreen_ = false;
+    }
+
+    void send(const std::string& text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+
+    void moveTo(int column, int row) {
+        out_ += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+        termColumn_ = column;
+        termRow_ = row;
+    }
+
+    void setAttribute(uint8_t attr) {
+        if (attr == attr_) return;
+        attr_ = attr;
+        int fg = attr & 0x0F;
+        int bg = (attr >> 4) & 0x07;
+        out_ += "\x1b[0;" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7]) + ';' +
+                std::to_string(40 + kAnsiColour[bg]);
+        if (attr & 0x80) out_ += ";5";
+        out_ += 'm';
+    }
+
+    void draw() {
+        out_.clear();
+        if (!valid_) {
+            attr_ = -1;
+            termColumn_ = termRow_ = -1;
+            cursorShown_ = false;
+        }
+        for (int row = 0; row < kTextRows; ++row) {
+            for (int column = 0; column < kTextColumns; ++column) {
+                uint16_t cell = textCell(column, row);
+                uint16_t& shown = shown_[row * kTextColumns + column];
+                if (valid_ && shown == cell) continue;
+                shown = cell;
+                if (out_.empty()) out_ += "\x1b[?25l";
+                if (termColumn_ != column || termRow_ != row) moveTo(column, row);
+                setAttribute(uint8_t(cell >> 8));
+                out_ += unicodeToUtf8(textGlyph(uint8_t(cell)));
+                ++termColumn_;
+            }
+        }
+        bool drawn = !out_.empty();
+        valid_ = true;
+        TextCursor c = textCursor();
+        bool cursorMoved = c.column != cursor_.column || c.row != cursor_.row || c.visible != cursor_.visible;
+        if (drawn || cursorMoved || !cursorShown_) {
+            if (c.visible && c.column < kTextColumns && c.row < kTextRows) {
+                moveTo(c.column, c.row);
+                out_ += "\x1b[?25h";
+            } else {
+                out_ += "\x1b[?25l";
+            }
+            cursor_ = c;
+            cursorShown_ = true;
+        }
+        if (!out_.empty()) send(out_);
+    }
+
+    Machine& m_;
+    bool fullScreen_ = false;
+    bool valid_ = false;  // shown_ holds what the terminal shows
+    uint16_t shown_[kTextColumns * kTextRows] = {};
+    int attr_ = -1;
+    int termColumn_ = -1, termRow_ = -1;
+    TextCursor cursor_;
+    bool cursorShown_ = false;
+    std::string out_;
+};
+
+}  // namespace
+
+void attachTextTerminal(Machine& m) { m.addHost(std::make_unique<TextTerminal>(m)); }
+
+}  // namespace pc::internal

@@ -1,0 +1,277 @@
+#include "tools/ssvmaker/ssvmaker.h"
+
+#include <string>
+
+#include "formats/decimal.h"
+#include "formats/ssv.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+
+namespace ssvmaker {
+namespace {
+
+using formats::ScriptCommandKind;
+namespace crt = pc::crt;
+
+// Double-line frame characters of the code page.
+constexpr char kTopLeft = char(0xC9), kTopRight = char(0xBB), kBottomLeft = char(0xC8), kBottomRight = char(0xBC);
+constexpr char kHorizontal = char(0xCD), kVertical = char(0xBA);
+
+void drawFrame(int x1, int y1, int x2, int y2) {
+    std::string line(size_t(x2 - x1 + 1), kHorizontal);
+    line.front() = kTopLeft;
+    line.back() = kTopRight;
+    crt::gotoXY(x1, y1);
+    crt::write(line);
+    line.front() = kBottomLeft;
+    line.back() = kBottomRight;
+    crt::gotoXY(x1, y2);
+    crt::write(line);
+    for (int y = y1 + 1; y < y2; ++y) {
+        crt::gotoXY(x1, y);
+        crt::write(std::string_view(&kVertical, 1));
+        crt::gotoXY(x2, y);
+        crt::write(std::string_view(&kVertical, 1));
+    }
+}
+
+void writeCentred(std::string_view text, int x, int y) {
+    crt::gotoXY(x - int(text.size()) / 2, y);
+    crt::write(text);
+}
+
+char waitMenuKey() {
+    drawFrame(1, 1, 3, 2);
+    crt::gotoXY(2, 1);
+    return char(crt::readKey());
+}
+
+void fullScreen() { crt::window(1, 1, 80, 25); }
+
+// Reads a number in a one-line window, asking again until the entry is valid.
+int32_t readNumber(int left, int right, int row) {
+    crt::window(left, row, right, row);
+    for (;;) {
+        crt::clrScr();
+        if (auto n = typedNumber(crt::readLine())) return *n;
+    }
+}
+
+std::string readName(int left, int right, int row) {
+    crt::window(left, row, right, row);
+    return crt::readLine();
+}
+
+void label(int x, int y, std::string_view text) {
+    crt::gotoXY(x, y);
+    crt::write(text);
+}
+
+class Creator {
+public:
+    explicit Creator(pc::TextFile& script) : script_(script) {}
+
+    void keyword(ScriptCommandKind kind) { line(formats::scriptKeyword(kind)); }
+    void line(std::string_view text) { script_.writeLine(text); }
+
+    void loadPicture() {
+        keyword(ScriptCommandKind::LoadPicture);
+        crt::clrScr();
+        writeCentred("Zadej parametry obrazku:", 40, 7);
+        drawFrame(25, 10, 55, 14);
+        crt::window(26, 11, 54, 13);
+        label(1, 1, " NAZEV:");
+        label(1, 2, " Poz.X:");
+        label(1, 3, " Poz.Y:");
+        std::string name = formats::withDefaultExtension(readName(34, 53, 11), "obr");
+        line(name);
+        crt::write(name);
+        for (int row : {12, 13}) {
+            std::string value = formats::coordinateText(readNumber(34, 53, row));
+            line(value);
+            crt::write(value);
+        }
+        closeDialog();
+    }
+
+    void setDelay() {
+        crt::clrScr();
+        int framesPerSecond = 18;
+        int secondsPerFrame = 0;
+        writeCentred("Nastav dobu trvani snimku:", 40, 7);
+        keyword(ScriptCommandKind::SetDelay);
+        drawFrame(30, 10, 50, 13);
+        char key = '2';
+        for (;;) {
+            if (key == '+') {
+                if (secondsPerFrame == 0) {
+                    if (framesPerSecond < 18) ++framesPerSecond;
+                } else if (--secondsPerFrame == 0) {
+                    framesPerSecond = 1;
+                }
+            } else if (key == '-') {
+                if (secondsPerFrame == 0) {
+                    if (framesPerSecond > 0 && --framesPerSecond == 0) secondsPerFrame = 1;
+                } else if (secondsPerFrame < 255) {
+                    ++secondsPerFrame;
+                }
+            }
+            if (secondsPerFrame == 0) {
+                writeCentred("snimku/s", 40, 11);
+                label(39, 12, std::to_string(framesPerSecond));
+            } else {
+                writeCentred("sekund/snimek:", 40, 11);
+                label(39, 12, std::to_string(secondsPerFrame));
+            }
+            key = waitMenuKey();
+            crt::window(31, 11, 49, 12);
+            crt::clrScr();
+            fullScreen();
+            if (key == '\r') break;
+        }
+        line(std::to_string(framesPerSecond));
+        line(std::to_string(secondsPerFrame));
+        crt::clrScr();
+    }
+
+    void loadPalette() {
+        keyword(ScriptCommandKind::LoadPalette);
+        crt::clrScr();
+        writeCentred("Udej jmeno souboru s paletou:", 40, 7);
+        drawFrame(30, 10, 50, 12);
+        line(formats::withDefaultExtension(readName(31, 49, 11), "ssp"));
+        closeDialog();
+    }
+
+    void beepCommand(ScriptCommandKind kind, uint16_t hz) {
+        keyword(kind);
+        crt::sound(hz);
+        crt::delay(11);
+        crt::noSound();
+    }
+
+    void numberDialog(ScriptCommandKind kind, std::string_view title) {
+        keyword(kind);
+        crt::clrScr();
+        writeCentred(title, 40, 7);
+        drawFrame(35, 10, 45, 12);
+        line(formats::byteText(readNumber(36, 44, 11)));
+        closeDialog();
+    }
+
+    void colorPalette() {
+        keyword(ScriptCommandKind::ColorPalette);
+        crt::clrScr();
+        writeCentred("Zadej procentualni zmenu palety:", 40, 7);
+        drawFrame(30, 10, 50, 14);
+        crt::window(32, 11, 49, 13);
+        label(1, 1, "R[%]:");
+        label(1, 2, "G[%]:");
+        label(1, 3, "B[%]:");
+        for (int row : {11, 12, 13}) {
+            std::string value = formats::byteText(readNumber(38, 47, row));
+            line(value);
+            crt::write(value);
+        }
+        closeDialog();
+    }
+
+    void loadSound() {
+        keyword(ScriptCommandKind::LoadSound);
+        crt::clrScr();
+        writeCentred("Zadejte nazev a pozici zvuku:", 40, 7);
+        drawFrame(28, 10, 52, 13);
+        crt::window(30, 11, 51, 12);
+        label(1, 1, "Soubor:");
+        label(1, 2, "Pozice:");
+        std::string name = formats::withDefaultExtension(readName(38, 50, 11), "wav");
+        line(name);
+        crt::write(name);
+        std::string slot = formats::byteText(readNumber(38, 50, 12));
+        line(slot);
+        crt::write(slot);
+        closeDialog();
+    }
+
+private:
+    void closeDialog() {
+        fullScreen();
+        crt::clrScr();
+    }
+
+    pc::TextFile& script_;
+};
+
+constexpr std::string_view kMenuItems[] = {
+    "0 > KONEC A ULOZIT", "1 > VLOZ OBRAZEK",   "2 > NASTAV SPOZDENI", "3 > ZMEN PALETU",
+    "4 > ZOBRAZ SNIMEK",  "5 > VYMAZ OBRAZOVKU", "6 > PRUHLEDNA BARVA", "7 > BARVENI PALETY",
+    "8 > NACTENI ZVUKU",  "9 > PREHRANI ZVUKU",
+};
+
+void drawMenu() {
+    writeCentred("MENU Video tvorice:", 40, 7);
+    drawFrame(29, 10, 51, 21);
+    for (int i = 0; i < 10; ++i) label(31, 11 + i, kMenuItems[i]);
+}
+
+}  // namespace
+
+std::string scriptNameFor(std::string_view pictureDirectory) {
+    size_t slash = pictureDirectory.rfind('\\');
+    std::string_view last = slash == std::string_view::npos ? pictureDirectory : pictureDirectory.substr(slash + 1);
+    return std::string(last) + ".ssv";
+}
+
+std::optional<int32_t> typedNumber(std::string_view line) {
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return std::nullopt;
+    size_t end = line.find_first_of(" \t", start);
+    return formats::parseDecimal(line.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+void run() {
+    std::string directory = pc::dos::paramStr(1);
+    if (directory.empty()) {
+        pc::dos::writeConsoleLine("Musite zadat jako priponu adresar s obrazky pro video soubor !!!");
+        return;
+    }
+    std::string current = pc::dos::currentDirectory();
+    if (!pc::dos::changeDirectory(directory)) {
+        pc::dos::writeConsoleLine("Adresar s obrazky musi existovat !!!");
+        return;
+    }
+    pc::dos::changeDirectory(current);
+
+    pc::TextFile script;
+    if (!script.rewrite(scriptNameFor(directory))) {
+        pc::dos::writeConsoleLine("Chyba! Nelze zapisovat na disk !!!");
+        return;
+    }
+    script.writeLine(directory);
+    crt::clrScr();
+
+    Creator creator(script);
+    for (;;) {
+        drawMenu();
+        char key = waitMenuKey();
+        switch (key) {
+        case '0': break;
+        case '1': creator.loadPicture(); break;
+        case '2': creator.setDelay(); break;
+        case '3': creator.loadPalette(); break;
+        case '4': creator.beepCommand(ScriptCommandKind::ShowPictures, 999); break;
+        case '5': creator.beepCommand(ScriptCommandKind::ClearPicture, 111); break;
+        case '6': creator.numberDialog(ScriptCommandKind::ChangeColor, "Napiste pruhlednou barvu:"); break;
+        case '7': creator.colorPalette(); break;
+        case '8': creator.loadSound(); break;
+        case '9': creator.numberDialog(ScriptCommandKind::PlaySound, "Vlozte cislo zvuku pro prehrani:"); break;
+        default: break;
+        }
+        if (key == '0') break;
+    }
+    script.close();
+    crt::clrScr();
+}
+
+}  // namespace ssvmaker

@@ -1,0 +1,85 @@
+#include "tools/textdef/textdef.h"
+
+#include <string>
+
+#include "formats/text_record.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+
+namespace textdef {
+namespace {
+
+namespace crt = pc::crt;
+
+constexpr std::string_view kFileName = "texty.def";
+// A left-pointing triangle and a full block, right after the last position of a field.
+constexpr std::string_view kLimitMark = "\x11\xDB";
+
+void clearRows(int top, int bottom) {
+    crt::window(1, top, 80, bottom);
+    crt::clrScr();
+}
+
+void drawForm() {
+    crt::textBackground(crt::Blue);
+    clearRows(10, 13);
+    clearRows(15, 17);
+    crt::window(1, 1, 80, 25);
+    crt::gotoXY(28, 10);
+    crt::write("Text pro rozliseni 640x400:");
+    crt::gotoXY(28, 15);
+    crt::write("Text pro rozliseni 320x200:");
+    crt::textBackground(crt::Black);
+    crt::window(2, 11, 79, 12);
+    crt::clrScr();
+    crt::window(1, 1, 80, 25);
+    crt::gotoXY(4, 12);
+    crt::write(kLimitMark);
+    crt::window(2, 16, 79, 16);
+    crt::clrScr();
+    crt::window(1, 1, 80, 25);
+    crt::gotoXY(42, 16);
+    crt::write(kLimitMark);
+}
+
+// Reads a line in the input area, then shows it cut and padded to the field in yellow.
+std::string readField(int top, int bottom, uint32_t size) {
+    crt::window(2, top, 79, bottom);
+    std::string field = formats::fitTextField(crt::readLine(), size);
+    crt::clrScr();
+    crt::textColor(crt::Yellow);
+    crt::write(field);
+    crt::textColor(crt::White);
+    return field;
+}
+
+}  // namespace
+
+void run() {
+    pc::File file;
+    if (!file.reset(kFileName)) {
+        if (!file.rewrite(kFileName)) {
+            pc::dos::writeConsoleLine("Nelze zapisovat na disk!");
+            pc::dos::terminate(1);
+        }
+        if (!file.reset(kFileName)) pc::dos::fatalIoError(5, kFileName);
+    }
+    crt::clrScr();
+    file.seek(file.size());
+
+    drawForm();
+    crt::textColor(crt::White);
+    std::string longText = readField(11, 12, formats::kLongTextSize);
+    std::string shortText = readField(16, 16, formats::kShortTextSize);
+
+    auto record = formats::buildTextRecord(longText, shortText);
+    file.write(record.data(), uint32_t(record.size()));
+
+    crt::window(1, 1, 80, 25);
+    crt::delay(333);
+    crt::textColor(crt::LightGray);
+    crt::clrScr();
+}
+
+}  // namespace textdef
