@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "graphics/font.h"
+#include "graphics/frame_buffer.h"
+#include "graphics/palette.h"
+#include "graphics/picture.h"
 #include "graphics/xms.h"
 #include "platform/dos.h"
 #include "platform/memory.h"
+#include "setup/input.h"
 #include "setup/settings.h"
 #include "setup/setup_program.h"
 
 bool setupMode = false;
-bool vesaAvailable = false;
-bool mousePresent = false;
 
 namespace {
 
@@ -34,6 +37,51 @@ constexpr ErrorText kErrors[] = {
 std::string kb(uint32_t value) { return std::to_string(value) + " kB"; }
 
 bool isSetupSwitch(const std::string& p) { return p == "/s" || p == "/S"; }
+
+// Not even the 320 x 200 frame buffer could be allocated: nothing could be drawn.
+[[noreturn]] void reportNoFrameBuffer() {
+    setTextMode();
+    pc::dos::writeConsoleLine("!Err9: Nedostatek konvenci pameti pro blok obrazovky VGA (" +
+                              std::to_string(kFrameBlockSize) + " B)!");
+    pc::dos::writeConsoleLine(" MemAvail: " + kb(pc::heapFreeBytes() / 1024));
+    pc::dos::writeConsoleLine(" MaxAvail: " + kb(pc::heapLargestFree() / 1024));
+    pc::dos::terminate(2);
+}
+
+// Screen mode with the VESA fallback, frame buffer and font.
+void startScreenMode() {
+    frameBuffer.scratchAllocated = false;
+    bool allocated;
+    if (settings.initialVideoMode == 1) {
+        videoMode = kVgaMode;
+        setVgaMode();
+        allocated = allocateFrameBuffer();
+        loadFont();
+    } else {
+        if (setVesaMode()) {
+            vesaAvailable = true;
+            videoMode = kVesaMode;
+        } else {
+            videoMode = kVgaMode;
+            setVgaMode();
+        }
+        allocated = allocateFrameBuffer();
+        loadFont();
+        if (!allocated && videoMode == kVesaMode) {
+            freeScratchBuffer();
+            if (fontHandle) {
+                xmsFree(fontHandle);
+                fontHandle = 0;
+            }
+            videoMode = kVgaMode;
+            vesaAvailable = false;
+            setVgaMode();
+            allocated = allocateFrameBuffer();
+            loadFont();
+        }
+    }
+    if (!allocated) reportNoFrameBuffer();
+}
 
 }  // namespace
 
@@ -73,9 +121,9 @@ int checkStartupMemory(int mode) {
 }
 
 void graphicsStartup() {
-    // colourTolerance := 5 (picture drawing)
+    colourTolerance = 5;
     if (!xmsPresent) reportStartupError(kErrNoXms);
-    // transparentColour := 0 (picture drawing)
+    transparentColour = 0;
     setupMode = pc::dos::paramCount() >= 1 && isSetupSwitch(pc::dos::paramStr(1));
     if (setupMode) return;
 
@@ -85,11 +133,27 @@ void graphicsStartup() {
     if (error >= 0) reportStartupError(StartupError(error));
 
     // Music driver and digital sound start when enabled.
-    // Screen mode, frame buffer, font, "standard.ssp", cursor and mouse.
+    startScreenMode();
+    clearFrame();
+    loadPalette("standard.ssp");
+    currentWindow = 0;
+    // Random seed, cursor.
+    if (settings.useMouse) {
+        mouseResetHidden();
+        mousePresent = mouseResetAndShow();
+        if (mousePresent) {
+            mouseResetHidden();
+            mouseSetPosition(320, 100);
+        }
+    } else {
+        mousePresent = false;
+    }
 }
 
 void shutdownProgram() {
-    // Fade, free the frame buffer, text mode.
+    fadeOut(255, 0);
+    freeFrameBuffer();
+    setTextMode();
     pc::dos::writeConsoleLine("Konec programu ...");
     // Stop the music and the digital sound.
     saveSettings();

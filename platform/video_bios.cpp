@@ -3,6 +3,7 @@
 #include "platform/internal.h"
 #include "platform/text_screen.h"
 #include "platform/machine.h"
+#include "platform/vga.h"
 
 namespace pc::internal {
 namespace {
@@ -39,6 +40,7 @@ void installVideoBios(Machine& m) {
         intr(0x10, r);
     };
     setVector(0x10, installBiosCode(videoService));
+    installVga(m);
 }
 
 }  // namespace pc::internal

@@ -1,0 +1,7 @@
+#include "graphics/cursor.h"
+
+bool cursorRedrawNeeded = false;
+
+void saveUnderCursor() {}
+
+void restartMenuEffect() {}

@@ -1,0 +1,250 @@
+#include "graphics/frame_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "graphics/cursor.h"
+#include "graphics/font.h"
+#include "graphics/palette.h"
+#include "graphics/picture.h"
+#include "graphics/xms.h"
+#include "platform/cpu.h"
+#include "setup/input.h"
+#include "setup/settings.h"
+
+FrameBuffer frameBuffer;
+VideoMode videoMode = kVgaMode;
+uint16_t currentWindow = 0;
+bool vesaAvailable = false;
+bool mousePresent = false;
+
+namespace {
+
+constexpr uint32_t kVideoMemory = 0xA0000;
+constexpr uint32_t kWindowSize = 0x10000;
+
+uint8_t* videoMemory() { return pc::memoryAt(kVideoMemory); }
+
+int blockCount() { return videoMode == kVgaMode ? 1 : 4; }
+
+void videoBios(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
+    pc::Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.dx = dx;
+    pc::intr(0x10, r);
+}
+
+// One 640-byte line of the VESA frame to video memory, split where it runs past the
+// end of the 64 KB window.
+void copyVesaLine(int line) {
+    const uint8_t* source = frameRow(line);
+    uint32_t address = uint32_t(line) * 640;
+    uint32_t remaining = 640;
+    const uint32_t shift = settings.windowGranularityShift;
+    while (remaining > 0) {
+        auto position = uint16_t(uint64_t(address) >> shift);
+        auto offset = uint16_t(address & settings.windowOffsetMask);
+        uint32_t piece = std::min<uint32_t>(remaining, kWindowSize - offset);
+        if (position != currentWindow) {
+            setVesaWindow(position);
+            currentWindow = position;
+        }
+        std::memcpy(videoMemory() + offset, source, piece);
+        address += piece;
+        source += piece;
+        remaining -= piece;
+    }
+}
+
+}  // namespace
+
+bool allocateFrameBuffer() {
+    bool allocated = false;
+    if (videoMode == kVgaMode) {
+        if (pc::heapLargestFree() > kFrameBlockSize) {
+            frameBuffer.blocks[0] = pc::heapAllocate(kFrameBlockSize);
+            allocated = bool(frameBuffer.blocks[0]);
+        }
+    } else if (pc::heapLargestFree() > 4 * kFrameBlockSize) {
+        allocated = true;
+        for (auto& block : frameBuffer.blocks) {
+            block = pc::heapAllocate(kFrameBlockSize);
+            allocated = allocated && bool(block);
+        }
+    }
+    if (pc::heapLargestFree() > kFrameBlockSize) {
+        frameBuffer.scratch = pc::heapAllocate(kFrameBlockSize);
+        frameBuffer.scratchAllocated = bool(frameBuffer.scratch);
+    } else {
+        frameBuffer.scratchAllocated = false;
+    }
+    return allocated;
+}
+
+void freeScratchBuffer() {
+    if (frameBuffer.scratchAllocated) pc::heapFree(frameBuffer.scratch);
+    frameBuffer.scratch = {};
+    frameBuffer.scratchAllocated = false;
+}
+
+void freeFrameBuffer() {
+    for (int i = 0; i < blockCount(); ++i) {
+        pc::heapFree(frameBuffer.blocks[i]);
+        frameBuffer.blocks[i] = {};
+    }
+    freeScratchBuffer();
+    if (fontHandle) {
+        xmsFree(fontHandle);
+        fontHandle = 0;
+    }
+}
+
+void setVgaMode() { videoBios(0x0013); }
+
+bool setVesaMode() {
+    pc::Regs r;
+    r.ax = 0x4F02;
+    r.bx = 0x0100;
+    pc::intr(0x10, r);
+    return r.ax == 0x004F;
+}
+
+void setTextMode() {
+    videoBios(0x0003);
+    videoBios(0x1201, 0x0033);  // grey-scale summing off
+}
+
+void setVesaWindow(uint16_t position) { videoBios(0x4F05, 0x0000, position); }
+
+void waitForVerticalRetrace() {
+    while (!(pc::inb(0x3DA) & 0x08)) {
+    }
+}
+
+void copyLinesToScreen(uint16_t first, uint16_t last) {
+    int from = first, to = last;
+    // A range of exactly 200 lines is already in VGA lines.
+    if (videoMode == kVgaMode && to - from != 199) {
+        from /= 2;
+        to /= 2;
+    }
+    if (settings.waitForRetrace) waitForVerticalRetrace();
+    if (to < from) return;
+    if (videoMode == kVgaMode) {
+        to = std::min(to, 199);
+        for (int line = from; line <= to; ++line)
+            std::memcpy(videoMemory() + line * 320, frameRow(line), 320);
+    } else {
+        to = std::min(to, 399);
+        for (int line = from; line <= to; ++line) copyVesaLine(line);
+    }
+}
+
+void showFrame() {
+    if (videoMode == kVgaMode) std::memcpy(videoMemory(), frameBuffer.blocks[0].data, kFrameBlockSize);
+    else copyLinesToScreen(0, 399);
+}
+
+void clearFrame() {
+    for (int i = 0; i < blockCount(); ++i)
+        if (frameBuffer.blocks[i]) std::memset(frameBuffer.blocks[i].data, 0, kFrameBlockSize);
+    cursorRedrawNeeded = true;
+}
+
+void putPixel(uint16_t x, uint16_t y, uint8_t colour) {
+    if (x > 639 || y > 399) return;
+    if (videoMode == kVgaMode) frameRow(y / 2)[x / 2] = colour;
+    else frameRow(y)[x] = colour;
+}
+
+uint8_t getPixel(uint16_t x, uint16_t y) {
+    if (x > 639 || y > 399) return 0;
+    if (videoMode == kVgaMode) return frameRow(y / 2)[x / 2];
+    return frameRow(y)[x];
+}
+
+void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) y2 = y1;
+    const long double k = (long double)(y2 - y1) / (x1 == x2 ? 1 : x2 - x1);
+    const long double run = std::max(k, 1.0L);
+    for (uint32_t x = x1; x <= x2; ++x) {
+        long double yStart = std::nearbyint(k * (long double)(x - x1) + y1);
+        long double yEnd = std::nearbyint(yStart + run - 1);
+        for (long double y = yStart; y <= yEnd; ++y) putPixel(uint16_t(x), uint16_t(int32_t(y)), colour);
+    }
+}
+
+void drawShadowedLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, bool lowerShadow) {
+    if (lowerShadow)
+        drawLine(x1, uint16_t(y1 + 1), x2, uint16_t(y2 + 1), uint8_t(colour - 3 * colourTolerance));
+    drawLine(uint16_t(x1 + 1), y1, uint16_t(x2 + 1), y2, uint8_t(colour - colourTolerance));
+    drawLine(x1, y1, x2, y2, colour);
+}
+
+namespace {
+
+// Calls `copy(y, scratchRow)` for every line of a band.
+template <typename Copy>
+void forBandLines(uint16_t top, uint8_t height, Copy copy) {
+    int h = std::min<int>(height, 99);
+    int bottom = std::min<int>(top + h, 399);
+    if (bottom < top || !frameBuffer.scratchAllocated) return;
+    for (int y = top; y <= bottom; ++y) copy(y, frameBuffer.scratch.data + (99 - h + (y - top)) * 640);
+}
+
+}  // namespace
+
+void saveBand(uint16_t top, uint8_t height) {
+    forBandLines(top, height, [](int y, uint8_t* row) {
+        for (int x = 0; x < 640; ++x) row[x] = getPixel(uint16_t(x), uint16_t(y));
+    });
+}
+
+void restoreBand(uint16_t top, uint8_t height) {
+    forBandLines(top, height, [](int y, uint8_t* row) {
+        for (int x = 0; x < 640; ++x) putPixel(uint16_t(x), uint16_t(y), row[x]);
+    });
+}
+
+void clearScratch() {
+    if (frameBuffer.scratchAllocated) std::memset(frameBuffer.scratch.data, 0, kFrameBlockSize);
+}
+
+void switchVideoMode() {
+    freeFrameBuffer();
+    restartMenuEffect();
+    if (videoMode == kVesaMode) {
+        videoMode = kVgaMode;
+        setVgaMode();
+    } else if (vesaAvailable) {
+        setVesaMode();
+        videoMode = kVesaMode;
+    }
+    allocateFrameBuffer();
+    loadFont();
+    clearFrame();
+    loadPalette(currentPaletteName);
+    saveUnderCursor();
+    if (mousePresent) {
+        mouseResetHidden();
+        mouseSetPosition(320, 100);
+    }
+}
+
+uint32_t readClockTicks() {
+    pc::Regs r;
+    r.ax = 0x0000;
+    pc::intr(0x1A, r);
+    return (uint32_t(r.cx) << 16) | r.dx;
+}
+
+void waitTicks(uint16_t n) {
+    const int64_t start = readClockTicks();
+    while (std::llabs(int64_t(readClockTicks()) - start) < n) {
+    }
+}

@@ -1,0 +1,66 @@
+// The off-screen frame buffer in 640 x 400 coordinates, the two graphics modes and
+// text mode, the copy to video memory through the VESA window, pixels, lines, saved
+// bands, the run-time mode switch and the BIOS clock.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+enum VideoMode : uint8_t {
+    kVgaMode = 1,   // 320 x 200 x 256, BIOS mode 13h
+    kVesaMode = 2,  // 640 x 400 x 256, VESA mode 0100h
+};
+
+inline constexpr uint32_t kFrameBlockSize = 64000;
+
+struct FrameBuffer {
+    // VGA: block 0, 200 lines of 320; VESA: four blocks of 100 lines of 640.
+    pc::HeapBlock blocks[4];
+    pc::HeapBlock scratch;  // 100 rows of 640, for the font and saved bands
+    bool scratchAllocated = false;
+};
+
+extern FrameBuffer frameBuffer;
+extern VideoMode videoMode;
+extern uint16_t currentWindow;
+// Whether 640 x 400 may be switched on at run time; whether a mouse answered.
+extern bool vesaAvailable;
+extern bool mousePresent;
+
+// A line of the frame buffer in the mode's own resolution (320 or 640 bytes).
+inline uint8_t* frameRow(int row) {
+    if (videoMode == kVgaMode) return frameBuffer.blocks[0].data + row * 320;
+    return frameBuffer.blocks[row / 100].data + (row % 100) * 640;
+}
+inline int frameWidth() { return videoMode == kVgaMode ? 320 : 640; }
+inline int frameHeight() { return videoMode == kVgaMode ? 200 : 400; }
+
+bool allocateFrameBuffer();
+void freeFrameBuffer();
+// Frees the scratch buffer alone (the start-up fallback after a failed allocation).
+void freeScratchBuffer();
+
+void setVgaMode();
+bool setVesaMode();
+void setTextMode();
+void setVesaWindow(uint16_t position);
+void waitForVerticalRetrace();
+
+void copyLinesToScreen(uint16_t first, uint16_t last);
+void showFrame();
+void clearFrame();
+
+void putPixel(uint16_t x, uint16_t y, uint8_t colour);
+uint8_t getPixel(uint16_t x, uint16_t y);
+void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour);
+void drawShadowedLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, bool lowerShadow);
+
+void saveBand(uint16_t top, uint8_t height);
+void restoreBand(uint16_t top, uint8_t height);
+void clearScratch();
+
+void switchVideoMode();
+
+uint32_t readClockTicks();
+void waitTicks(uint16_t n);

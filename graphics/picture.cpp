@@ -1,0 +1,221 @@
+#include "graphics/picture.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "formats/obr.h"
+#include "graphics/frame_buffer.h"
+#include "graphics/palette.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+
+static_assert(std::numeric_limits<long double>::digits >= 56,
+              "picture scaling needs products of 40-bit factors and 16-bit numbers to be exact");
+
+uint8_t transparentColour = 0;
+uint8_t colourTolerance = 5;
+
+namespace {
+
+// The row buffer holds one row while it is shrunk and blended; bytes past the row
+// keep what earlier rows left there. The slack after it is only ever read (a shrink
+// of a clipped row at a small scale reads a little past the row).
+constexpr uint32_t kRowSlack = 384;
+constexpr uint32_t kRowBufferTotal = formats::kObrRowBufferSize + kRowSlack;
+std::array<uint8_t, kRowBufferTotal> obrRowBuffer{};
+
+constexpr uint32_t kReadBlock = 64 * 1024;
+std::array<uint8_t, kReadBlock> readBlock;
+
+// Rows of the open picture, read from the file a block at a time.
+class RowReader {
+public:
+    RowReader(pc::File& file, std::string_view name) : file_(file), name_(name) {}
+
+    void read(uint8_t* out, uint32_t count) {
+        while (count > 0) {
+            if (pos_ == len_) {
+                len_ = file_.readSome(readBlock.data(), kReadBlock);
+                pos_ = 0;
+                if (len_ == 0) pc::dos::fatalIoError(100, name_);  // read past the end
+            }
+            uint32_t n = std::min(count, len_ - pos_);
+            std::memcpy(out, readBlock.data() + pos_, n);
+            pos_ += n;
+            out += n;
+            count -= n;
+        }
+    }
+
+private:
+    pc::File& file_;
+    std::string_view name_;
+    uint32_t pos_ = 0, len_ = 0;
+};
+
+long double round(long double v) { return std::nearbyint(v); }  // halves to even
+int trunc(long double v) { return int(std::trunc(v)); }
+int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// The blend search of one draw: for each component value, the set of palette entries
+// within the tolerance, so the first accepted index is the lowest bit of an AND.
+class BlendSearch {
+public:
+    void prepare(uint8_t percentage) {
+        percentage_ = percentage;
+        std::memset(sets_, 0, sizeof sets_);
+        for (int j = 0; j < 256; ++j) {
+            const uint8_t c[3] = {workingPalette[j].red, workingPalette[j].green, workingPalette[j].blue};
+            for (int k = 0; k < 3; ++k) {
+                int lo = std::max(0, c[k] - colourTolerance), hi = std::min(255, c[k] + colourTolerance);
+                for (int v = lo; v <= hi; ++v) sets_[k][v][j >> 6] |= uint64_t(1) << (j & 63);
+            }
+        }
+    }
+
+    uint8_t find(uint8_t source, uint8_t destination) const {
+        const auto& s = workingPalette[source];
+        const auto& d = workingPalette[destination];
+        const uint16_t keep = uint16_t(100 - percentage_), take = percentage_;
+        const uint16_t r = uint16_t((keep * d.red + take * s.red) / 100);
+        const uint16_t g = uint16_t((keep * d.green + take * s.green) / 100);
+        const uint16_t b = uint16_t((keep * d.blue + take * s.blue) / 100);
+        for (int w = 0; w < 4; ++w) {
+            uint64_t bits = sets_[0][r][w] & sets_[1][g][w] & sets_[2][b][w];
+            if (bits) return uint8_t(w * 64 + std::countr_zero(bits));
+        }
+        return 0;
+    }
+
+private:
+    uint8_t percentage_ = 100;
+    uint64_t sets_[3][256][4];
+};
+
+BlendSearch blendSearch;
+
+}  // namespace
+
+long double pictureScale(uint8_t scalePercent) {
+    uint64_t p = std::min<uint8_t>(scalePercent, 100);
+    if (p == 0 || p == 100) return (long double)(p / 100);
+    // p / 100 with 40 significant bits: M / 2^e with 2^39 <= M < 2^40, half up.
+    int e = 0;
+    while ((p << e) < (uint64_t(100) << 39)) ++e;
+    uint64_t m = ((p << e) + 50) / 100;
+    return std::ldexp((long double)m, -e);
+}
+
+uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage) {
+    const auto& s = workingPalette[source];
+    const auto& d = workingPalette[destination];
+    const uint16_t mix[3] = {
+        uint16_t((uint16_t(100 - percentage) * d.red + uint16_t(percentage) * s.red) / 100),
+        uint16_t((uint16_t(100 - percentage) * d.green + uint16_t(percentage) * s.green) / 100),
+        uint16_t((uint16_t(100 - percentage) * d.blue + uint16_t(percentage) * s.blue) / 100),
+    };
+    auto within = [](uint16_t m, uint8_t c) {
+        return std::max(0, int(m) - colourTolerance) <= c && c <= std::min(255, int(m) + colourTolerance);
+    };
+    for (int j = 0; j < 256; ++j) {
+        const auto& e = workingPalette[j];
+        if (within(mix[0], e.red) && within(mix[1], e.green) && within(mix[2], e.blue)) return uint8_t(j);
+    }
+    return 0;
+}
+
+bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePercent, uint8_t opacityPercent,
+                 uint8_t anchor) {
+    pc::File file;
+    if (!file.reset(name, pc::dos::OpenMode::Read)) return false;
+    std::array<uint8_t, formats::kObrHeaderSize> headerBytes;
+    RowReader reader(file, name);
+    reader.read(headerBytes.data(), uint32_t(headerBytes.size()));
+    const formats::ObrHeader header = *formats::decodeObrHeader(headerBytes);
+    if (!formats::fitsObrRowBuffer(header)) return false;  // wider than the row buffer
+    const int maxX = header.maxX, maxY = header.maxY;
+
+    const uint8_t scale = std::min<uint8_t>(scalePercent, 100);
+    const uint8_t opacity = std::min<uint8_t>(opacityPercent, 100);
+    const long double s = pictureScale(scale);
+    const bool vesa = videoMode == kVesaMode;
+
+    int x = x0, y = y0;
+    const int w = int(round(maxX * s)), h = int(round(maxY * s));
+    switch (anchor) {
+    case kAnchorTop: x -= w / 2; break;
+    case kAnchorTopRight: x -= w; break;
+    case kAnchorLeft: y -= h / 2; break;
+    case kAnchorCentre: x -= w / 2, y -= h / 2; break;
+    case kAnchorRight: x -= w, y -= h / 2; break;
+    case kAnchorBottomLeft: y -= h; break;
+    case kAnchorBottom: x -= w / 2, y -= h; break;
+    case kAnchorBottomRight: x -= w, y -= h; break;
+    default: break;
+    }
+
+    const int startColumn = x >= 0 ? 0 : (vesa ? -x : -x / 2);
+    const int screenLeft = vesa ? x : x / 2;  // screen column of picture column 0
+    int lastColumn, sourceLast = 0;
+    const int room = vesa ? 639 - x : 319 - x / 2;  // columns left of the right edge
+    const bool clipped = vesa ? x + maxX * s > 639 : (x + maxX * s) / 2 > 319;
+    if (clipped && s == 0) {
+        // Collapsed to one pixel: on the screen or not at all.
+        lastColumn = sourceLast = room >= 0 ? 0 : -1;
+    } else {
+        lastColumn = clipped ? trunc(room * (1 / s)) : (vesa ? maxX : maxX / 2);
+        if (scale != 100) {
+            sourceLast = lastColumn;
+            lastColumn = trunc(lastColumn * s);
+        }
+    }
+    const int shrinkLast = vesa ? sourceLast : 2 * sourceLast;
+    const int step = vesa ? 1 : 2;
+
+    // Where each column lands when the row is shrunk.
+    static std::array<uint16_t, kRowBufferTotal> shrinkTo;
+    const int shrinkEnd = std::min<int>(shrinkLast, int(kRowBufferTotal) - 1);
+    if (scale != 100)
+        for (int j = 0; j <= shrinkEnd; ++j) shrinkTo[j] = uint16_t(trunc(j * s));
+
+    // Columns actually drawn, kept inside the frame buffer's width.
+    const int width = frameWidth(), height = frameHeight();
+    const int kFirst = std::max(startColumn, -screenLeft);
+    const int kLast = std::min({lastColumn, width - 1 - screenLeft, int(kRowBufferTotal - 1) / step});
+    const bool blend = opacity != 100;
+    if (blend) blendSearch.prepare(opacity);
+    const uint8_t transparent = transparentColour;
+    uint8_t* const buffer = obrRowBuffer.data();
+
+    for (int i = 0; i <= maxY; ++i) {
+        reader.read(buffer, uint32_t(maxX + 1));
+        if (!vesa) {
+            long double row = round((i * s + y) / 2);
+            if (row < 0 || row > 199) continue;
+        }
+        int rowOffset = i;
+        if (scale != 100) {
+            for (int j = 0; j <= shrinkEnd; ++j) buffer[shrinkTo[j]] = buffer[j];
+            rowOffset = trunc(i * s);
+        }
+        const int ty = vesa ? y + rowOffset : floorDiv2(y + rowOffset);
+        if (ty < 0 || ty >= height || kFirst > kLast) continue;
+        uint8_t* target = frameRow(ty) + screenLeft;
+        if (blend) {
+            for (int k = kFirst; k <= kLast; ++k) {
+                uint8_t& p = buffer[k * step];
+                if (p != transparent) p = blendSearch.find(p, target[k]);
+            }
+        }
+        for (int k = kFirst; k <= kLast; ++k) {
+            uint8_t p = buffer[k * step];
+            if (p != transparent) target[k] = p;
+        }
+    }
+    file.close();
+    return true;
+}

@@ -1,0 +1,64 @@
+#include "graphics/screenshot.h"
+
+#include <array>
+#include <cstdio>
+
+#include "graphics/frame_buffer.h"
+#include "graphics/palette.h"
+#include "platform/file.h"
+#include "setup/settings.h"
+
+namespace {
+
+constexpr uint32_t kPixelOffset = 14 + 12 + 768;
+
+void put16(uint8_t* at, uint16_t v) {
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+
+void put32(uint8_t* at, uint32_t v) {
+    put16(at, uint16_t(v));
+    put16(at + 2, uint16_t(v >> 16));
+}
+
+}  // namespace
+
+std::string screenshotName(uint16_t counter) {
+    char name[16];
+    std::snprintf(name, sizeof name, "ss%05u.bmp", unsigned(counter));
+    return name;
+}
+
+void takeScreenshot() {
+    pc::File file;
+    if (!file.rewrite(screenshotName(settings.screenshotCounter))) return;
+    const uint16_t width = uint16_t(320 * videoMode), height = uint16_t(200 * videoMode);
+
+    // File header with the size left 0, core header, palette blue-green-red.
+    std::array<uint8_t, kPixelOffset> head{};
+    head[0] = 'B';
+    head[1] = 'M';
+    put32(&head[10], kPixelOffset);
+    put32(&head[14], 12);
+    put16(&head[18], width);
+    put16(&head[20], height);
+    put16(&head[22], 1);
+    put16(&head[24], 8);
+    for (int i = 0; i < 256; ++i) {
+        head[26 + i * 3] = workingPalette[i].blue;
+        head[27 + i * 3] = workingPalette[i].green;
+        head[28 + i * 3] = workingPalette[i].red;
+    }
+    file.write(head.data(), uint32_t(head.size()));
+
+    // Bottom row first, straight from the frame buffer.
+    for (int row = height - 1; row >= 0; --row) file.write(frameRow(row), width);
+
+    std::array<uint8_t, 4> size;
+    put32(size.data(), file.size());
+    file.seek(2);
+    file.write(size.data(), 4);
+    file.close();
+    ++settings.screenshotCounter;
+}
