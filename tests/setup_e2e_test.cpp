@@ -453,33 +453,45 @@ TEST(SetupDialogs, KeyboardCapture) {
 }
 
 TEST(SetupDialogs, JoystickCalibrationAtRest) {
-    e2e::Folder f;
-    Script s(f);
-    s.line("joy 200 210").key("Down", 9).open().key("Down", 15).key("Enter");  // the last row
-    s.line("wait 12").snap().key("Space");
-    for (int step = 1; step < 4; ++step) s.line("wait 30").snap().key("Space");
-    s.line("wait 30").snap().key("Esc").saveAndEnd(9);
-    auto r = runSetup(f, s);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-
+    struct Case {
+        uint16_t x, y;               // the stick rests here through all four steps
+        const char* counts;          // the template with the counts shown
+        uint16_t calibration[8];     // xMin, yMin, xMax, yMax, xRestMin, yRestMin, xRestMax, yRestMax
+    };
+    const Case cases[] = {
+        {200, 210, "    X=200   Y=210", {200, 210, 200, 210, 190, 180, 210, 240}},
+        {0, 0, "    X=0     Y=0  ", {0, 0, 0, 0, 65526, 65506, 10, 30}},  // the widening wraps
+    };
     const char* messages[] = {
         "Přesuňte joystick do min.polohy a stisk.kláv.:",
         "Přesuňte joystick do max.polohy a stisk.kláv.:",
         "Přesuňte joystick na střed a stisk.kláv.:",
         "Počkejte okolo 5 sekund a pak stisk.kláv.:",
     };
-    for (int step = 0; step < 4; ++step) {
-        Screen sc = snapshot(f, step);
-        std::string m = messages[step];
-        EXPECT_EQ(sc.at(7, 1, m), m);
-        EXPECT_EQ(sc.at(7 + Screen::cellCount(m), 1, "    X=200   Y=210"), "    X=200   Y=210");
-    }
-    EXPECT_EQ(snapshot(f, 4).text(5, 1, 69), std::string(69, ' '));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        e2e::Folder f;
+        Script s(f);
+        s.line("joy " + std::to_string(c.x) + " " + std::to_string(c.y));
+        s.key("Down", 9).open().key("Down", 15).key("Enter");  // the last row
+        s.line("wait 12").snap().key("Space");
+        for (int step = 1; step < 4; ++step) s.line("wait 30").snap().key("Space");
+        s.line("wait 30").snap().key("Esc").saveAndEnd(9);
+        auto r = runSetup(f, s);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
 
-    std::string cfg = f.read("korvanda.cfg");
-    ASSERT_EQ(cfg.size(), 222u);
-    const uint16_t expected[8] = {200, 210, 200, 210, 190, 180, 210, 240};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(word(cfg, 180 + 2 * size_t(i)), expected[i]) << i;
+        for (int step = 0; step < 4; ++step) {
+            Screen sc = snapshot(f, step);
+            std::string m = messages[step];
+            EXPECT_EQ(sc.at(7, 1, m), m);
+            EXPECT_EQ(sc.at(7 + Screen::cellCount(m), 1, c.counts), c.counts);
+        }
+        EXPECT_EQ(snapshot(f, 4).text(5, 1, 69), std::string(69, ' '));
+
+        std::string cfg = f.read("korvanda.cfg");
+        ASSERT_EQ(cfg.size(), 222u);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(word(cfg, 180 + 2 * size_t(i)), c.calibration[i]) << i;
+    }
 }
 
 TEST(SetupDialogs, JoystickCaptureOfButtonsAndDirections) {
