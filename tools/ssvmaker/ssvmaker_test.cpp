@@ -1,0 +1,280 @@
+// ssvmaker run as a program, headless, with scripted keys: the script it writes and
+// the text screen it shows.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/ssvmaker/ssvmaker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// Lines of a file ended with CR LF; an unended last line is kept as it is.
+std::vector<std::string> crlfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at) + "<no CR LF>");
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The 25 rows of a text screen dump.
+std::vector<std::string> screenRows(const std::string& dump) {
+    std::vector<std::string> rows;
+    std::istringstream in(dump);
+    std::string row;
+    while (std::getline(in, row)) rows.push_back(row);
+    return rows;
+}
+
+// A fresh drive C with the tool run in its root.
+class ToolRun {
+public:
+    ToolRun() {
+        std::string pattern = (fs::temp_directory_path() / "ssvmaker-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        fs::create_directory(drive());
+    }
+    ~ToolRun() { fs::remove_all(root_); }
+    fs::path drive() const { return root_ / "c"; }
+    std::string snapPath(const std::string& name) const { return (root_ / name).string(); }
+
+    // Runs the tool with one parameter (none when empty) and the input script.
+    int run(const std::string& parameter, const std::string& script) {
+        writeText(root_ / "input.txt", script);
+        const char* build = std::getenv("KORVANDA_BUILD_DIR");
+        if (!build) ADD_FAILURE() << "KORVANDA_BUILD_DIR is not set";
+        std::string cmd = "cd " + quoted(drive()) + " && env PC_DRIVE_C=" + quoted(drive()) +
+                          " PC_DISPLAY=headless PC_CLOCK=virtual PC_TEXT=none PC_AUDIO=0 PC_INPUT=" +
+                          quoted(root_ / "input.txt") + " PC_TEXT_DUMP=" + quoted(root_ / "screen.txt") + " " +
+                          quoted(fs::path(build ? build : ".") / "bin" / "ssvmaker") +
+                          (parameter.empty() ? "" : " " + quoted(parameter)) + " >" + quoted(root_ / "stdout") +
+                          " 2>" + quoted(root_ / "stderr");
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string stdoutText() const { return readText(root_ / "stdout"); }
+    std::string stderrText() const { return readText(root_ / "stderr"); }
+    std::vector<std::string> screen() const { return screenRows(readText(root_ / "screen.txt")); }
+    std::vector<std::string> snap(const std::string& name) const { return screenRows(readText(snapPath(name))); }
+    std::string script(const std::string& name) const { return readText(drive() / name); }
+
+private:
+    fs::path root_;
+};
+
+// Screen row y, columns x.. (both 1-based), `count` characters of a dump row.
+std::string at(const std::vector<std::string>& rows, int x, int y, size_t count) {
+    if (size_t(y) > rows.size()) return "<no row>";
+    const std::string& r = rows[size_t(y - 1)];
+    // Dump rows are UTF-8: step over code points.
+    std::string out;
+    size_t column = 1;
+    for (size_t i = 0; i < r.size();) {
+        size_t len = (uint8_t(r[i]) < 0x80) ? 1 : (uint8_t(r[i]) & 0xE0) == 0xC0 ? 2 : (uint8_t(r[i]) & 0xF0) == 0xE0 ? 3 : 4;
+        if (column >= size_t(x) && column < size_t(x) + count) out += r.substr(i, len);
+        i += len;
+        ++column;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SsvmakerNames, ScriptNameAndTypedNumbers) {
+    EXPECT_EQ(ssvmaker::scriptNameFor("C:\\VIDEO\\INTRO"), "INTRO.ssv");
+    EXPECT_EQ(ssvmaker::scriptNameFor("INTRO"), "INTRO.ssv");
+    EXPECT_EQ(ssvmaker::scriptNameFor("D:PICS"), "D:PICS.ssv");
+    struct Case {
+        const char* typed;
+        std::optional<int32_t> value;
+    } cases[] = {
+        {"12", 12}, {"  -10", -10}, {"+7", 7}, {"300 and more", 300}, {"", std::nullopt},
+        {"   ", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt}, {"-", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ssvmaker::typedNumber(c.typed), c.value) << c.typed;
+}
+
+TEST(Ssvmaker, StartChecksEndWithTheirMessageAndWriteNothing) {
+    struct Case {
+        const char* parameter;
+        const char* message;
+    } cases[] = {
+        {"", "Musite zadat jako priponu adresar s obrazky pro video soubor !!!"},
+        {"NOPE", "Adresar s obrazky musi existovat !!!"},
+        {"INTRO", "Chyba! Nelze zapisovat na disk !!!"},  // INTRO.ssv is a folder here
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        ToolRun t;
+        fs::create_directory(t.drive() / "INTRO");
+        fs::create_directory(t.drive() / "INTRO.ssv");
+        EXPECT_EQ(t.run(c.parameter, ""), 0);
+        EXPECT_EQ(t.stdoutText(), std::string(c.message) + "\n");
+        size_t files = 0;
+        for (auto& e : fs::directory_iterator(t.drive())) files += e.is_regular_file();
+        EXPECT_EQ(files, 0u);
+    }
+}
+
+TEST(Ssvmaker, ScriptIsNamedAfterTheLastComponentAndStartsWithTheDirectory) {
+    struct Case {
+        const char* parameter;
+        const char* script;
+    } cases[] = {{"INTRO", "INTRO.ssv"}, {"C:\\VIDEO\\INTRO", "INTRO.ssv"}, {"c:\\video", "video.ssv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        ToolRun t;
+        fs::create_directories(t.drive() / "VIDEO" / "INTRO");
+        fs::create_directories(t.drive() / "INTRO");
+        writeText(t.drive() / c.script, "old contents\r\n");
+        EXPECT_EQ(t.run(c.parameter, "key 0\n"), 0);
+        EXPECT_EQ(t.script(c.script), std::string(c.parameter) + "\r\n");
+        EXPECT_EQ(t.stdoutText(), "");
+    }
+}
+
+TEST(Ssvmaker, MenuScreenAndKeysOutsideTheMenu) {
+    ToolRun t;
+    fs::create_directory(t.drive() / "INTRO");
+    std::string menuSnap = t.snapPath("menu.txt");
+    ASSERT_EQ(t.run("INTRO", "wait 1\nsnap " + menuSnap + "\nkey x\nkey Enter\nkey F1\nkey 0\n"), 0);
+    auto rows = t.snap("menu.txt");
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(at(rows, 1, 1, 3), "╔═╗");
+    EXPECT_EQ(at(rows, 1, 2, 3), "╚═╝");
+    EXPECT_EQ(at(rows, 31, 7, 19), "MENU Video tvorice:");
+    EXPECT_EQ(at(rows, 29, 10, 23), "╔═════════════════════╗");
+    EXPECT_EQ(at(rows, 29, 11, 23), "║ 0 > KONEC A ULOZIT  ║");
+    EXPECT_EQ(at(rows, 31, 15, 17), "4 > ZOBRAZ SNIMEK");
+    EXPECT_EQ(at(rows, 29, 20, 23), "║ 9 > PREHRANI ZVUKU  ║");
+    EXPECT_EQ(at(rows, 29, 21, 23), "╚═════════════════════╝");
+    // Other keys only redrew the menu; the end clears the screen.
+    EXPECT_EQ(t.script("INTRO.ssv"), "INTRO\r\n");
+    for (const auto& row : t.screen()) EXPECT_EQ(row, std::string(80, ' '));
+}
+
+TEST(Ssvmaker, PictureNamesAndCoordinates) {
+    ToolRun t;
+    fs::create_directory(t.drive() / "INTRO");
+    std::string dialogSnap = t.snapPath("picture.txt");
+    std::string input = "key 1\ntext logo\nkey Enter\ntext -10\nkey Enter\ntext 300\nkey Enter\n"
+                        "key 1\ntext LOGO.OBR\nkey Enter\ntext abc\nkey Enter\ntext 12x\nkey Enter\n"
+                        "text 70000\nkey Enter\ntext  5 rest\nkey Enter\n"
+                        "key 1\ntext Logo.Obr\nkey Enter\ntext 1\nkey Enter\ntext 2\n"
+                        "wait 1\nsnap " + dialogSnap + "\nkey Enter\n"
+                        "key 1\ntext sky.obrazek\nkey Enter\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
+                        "key 0\n";
+    ASSERT_EQ(t.run("INTRO", input), 0);
+    std::vector<std::string> expected = {
+        "INTRO",
+        "LOAD PICTURE", "logo.obr", "65526", "300",
+        "LOAD PICTURE", "LOGO.OBR", "4464", "5",
+        "LOAD PICTURE", "Logo.Obr.obr", "1", "2",
+        "LOAD PICTURE", "sky.obrazek", "0", "0",
+    };
+    EXPECT_EQ(crlfLines(t.script("INTRO.ssv")), expected);
+
+    auto rows = t.snap("picture.txt");
+    EXPECT_EQ(at(rows, 28, 7, 24), "Zadej parametry obrazku:");
+    EXPECT_EQ(at(rows, 25, 10, 31), "╔═════════════════════════════╗");
+    EXPECT_EQ(at(rows, 25, 11, 22), "║ NAZEV: Logo.Obr.obr ");
+    EXPECT_EQ(at(rows, 25, 12, 12), "║ Poz.X: 1  ");
+    EXPECT_EQ(at(rows, 25, 13, 12), "║ Poz.Y: 2  ");
+    EXPECT_EQ(at(rows, 55, 13, 1), "║");
+    EXPECT_EQ(at(rows, 25, 14, 31), "╚═════════════════════════════╝");
+}
+
+TEST(Ssvmaker, ByteParametersPalettesAndSounds) {
+    ToolRun t;
+    fs::create_directory(t.drive() / "INTRO");
+    std::string input = "key 6\ntext 300\nkey Enter\n"
+                        "key 3\ntext pal\nkey Enter\nkey 3\ntext P.SSP\nkey Enter\nkey 3\ntext x.Ssp\nkey Enter\n"
+                        "key 4\nkey 5\n"
+                        "key 7\ntext -1\nkey Enter\ntext 100\nkey Enter\ntext 256\nkey Enter\n"
+                        "key 8\ntext boom.WAV\nkey Enter\ntext 513\nkey Enter\n"
+                        "key 8\ntext crash\nkey Enter\ntext x\nkey Enter\ntext 3\nkey Enter\n"
+                        "key 9\ntext 7\nkey Enter\n"
+                        "key 0\n";
+    ASSERT_EQ(t.run("INTRO", input), 0);
+    std::vector<std::string> expected = {
+        "INTRO",
+        "CHANGE COLOR", "44",
+        "LOAD PALETTE", "pal.ssp", "LOAD PALETTE", "P.SSP", "LOAD PALETTE", "x.Ssp.ssp",
+        "SHOW PICTURES", "CLEAR PICTURE",
+        "COLOR PALETTE", "255", "100", "0",
+        "LOAD SOUND", "boom.WAV", "1",
+        "LOAD SOUND", "crash.wav", "3",
+        "PLAY SOUND", "7",
+    };
+    EXPECT_EQ(crlfLines(t.script("INTRO.ssv")), expected);
+}
+
+TEST(Ssvmaker, DelayDialogRunsFromFramesToSecondsPerFrame) {
+    ToolRun t;
+    fs::create_directory(t.drive() / "INTRO");
+    std::string start = t.snapPath("start.txt"), seconds = t.snapPath("seconds.txt"), back = t.snapPath("back.txt");
+    std::string eighteenMinus;
+    for (int i = 0; i < 18; ++i) eighteenMinus += "key -\n";
+    std::string input = "key 2\nwait 1\nsnap " + start + "\nkey +\nkey x\n" + eighteenMinus + "wait 1\nsnap " + seconds +
+                        "\nkey Enter\n"
+                        "key 2\n" + eighteenMinus + "key +\nwait 1\nsnap " + back + "\nkey Enter\n"
+                        "key 2\n" + eighteenMinus + "key -\nkey -\nkey Enter\n"
+                        "key 2\nkey Enter\n"
+                        "key 0\n";
+    ASSERT_EQ(t.run("INTRO", input), 0);
+    std::vector<std::string> expected = {
+        "INTRO",
+        "SET DELAY", "0", "1",
+        "SET DELAY", "1", "0",
+        "SET DELAY", "0", "3",
+        "SET DELAY", "18", "0",
+    };
+    EXPECT_EQ(crlfLines(t.script("INTRO.ssv")), expected);
+
+    auto rows = t.snap("start.txt");
+    EXPECT_EQ(at(rows, 27, 7, 26), "Nastav dobu trvani snimku:");
+    EXPECT_EQ(at(rows, 30, 10, 21), "╔═══════════════════╗");
+    EXPECT_EQ(at(rows, 30, 11, 21), "║     snimku/s      ║");
+    EXPECT_EQ(at(rows, 30, 12, 21), "║        18         ║");
+    EXPECT_EQ(at(rows, 30, 13, 21), "╚═══════════════════╝");
+    rows = t.snap("seconds.txt");
+    EXPECT_EQ(at(rows, 30, 11, 21), "║  sekund/snimek:   ║");
+    EXPECT_EQ(at(rows, 30, 12, 21), "║        1          ║");
+    rows = t.snap("back.txt");
+    EXPECT_EQ(at(rows, 30, 11, 21), "║     snimku/s      ║");
+    EXPECT_EQ(at(rows, 30, 12, 21), "║        1          ║");
+}
+
+TEST(Ssvmaker, UnfinishedInputEndsWithTheScriptEndedCode) {
+    ToolRun t;
+    fs::create_directory(t.drive() / "INTRO");
+    EXPECT_EQ(t.run("INTRO", "key 1\ntext logo\n"), 3);
+    EXPECT_NE(t.stderrText().find("pc: input script ended"), std::string::npos);
+}
