@@ -1,8 +1,163 @@
-// The audio host (SDL2): the DSP and the FM chip mixed to the device.
+// The audio host (SDL2): the DSP, the FM chip and the speaker mixed and resampled to
+// the device's rate. The program's thread fills a lock-free queue at each pump; the
+// device's callback only reads it.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 #include "platform/internal.h"
+#include "platform/sound_hardware.h"
+#include "platform/speaker.h"
 
 namespace pc::internal {
+namespace {
 
-void attachAudioHost(Machine&) {}
+// One producer (the program's thread), one consumer (the audio callback).
+class SampleQueue {
+public:
+    explicit SampleQueue(size_t capacity) : buffer_(capacity) {}
+    size_t size() const {
+        return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire);
+    }
+    size_t capacity() const { return buffer_.size(); }
+    void push(const int16_t* samples, size_t count) {
+        size_t head = head_.load(std::memory_order_relaxed);
+        for (size_t i = 0; i < count; ++i) buffer_[(head + i) % buffer_.size()] = samples[i];
+        head_.store(head + count, std::memory_order_release);
+    }
+    size_t pop(int16_t* out, size_t count) {
+        size_t tail = tail_.load(std::memory_order_relaxed);
+        size_t n = std::min(count, head_.load(std::memory_order_acquire) - tail);
+        for (size_t i = 0; i < n; ++i) out[i] = buffer_[(tail + i) % buffer_.size()];
+        tail_.store(tail + n, std::memory_order_release);
+        return n;
+    }
+
+private:
+    std::vector<int16_t> buffer_;
+    std::atomic<size_t> head_{0};
+    std::atomic<size_t> tail_{0};
+};
+
+constexpr double kSlotsPerSecond = double(kPitHz) / double(kClocksPerSlot);
+constexpr double kTargetLatency = 0.050;  // seconds queued ahead of the device
+constexpr double kMaxLatency = 0.080;
+constexpr int kFmGain = 2;
+constexpr int kSpeakerLevel = 5000;
+
+class AudioHost : public Host {
+public:
+    explicit AudioHost(SoundHardware& hw) : hw_(hw), queue_(size_t(1) << 16) { batch_.reserve(4096); }
+
+    // Opens the device, paused; false when there is none.
+    bool open() {
+        SDL_AudioSpec want{}, have{};
+        want.freq = 48000;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        want.callback = &AudioHost::callback;
+        want.userdata = this;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device_ == 0) return false;
+        rate_ = have.freq;
+        step_ = kSlotsPerSecond / rate_;
+        target_ = size_t(rate_ * kTargetLatency) + have.samples;
+        maximum_ = size_t(rate_ * kMaxLatency) + have.samples;
+        std::vector<int16_t> silence(target_, 0);
+        queue_.push(silence.data(), silence.size());
+        hw_.listen();
+        position_ = double(hw_.timeline().finished);
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    void pump() override {
+        hw_.renderUpToNow();
+        const AudioTimeline& t = hw_.timeline();
+        double end = double(t.finished);
+        // Fallen far behind (a long pause of the program): keep only the newest part.
+        if (end - position_ > double(AudioTimeline::kSize) / 2) position_ = end - kMaxLatency * kSlotsPerSecond;
+        batch_.clear();
+        uint32_t hz = speakerTone();
+        while (position_ + 1 < end) {
+            uint64_t s = uint64_t(position_);
+            double f = position_ - double(s);
+            double a = mix(t, s), b = mix(t, s + 1);
+            double v = a + (b - a) * f;
+            if (hz) {
+                speakerPhase_ += double(hz) / rate_;
+                speakerPhase_ -= std::floor(speakerPhase_);
+                v += speakerPhase_ < 0.5 ? kSpeakerLevel : -kSpeakerLevel;
+            }
+            batch_.push_back(int16_t(std::clamp(v, -32768.0, 32767.0)));
+            position_ += step_;
+        }
+        // Keep the latency steady: what does not fit is dropped from the oldest end.
+        size_t queued = queue_.size();
+        size_t room = queued < maximum_ ? maximum_ - queued : 0;
+        size_t skip = batch_.size() > room ? batch_.size() - room : 0;
+        queue_.push(batch_.data() + skip, batch_.size() - skip);
+    }
+
+    void shutdown() override {
+        if (device_) SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+private:
+    static void callback(void* self, Uint8* stream, int bytes) {
+        static_cast<AudioHost*>(self)->fill(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 2);
+    }
+
+    static double mix(const AudioTimeline& t, uint64_t slot) {
+        return double(t.dsp(slot)) + double(kFmGain * t.fm(slot));
+    }
+
+    void fill(int16_t* out, size_t count) {
+        size_t n = queue_.pop(out, count);
+        if (n) last_ = out[n - 1];
+        // Ran dry: fade the last level out instead of dropping to zero at once.
+        for (size_t i = n; i < count; ++i) {
+            last_ = last_ * 0.995f;
+            out[i] = int16_t(last_);
+        }
+    }
+
+    SoundHardware& hw_;
+    SDL_AudioDeviceID device_ = 0;
+    int rate_ = 48000;
+    SampleQueue queue_;
+    double step_ = 1;
+    double position_ = 0;
+    double speakerPhase_ = 0;
+    size_t target_ = 0, maximum_ = 0;
+    std::vector<int16_t> batch_;
+    float last_ = 0;  // callback only
+};
+
+}  // namespace
+
+void attachAudioHost(Machine& m) {
+    if (!m.config().audio) return;
+    SoundHardware* hw = soundHardware();
+    if (!hw) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "pc: no audio device (%s)\n", SDL_GetError());
+        return;
+    }
+    auto host = std::make_unique<AudioHost>(*hw);
+    if (!host->open()) {
+        std::fprintf(stderr, "pc: no audio device (%s)\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    m.addHost(std::move(host));
+}
 
 }  // namespace pc::internal

@@ -27,6 +27,7 @@ void resetCode();
 void installBiosServices(Machine& m);    // int 08h/16h/15h/33h/2Fh/1Ah and the BDA
 void installDos(Machine& m);
 void installVideoBios(Machine& m);
+void installSoundHardware(Machine& m);  // DMA, Sound Blaster, OPL2 (sound_hardware.cpp)
 void resetDos();
 
 // Runs the registered exit steps in reverse order.

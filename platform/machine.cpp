@@ -38,11 +38,13 @@ Machine::Machine(const MachineConfig& config) : config_(config), impl_(std::make
     internal::installBiosServices(*this);
     internal::installDos(*this);
     internal::installVideoBios(*this);
+    internal::installSoundHardware(*this);
 }
 
 Machine::~Machine() {
     runShutdownSteps();
     removeHosts();
+    impl_->devices.clear();
     impl_->pit.reset();
     if (current == this) current = nullptr;
 }

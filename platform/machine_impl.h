@@ -27,6 +27,8 @@ struct Machine::Impl {
     std::vector<std::unique_ptr<Host>> hosts;
     std::vector<std::function<void()>> shutdownSteps;
     bool shutdownDone = false;
+    // Devices built with the machine (sound hardware, ...), freed before the PIT.
+    std::vector<std::shared_ptr<void>> devices;
 
     std::chrono::steady_clock::time_point hostStart;
     std::chrono::steady_clock::time_point lastPump;
