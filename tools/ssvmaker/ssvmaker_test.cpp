@@ -1,109 +1,40 @@
 // ssvmaker run as a program, headless, with scripted keys: the script it writes and
 // the text screen it shows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/ssvmaker/ssvmaker.h"
+#include "tools/tool_run.h"
 
 namespace fs = std::filesystem;
+using tooltest::at;
+using tooltest::writeText;
 
 namespace {
 
-std::string readText(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeText(const fs::path& p, const std::string& text) {
-    std::ofstream f(p, std::ios::binary);
-    f << text;
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-// Lines of a file ended with CR LF; an unended last line is kept as it is.
+// Lines of a file ended with CR LF; an unended last line is marked.
 std::vector<std::string> crlfLines(const std::string& text) {
     std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find("\r\n", at);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find("\r\n", pos);
         if (end == std::string::npos) {
-            lines.push_back(text.substr(at) + "<no CR LF>");
+            lines.push_back(text.substr(pos) + "<no CR LF>");
             break;
         }
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
     }
     return lines;
 }
 
-// The 25 rows of a text screen dump.
-std::vector<std::string> screenRows(const std::string& dump) {
-    std::vector<std::string> rows;
-    std::istringstream in(dump);
-    std::string row;
-    while (std::getline(in, row)) rows.push_back(row);
-    return rows;
-}
-
-// A fresh drive C with the tool run in its root.
-class ToolRun {
-public:
-    ToolRun() {
-        std::string pattern = (fs::temp_directory_path() / "ssvmaker-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        fs::create_directory(drive());
-    }
-    ~ToolRun() { fs::remove_all(root_); }
-    fs::path drive() const { return root_ / "c"; }
-    std::string snapPath(const std::string& name) const { return (root_ / name).string(); }
-
-    // Runs the tool with one parameter (none when empty) and the input script.
-    int run(const std::string& parameter, const std::string& script) {
-        writeText(root_ / "input.txt", script);
-        const char* build = std::getenv("KORVANDA_BUILD_DIR");
-        if (!build) ADD_FAILURE() << "KORVANDA_BUILD_DIR is not set";
-        std::string cmd = "cd " + quoted(drive()) + " && env PC_DRIVE_C=" + quoted(drive()) +
-                          " PC_DISPLAY=headless PC_CLOCK=virtual PC_TEXT=none PC_AUDIO=0 PC_INPUT=" +
-                          quoted(root_ / "input.txt") + " PC_TEXT_DUMP=" + quoted(root_ / "screen.txt") + " " +
-                          quoted(fs::path(build ? build : ".") / "bin" / "ssvmaker") +
-                          (parameter.empty() ? "" : " " + quoted(parameter)) + " >" + quoted(root_ / "stdout") +
-                          " 2>" + quoted(root_ / "stderr");
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string stdoutText() const { return readText(root_ / "stdout"); }
-    std::string stderrText() const { return readText(root_ / "stderr"); }
-    std::vector<std::string> screen() const { return screenRows(readText(root_ / "screen.txt")); }
-    std::vector<std::string> snap(const std::string& name) const { return screenRows(readText(snapPath(name))); }
-    std::string script(const std::string& name) const { return readText(drive() / name); }
-
-private:
-    fs::path root_;
+struct ToolRun : tooltest::ToolRun {
+    ToolRun() : tooltest::ToolRun("ssvmaker") {}
+    std::string script(const std::string& name) const { return file(name); }
 };
-
-// Screen row y, columns x.. (both 1-based), `count` characters of a dump row.
-std::string at(const std::vector<std::string>& rows, int x, int y, size_t count) {
-    if (size_t(y) > rows.size()) return "<no row>";
-    const std::string& r = rows[size_t(y - 1)];
-    // Dump rows are UTF-8: step over code points.
-    std::string out;
-    size_t column = 1;
-    for (size_t i = 0; i < r.size();) {
-        size_t len = (uint8_t(r[i]) < 0x80) ? 1 : (uint8_t(r[i]) & 0xE0) == 0xC0 ? 2 : (uint8_t(r[i]) & 0xF0) == 0xE0 ? 3 : 4;
-        if (column >= size_t(x) && column < size_t(x) + count) out += r.substr(i, len);
-        i += len;
-        ++column;
-    }
-    return out;
-}
 
 }  // namespace
 
