@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/cp852.h"
@@ -48,7 +49,10 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class TextTerminal : public Host, public TextScreenListener {
 public:
-    explicit TextTerminal(Machine& m) : m_(m) { setTextScreenListener(this); }
+    TextTerminal(Machine& m, TerminalOutput out, bool hookSignals)
+        : m_(m), out_(std::move(out)), hookSignals_(hookSignals) {
+        setTextScreenListener(this);
+    }
     ~TextTerminal() override {
         leave();
         setTextScreenListener(nullptr);
@@ -71,7 +75,7 @@ public:
 private:
     void enter() {
         std::fflush(stdout);
-        hookSignals();
+        if (hookSignals_) hookSignals();
         send(kEnter);
         fullScreen_ = true;
         valid_ = false;
@@ -80,17 +84,14 @@ private:
     void leave() {
         if (!fullScreen_) return;
         send(kLeave);
-        restoreSignals();
+        if (hookSignals_) restoreSignals();
         fullScreen_ = false;
     }
 
-    void send(const std::string& text) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    void send(std::string_view text) { out_(text); }
 
     void moveTo(int column, int row) {
-        out_ += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+        frame_ += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
         termColumn_ = column;
         termRow_ = row;
     }
@@ -100,14 +101,14 @@ private:
         attr_ = attr;
         int fg = attr & 0x0F;
         int bg = (attr >> 4) & 0x07;
-        out_ += "\x1b[0;" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7]) + ';' +
+        frame_ += "\x1b[0;" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7]) + ';' +
                 std::to_string(40 + kAnsiColour[bg]);
-        if (attr & 0x80) out_ += ";5";
-        out_ += 'm';
+        if (attr & 0x80) frame_ += ";5";
+        frame_ += 'm';
     }
 
     void draw() {
-        out_.clear();
+        frame_.clear();
         if (!valid_) {
             attr_ = -1;
             termColumn_ = termRow_ = -1;
@@ -119,28 +120,28 @@ private:
                 uint16_t& shown = shown_[row * kTextColumns + column];
                 if (valid_ && shown == cell) continue;
                 shown = cell;
-                if (out_.empty()) out_ += "\x1b[?25l";
+                if (frame_.empty()) frame_ += "\x1b[?25l";
                 if (termColumn_ != column || termRow_ != row) moveTo(column, row);
                 setAttribute(uint8_t(cell >> 8));
-                out_ += unicodeToUtf8(textGlyph(uint8_t(cell)));
+                frame_ += unicodeToUtf8(textGlyph(uint8_t(cell)));
                 ++termColumn_;
             }
         }
-        bool drawn = !out_.empty();
+        bool drawn = !frame_.empty();
         valid_ = true;
         TextCursor c = textCursor();
         bool cursorMoved = c.column != cursor_.column || c.row != cursor_.row || c.visible != cursor_.visible;
         if (drawn || cursorMoved || !cursorShown_) {
             if (c.visible && c.column < kTextColumns && c.row < kTextRows) {
                 moveTo(c.column, c.row);
-                out_ += "\x1b[?25h";
+                frame_ += "\x1b[?25h";
             } else {
-                out_ += "\x1b[?25l";
+                frame_ += "\x1b[?25l";
             }
             cursor_ = c;
             cursorShown_ = true;
         }
-        if (!out_.empty()) send(out_);
+        if (!frame_.empty()) send(frame_);
     }
 
     Machine& m_;
@@ -151,11 +152,23 @@ private:
     int termColumn_ = -1, termRow_ = -1;
     TextCursor cursor_;
     bool cursorShown_ = false;
-    std::string out_;
+    TerminalOutput out_;
+    bool hookSignals_;
+    std::string frame_;
 };
 
 }  // namespace
 
-void attachTextTerminal(Machine& m) { m.addHost(std::make_unique<TextTerminal>(m)); }
+std::unique_ptr<Host> makeTextTerminal(Machine& m, TerminalOutput out) {
+    return std::make_unique<TextTerminal>(m, std::move(out), false);
+}
+
+void attachTextTerminal(Machine& m) {
+    auto toStdout = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    };
+    m.addHost(std::make_unique<TextTerminal>(m, toStdout, true));
+}
 
 }  // namespace pc::internal

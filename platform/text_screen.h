@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -66,8 +68,14 @@ public:
 };
 void setTextScreenListener(TextScreenListener* listener);
 
-// The terminal host (ANSI colours and positions); attached when PC_TEXT=terminal.
+// The text renderer of the window host (text_window.cpp); set when PC_TEXT=window.
+void installTextWindow(Machine& m);
+
+// The terminal host (ANSI colours and positions); attached when PC_TEXT=terminal,
+// writing to standard output.
 void attachTextTerminal(Machine& m);
+using TerminalOutput = std::function<void(std::string_view)>;
+std::unique_ptr<Host> makeTextTerminal(Machine& m, TerminalOutput out);
 
 // The console library's state (window, attribute, pending scan code) back to its
 // start values; called for every new machine.

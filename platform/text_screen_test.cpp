@@ -374,3 +374,50 @@ TEST(Crt, ModeResetClearsTheScreenAndEndsItsUse) {
     EXPECT_EQ(in::textCell(0, 0), 0x0720);
     EXPECT_EQ(video(0x0300).dx, 0);
 }
+
+TEST(TextTerminal, TakesTheTerminalOnlyOnceTheScreenIsUsedAndRedrawsChangedCells) {
+    TestMachine t;
+    std::string out;
+    auto host = in::makeTextTerminal(t.machine(), [&](std::string_view s) { out += s; });
+    pc::dos::writeConsoleLine("Inicializace ...");
+    host->pump();
+    EXPECT_EQ(out, "");
+
+    crt::write("Hi");
+    host->pump();
+    EXPECT_EQ(out.rfind("\x1b[?1049h", 0), 0u);
+    EXPECT_NE(out.find("Inicializace ..."), std::string::npos);
+    EXPECT_NE(out.find("Hi"), std::string::npos);
+    out.clear();
+    host->pump();
+    EXPECT_EQ(out, "");
+
+    crt::gotoXY(10, 5);
+    crt::textColor(crt::Yellow);
+    crt::write("ž"_cp852);
+    host->pump();
+    EXPECT_EQ(out, "\x1b[?25l\x1b[5;10H\x1b[0;93;40mž\x1b[5;11H\x1b[?25h");
+    out.clear();
+    crt::setTextAttr(0x94);  // blinking red on blue
+    crt::write("ab");
+    host->pump();
+    // The terminal's cursor already stands where the new cells start.
+    EXPECT_EQ(out, "\x1b[?25l\x1b[0;31;44;5mab\x1b[5;13H\x1b[?25h");
+
+    // A mode reset gives the terminal back at once, so a report that follows is seen.
+    out.clear();
+    in::clearTextScreen();
+    EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+    out.clear();
+    host->pump();
+    EXPECT_EQ(out, "");
+
+    // Graphics modes are not shown in the terminal.
+    crt::write("again");
+    host->pump();
+    EXPECT_EQ(out.rfind("\x1b[?1049h", 0), 0u);
+    out.clear();
+    video(0x0013);
+    host->pump();
+    EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+}
