@@ -266,6 +266,7 @@ void installTextScreen(Machine& m) {
     }
     // PC_TEXT=window: the window host draws the same cells (textCell, textCursor).
     if (m.config().text == TextDisplay::Terminal) attachTextTerminal(m);
+    installTextWindow(m);
 }
 
 }  // namespace pc::internal
