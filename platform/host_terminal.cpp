@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "platform/bios.h"
@@ -81,12 +82,18 @@ public:
             pending_.append(buf, size_t(n));
             lastInput_ = std::chrono::steady_clock::now();
         }
+        flushQueued();
         parse();
     }
 
 private:
+    // Keys beyond what the BIOS buffer holds wait here, so pasted text is not lost.
     void key(uint16_t w) {
-        if (w) keyboard().push(w);
+        if (w) queued_.push_back(w);
+        flushQueued();
+    }
+    void flushQueued() {
+        while (!queued_.empty() && keyboard().push(queued_.front())) queued_.pop_front();
     }
 
     void parse() {
@@ -172,6 +179,7 @@ private:
     }
 
     std::string pending_;
+    std::deque<uint16_t> queued_;
     std::chrono::steady_clock::time_point lastInput_;
 };
 
