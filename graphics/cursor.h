@@ -1,10 +1,38 @@
-// The self-drawn mouse cursor and the menu animation (placeholders until they land).
+// The self-drawn 16 x 16 mouse cursor: its picture, the pixels saved from under it,
+// its position in the 640 x 400 space, and following the mouse in the menu loops.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "graphics/magnifier.h"
+#include "graphics/menu_effect.h"
+
+inline constexpr int kCursorSize = 16;
+inline constexpr std::string_view kCursorFileName = "kurzor.obr";
+
+// Palette indices, [row][column]; 0 is transparent.
+extern uint8_t cursorImage[kCursorSize][kCursorSize];
+// The frame-buffer pixels last saved from under the cursor, [row][column].
+extern uint8_t underCursor[kCursorSize][kCursorSize];
+// The cursor's top-left pixel; (0, 0) at start.
+extern int16_t cursorX, cursorY;
 // Forces a cursor update although the mouse did not move.
 extern bool cursorRedrawNeeded;
 
-// Copies the frame-buffer pixels under the cursor aside.
+// Reads a cursor picture of at most 16 x 16; otherwise (missing or larger) sets the
+// built-in arrow and returns false.
+bool loadCursor(std::string_view name);
+// The built-in cursor, drawn into a cleared cursorImage.
+void setBuiltInCursor();
+
+// Copies the frame-buffer pixels at (cursorX, cursorY) aside.
 void saveUnderCursor();
-// Starts the corner effect afresh with a stride for the current mode.
-void restartMenuEffect();
+// Puts the saved pixels back, which takes the cursor off the frame buffer.
+void restoreUnderCursor();
+// Draws the non-zero cursor pixels at (x, y) and makes that the cursor's position.
+void drawCursor(int16_t x, int16_t y);
+// Takes the cursor off, moves it, saves under it and draws it (and the magnifier).
+void moveCursor(int16_t x, int16_t y);
+// Follows the mouse once per menu loop pass and shows the lines that changed.
+void updateMouseCursor();

@@ -1,0 +1,18 @@
+// The magnifier: a 128 x 128 window in a screen corner showing the 64 x 64 pixels
+// around the cursor twice enlarged.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kMagnifierSize = 128;
+
+struct MagnifierPlace {
+    bool shown = false;
+    uint16_t left = 0, top = 0;
+};
+
+// The window's place for a `mouseTrackingCorner` value: 1 bottom right, 2 bottom
+// left, 3 top left, 4 top right; other values show none.
+MagnifierPlace magnifierPlace(uint8_t corner);
+// Draws the window into the frame buffer (cursor included) and shows its lines.
+void drawMagnifier();

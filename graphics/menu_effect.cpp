@@ -1,0 +1,60 @@
+#include "graphics/menu_effect.h"
+
+#include <array>
+#include <cmath>
+
+#include "graphics/frame_buffer.h"
+#include "graphics/magnifier.h"
+#include "graphics/random.h"
+#include "setup/settings.h"
+
+uint8_t effectPhase = 0;
+uint8_t effectPosition = 2;
+uint8_t effectStride = 2;
+uint32_t lastEffectTick = 0;
+
+namespace {
+
+const std::array<int, 101> kLineLengths = [] {
+    std::array<int, 101> lengths{};
+    for (int n = 1; n <= 100; ++n) lengths[size_t(n)] = int(std::nearbyint(std::log(double(n)) * 20.0));
+    return lengths;
+}();
+
+// A line of `length` + 1 pixels ending at column 639.
+void effectLine(int row, int length, uint8_t colour) {
+    for (int k = 0; k <= length; ++k) putPixel(uint16_t(639 - k), uint16_t(row), colour);
+}
+
+}  // namespace
+
+int effectLineLength(int n) { return kLineLengths[size_t(n)]; }
+
+void updateMenuEffect() {
+    if (settings.mainMenuEffect && readClockTicks() != lastEffectTick) {
+        if (effectPhase == 0) {
+            effectPhase = uint8_t(1 + randomNumber(3));
+            effectPosition = 2;
+            effectStride = uint8_t(4 / videoMode);
+        }
+        for (int n = 100; n >= 1; --n)
+            if (n % effectStride == 0) effectLine(100 - n, effectLineLength(n), kEffectLineColour);
+
+        effectPosition = uint8_t(effectPosition + 2);
+        const int p = effectPosition;
+        if (p % effectStride == 0) {
+            const bool upward = effectPhase == 1 || effectPhase == 3;
+            const bool downward = effectPhase == 2 || effectPhase == 3;
+            if (upward && p != 102) effectLine(100 - p, effectLineLength(p), kEffectHighlightColour);
+            if (downward && p <= 99) effectLine(p, effectLineLength(100 - p), kEffectHighlightColour);
+        }
+        if (p >= 102) effectPhase = 0;
+
+        if (settings.intelligentDisplay) copyLinesToScreen(0, 100);
+        else showFrame();
+        lastEffectTick = readClockTicks();
+    }
+    if (settings.mouseTrackingCorner != 0) drawMagnifier();
+}
+
+void restartMenuEffect() { effectPhase = 0; }
