@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
+#include "graphics/random.h"
 #include "graphics/xms.h"
 #include "platform/dos.h"
 #include "platform/memory.h"
@@ -137,7 +139,9 @@ void graphicsStartup() {
     clearFrame();
     loadPalette("standard.ssp");
     currentWindow = 0;
-    // Random seed, cursor.
+    randomize();  // drives the corner animation
+    saveUnderCursor();
+    loadCursor(kCursorFileName);
     if (settings.useMouse) {
         mouseResetHidden();
         mousePresent = mouseResetAndShow();
