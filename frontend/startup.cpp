@@ -14,6 +14,9 @@
 #include "setup/input.h"
 #include "setup/settings.h"
 #include "setup/setup_program.h"
+#include "sound/digital_sound.h"
+#include "sound/effects.h"
+#include "sound/music.h"
 
 bool setupMode = false;
 
@@ -135,6 +138,8 @@ void graphicsStartup() {
     if (error >= 0) reportStartupError(StartupError(error));
 
     // Music driver and digital sound start when enabled.
+    if (settings.musicEnabled) startMusic();
+    if (settings.soundsEnabled) startDigitalSound();
     startScreenMode();
     clearFrame();
     loadPalette("standard.ssp");
@@ -160,23 +165,28 @@ void shutdownProgram() {
     setTextMode();
     pc::dos::writeConsoleLine("Konec programu ...");
     // Stop the music and the digital sound.
+    stopMusic();
+    stopDigitalSound();
     saveSettings();
     // Free the effect slots.
+    freeAllEffects();
     pc::dos::terminate(0);
 }
 
 void runFrontend() {
     startExtendedMemory();
     // Digital sound defaults: DMA 1, IRQ 5, before the file's values are read.
-    settings.soundBlasterDma = 1;
-    settings.soundBlasterIrq = 5;
+    setDefaultSoundHardware();
     initSettings();
     // Music card probe.
+    detectMusicCard();
     graphicsStartup();
     // Effect slots.
+    resetEffectSlots();
     if (setupMode) {
         runSetupProgram();  // ends the program itself
     }
     // Intro, menu music and the main loop.
+    if (settings.musicEnabled) playMusicFile("hlmenu.cmf");
     shutdownProgram();
 }

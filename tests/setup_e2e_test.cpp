@@ -62,8 +62,9 @@ private:
 // Builds an input script with numbered snapshots of the screen.
 class Script {
 public:
-    // The program drops a key typed before its list is drawn or a section opened.
-    explicit Script(const e2e::Folder& folder) : folder_(folder) { line("wait 1"); }
+    // The program drops a key typed before its list is drawn or a section opened; the
+    // music card probe at start-up takes about ten ticks.
+    explicit Script(const e2e::Folder& folder) : folder_(folder) { line("wait 14"); }
     Script& line(const std::string& l) {
         text_ += l + "\n";
         return *this;
