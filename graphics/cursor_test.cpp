@@ -302,3 +302,24 @@ TEST(Magnifier, CornersFollowTheSetupLabels) {
         EXPECT_EQ(magnifierPlace(c.corner).shown, c.shown) << c.name;
     }
 }
+
+TEST(Cursor, ShortCursorFileIsAFatalReadError) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> shortRows = obr(15, 15, 1);
+    shortRows.resize(100);
+    const Case cases[] = {{"header cut", {0x00, 0x0F}}, {"rows cut", shortRows}};
+    for (const Case& c : cases) {
+        GraphicsMachine g(kVesaMode);
+        g.write("kurzor.obr", c.bytes);
+        try {
+            loadCursor(kCursorFileName);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const pc::ProgramExit& e) {
+            EXPECT_EQ(e.code, 100) << c.name;
+            EXPECT_TRUE(e.runtimeError) << c.name;
+        }
+    }
+}

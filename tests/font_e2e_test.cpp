@@ -51,8 +51,9 @@ struct Bmp {
     }
 };
 
-Bmp runProbe(const std::string& mode) {
+Bmp runProbe(const std::string& mode, const std::string& cursorFile = {}) {
     e2e::Folder f;
+    if (!cursorFile.empty()) f.write("kurzor.obr", cursorFile);
     f.write("GRAFIKA/fontsvga.obr", fontFile());
     f.write("texty.def", textsFile());
     auto r = e2e::run(f, "font_probe", {mode}, "wait 15\nsnap shot.bmp\nwait 200\n");
@@ -102,4 +103,14 @@ TEST(FontOnScreen, ReadableAndHalfSizeTextIn320x200) {
             EXPECT_EQ(shot.at(p.x, p.y), p.index) << mode << " " << p.x << "," << p.y;
         }
     }
+}
+
+TEST(FontOnScreen, CursorPictureFromTheFolder) {
+    // 2 x 2: colour 9, transparent, transparent, colour 10.
+    Bmp shot = runProbe("vesa", std::string("\x00\x01\x00\x01\x09\x00\x00\x0A", 8));
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.at(320, 200), 9);
+    EXPECT_EQ(shot.at(321, 200), 0);
+    EXPECT_EQ(shot.at(321, 201), 10);
+    EXPECT_EQ(shot.at(324, 200), 0);  // no built-in arrow
 }
