@@ -12,8 +12,9 @@ namespace {
 
 // The DSP answers a reset this long after the reset line falls (about 100 us).
 constexpr uint64_t kResetAnswerClocks = 120;
-// After each byte written the DSP reports busy for a moment (about 10 us).
-constexpr uint64_t kBusyClocks = 12;
+// After each byte written the DSP reports busy for a moment (about 70 us, longer
+// than a clock quantum, so a program that polls the bit sees it).
+constexpr uint64_t kBusyClocks = 80;
 
 }  // namespace
 
