@@ -17,6 +17,8 @@ std::function<bool(ScreenImage&)> renderTextScreen;
 
 namespace {
 
+constexpr uint64_t kDacWriteClocks = 1;
+
 VideoCard& card() { return videoCard(); }
 
 class VgaPorts : public PortDevice {
@@ -52,6 +54,9 @@ public:
             c.writeComponent = 0;
             return;
         case 0x3C9:
+            // A DAC write takes about a microsecond on the bus; palette fades rely on
+            // that time passing between retrace waits.
+            Machine::get().advance(kDacWriteClocks);
             c.pending[c.writeComponent] = value & 0x3F;
             if (++c.writeComponent == 3) {
                 c.writeComponent = 0;
