@@ -1,0 +1,113 @@
+// The sound probe run headless: effects and music heard through the capture files,
+// and through the audio host on SDL's disk driver, without gaps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/e2e.h"
+
+namespace {
+
+void put16(std::string& s, size_t at, uint16_t v) {
+    s[at] = char(v & 0xFF);
+    s[at + 1] = char(v >> 8);
+}
+
+// A CMF file of one held sine note of `ticks` at 96 ticks a second.
+std::string oneNoteCmf(uint8_t note, uint32_t ticks) {
+    std::string f(0x28, '\0');
+    f.replace(0, 4, "CTMF");
+    put16(f, 0x04, 0x0110);
+    put16(f, 0x06, 0x28);
+    put16(f, 0x08, 0x38);
+    put16(f, 0x0A, 48);
+    put16(f, 0x0C, 96);
+    put16(f, 0x24, 1);
+    const uint8_t instrument[16] = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0x01};
+    f.append(reinterpret_cast<const char*>(instrument), 16);
+    std::string events = {'\x00', '\xC0', '\x00', '\x00', '\x90', char(note), '\x7F'};
+    std::string delta;
+    for (int shift = 21; shift > 0; shift -= 7)
+        if (ticks >> shift) delta += char(0x80 | ((ticks >> shift) & 0x7F));
+    delta += char(ticks & 0x7F);
+    events += delta + std::string{'\x80', char(note), '\x00', '\x00', '\xFF', '\x2F', '\x00'};
+    return f + events;
+}
+
+std::string wav(size_t samples, uint8_t value) {
+    std::string w(46, '\0');
+    w.replace(0, 4, "RIFF");
+    w.replace(8, 8, "WAVEfmt ");
+    return w + std::string(samples, char(value));
+}
+
+std::vector<int> wavSamples(const std::string& b) {
+    std::vector<int> out;
+    if (b.size() < 44) return out;
+    int bits = uint8_t(b[34]);
+    for (size_t i = 44; i + bits / 8 <= b.size(); i += bits / 8)
+        out.push_back(bits == 8 ? uint8_t(b[i]) : int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
+    return out;
+}
+
+}  // namespace
+
+TEST(SoundProbe, EffectAndMusicReachTheCaptureFiles) {
+    e2e::Folder f;
+    f.write("click.wav", wav(2000, 255));
+    f.write("song.cmf", oneNoteCmf(69, 48));
+    auto r = e2e::run(f, "sound_probe", {"click.wav", "song.cmf", "40"}, "",
+                      {{"PC_DAC_WAV", f.file("dac.wav")}, {"PC_FM_WAV", f.file("fm.wav")}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("music ended"), std::string::npos) << r.out;
+    std::vector<int> dac = wavSamples(f.read("dac.wav"));
+    // 40 ticks of playback at 10,989 bytes a second.
+    EXPECT_NEAR(double(dac.size()), 40 / 18.2065 * 10989, 2000);
+    // Every sample once (the first may already be on its way while the count is read).
+    EXPECT_GE(std::count(dac.begin(), dac.end(), 128 + 31), 1999);
+    EXPECT_LE(std::count(dac.begin(), dac.end(), 128 + 31), 2000);
+    std::vector<int> fm = wavSamples(f.read("fm.wav"));
+    ASSERT_GT(fm.size(), 49716u);
+    EXPECT_GT(*std::max_element(fm.begin(), fm.end()), 500);
+}
+
+// With PC_AUDIO=1 on the real clock, a held note mixed with repeated effects reaches
+// the device as one continuous stream: no stretch of it drops out.
+TEST(SoundProbe, AudioHostStreamIsContinuous) {
+    e2e::Folder f;
+    f.write("click.wav", wav(1500, 160));
+    f.write("song.cmf", oneNoteCmf(69, 96 * 5));
+    auto r = e2e::run(f, "sound_probe", {"click.wav", "song.cmf", "40", "5"}, "",
+                      {{"PC_CLOCK", "real"},
+                       {"PC_AUDIO", "1"},
+                       {"SDL_AUDIODRIVER", "disk"},
+                       {"SDL_DISKAUDIOFILE", f.file("device.raw")}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string raw = f.read("device.raw");
+    std::vector<int16_t> s(raw.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8);
+    const size_t rate = 48000, window = rate / 100;
+    ASSERT_GT(s.size(), 2 * rate);
+    auto level = [&](size_t from) {
+        double sum = 0;
+        for (size_t i = from; i < from + window; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / window);
+    };
+    // The note starts once the probe has found the card and started the driver.
+    size_t onset = 0;
+    while (onset + window < s.size() && level(onset) < 300) onset += window;
+    ASSERT_LT(onset, rate);
+    ASSERT_GT(s.size(), onset + rate * 17 / 10);
+    // For one and a half seconds the note sounds throughout: every 10 ms window carries it.
+    std::vector<double> levels;
+    for (size_t w = onset + rate / 10; w < onset + rate * 16 / 10; w += window) levels.push_back(level(w));
+    std::vector<double> sorted = levels;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted[sorted.size() / 2];
+    EXPECT_GT(median, 300);
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_GT(levels[i], median * 0.5) << "window " << i;
+}
