@@ -46,6 +46,7 @@ private:
 constexpr double kSlotsPerSecond = double(kPitHz) / double(kClocksPerSlot);
 constexpr double kTargetLatency = 0.050;  // seconds queued ahead of the device
 constexpr double kMaxLatency = 0.080;
+constexpr double kMaxRateAdjust = 0.005;
 constexpr int kFmGain = 2;
 constexpr int kSpeakerLevel = 5000;
 
@@ -59,7 +60,7 @@ public:
         want.freq = 48000;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 512;
+        want.samples = 480;  // 10 ms at 48 kHz
         want.callback = &AudioHost::callback;
         want.userdata = this;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
@@ -83,6 +84,10 @@ public:
         // Fallen far behind (a long pause of the program): keep only the newest part.
         if (end - position_ > double(AudioTimeline::kSize) / 2) position_ = end - kMaxLatency * kSlotsPerSecond;
         batch_.clear();
+        // The device's clock and the machine's drift apart a little: a small change of
+        // the resampling step keeps the queue near its target instead of dropping.
+        double error = (double(queue_.size()) - double(target_)) / double(target_);
+        double step = step_ * (1.0 + std::clamp(error * 0.01, -kMaxRateAdjust, kMaxRateAdjust));
         uint32_t hz = speakerTone();
         while (position_ + 1 < end) {
             uint64_t s = uint64_t(position_);
@@ -95,7 +100,7 @@ public:
                 v += speakerPhase_ < 0.5 ? kSpeakerLevel : -kSpeakerLevel;
             }
             batch_.push_back(int16_t(std::clamp(v, -32768.0, 32767.0)));
-            position_ += step_;
+            position_ += step;
         }
         // Keep the latency steady: what does not fit is dropped from the oldest end.
         size_t queued = queue_.size();

@@ -110,4 +110,12 @@ TEST(SoundProbe, AudioHostStreamIsContinuous) {
     double median = sorted[sorted.size() / 2];
     EXPECT_GT(median, 300);
     for (size_t i = 0; i < levels.size(); ++i) EXPECT_GT(levels[i], median * 0.5) << "window " << i;
+    // No splices: a 440 Hz tone moves by at most a tenth of its peak from one sample to
+    // the next, and the effects (small steps of the DAC) stay well below a quarter.
+    int peak = 0;
+    for (size_t i = onset + rate / 10; i < onset + rate * 16 / 10; ++i) peak = std::max(peak, std::abs(int(s[i])));
+    int splices = 0;
+    for (size_t i = onset + rate / 10; i < onset + rate * 16 / 10; ++i)
+        if (std::abs(int(s[i]) - int(s[i - 1])) > peak / 4) ++splices;
+    EXPECT_EQ(splices, 0);
 }
