@@ -67,15 +67,22 @@ Canvas carSprite() {
 }
 
 Canvas titleSprite() {
-    Canvas c(600, 120, {}, 0.0f);
+    Canvas c(600, 130, {}, 0.0f);
     TextStyle st;
     st.face = Face::SansBold;
-    st.size = 96;
+    st.size = 82;
     st.anchor = 1;
-    st.spacing = 4;
+    st.spacing = 3;
     st.outline = 3;
     st.shadow = 5;
-    drawText(c, "KORVANDA", 300, -8, st, chrome(12, 86));
+    drawText(c, "KORVANDA", 300, -6, st, chrome(12, 70));
+    TextStyle sub;
+    sub.size = 22;
+    sub.anchor = 1;
+    sub.spacing = 5;
+    sub.outline = 1.5f;
+    sub.shadow = 2;
+    drawText(c, "závodní simulátor", 300, 94, sub, solid(rgb(255, 230, 160)));
     return c;
 }
 
