@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/menu_flows.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
@@ -17,6 +18,7 @@
 #include "sound/digital_sound.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "video/video_player.h"
 
 bool setupMode = false;
 
@@ -130,7 +132,7 @@ void graphicsStartup() {
     if (!xmsPresent) reportStartupError(kErrNoXms);
     transparentColour = 0;
     setupMode = pc::dos::paramCount() >= 1 && isSetupSwitch(pc::dos::paramStr(1));
-    if (setupMode) return;
+    if (setupMode) runSetupProgram();  // ends the program itself
 
     vesaAvailable = false;
     int mode = settings.initialVideoMode == 1 ? 1 : 2;
@@ -181,12 +183,17 @@ void runFrontend() {
     // Music card probe.
     detectMusicCard();
     graphicsStartup();
-    // Effect slots.
     resetEffectSlots();
-    if (setupMode) {
-        runSetupProgram();  // ends the program itself
-    }
-    // Intro, menu music and the main loop.
+
+    playVideoScript("intro.ssv");
     if (settings.musicEnabled) playMusicFile("hlmenu.cmf");
-    shutdownProgram();
+    for (;;) {
+        switch (runMainMenu()) {
+        case kChoiceStart: runStartItem(); break;
+        case kChoiceCars: runCarsScreen(); break;
+        case kChoiceTracks: runTracksScreen(); break;
+        case kChoiceOptions: runOptionsMenu(); break;
+        case kChoiceQuit: shutdownProgram();
+        }
+    }
 }

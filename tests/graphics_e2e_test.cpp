@@ -27,7 +27,7 @@ std::string standardPalette() {
 // The settings file of a first run with its first byte (initialVideoMode) changed.
 std::string settingsWithMode(uint8_t mode) {
     e2e::Folder f;
-    e2e::run(f, "frontend", {}, "wait 1\n");
+    e2e::run(f, "frontend", {}, "wait 1\nkey Esc\n");
     std::string cfg = f.read("korvanda.cfg");
     if (!cfg.empty()) cfg[0] = char(mode);
     return cfg;
@@ -51,7 +51,7 @@ TEST(GraphicsStartup, ModeShownFollowsTheSettingAndTheCard) {
         e2e::Folder f;
         f.write("korvanda.cfg", settingsWithMode(c.initialVideoMode));
         f.write("standard.ssp", standardPalette());
-        auto r = e2e::run(f, "frontend", {}, "wait 15\nsnap shown.bmp\n", {{"PC_VESA", c.vesa}});
+        auto r = e2e::run(f, "frontend", {}, "wait 15\nsnap shown.bmp\nkey Esc\n", {{"PC_VESA", c.vesa}});
         std::string label = "mode " + std::to_string(c.initialVideoMode) + " PC_VESA=" + c.vesa;
         EXPECT_EQ(r.exitCode, 0) << label << r.err;
         EXPECT_NE(r.out.find("Konec programu ...\n"), std::string::npos) << label << r.out;
@@ -61,9 +61,12 @@ TEST(GraphicsStartup, ModeShownFollowsTheSettingAndTheCard) {
         EXPECT_EQ(le(bmp, 18, 4), c.width) << label;
         EXPECT_EQ(le(bmp, 22, 4), c.height) << label;
         EXPECT_EQ(bmp.size(), 54u + 1024u + c.width * c.height) << label;
-        // The black frame under "standard.ssp", only just fading.
+        // The main menu of an empty folder: a black frame under "standard.ssp".
         uint32_t offset = le(bmp, 10, 4);
-        EXPECT_EQ(bmp.find_first_not_of('\0', offset), std::string::npos) << label;
+        // The cursor sits at the centre and the corner effect at the top: the lower
+        // part of the screen (the first rows of the file) stays black.
+        size_t lower = size_t(c.width) * (c.height * 2 / 5);
+        EXPECT_EQ(bmp.substr(offset, lower), std::string(lower, '\0')) << label;
         auto blue = uint8_t(bmp[54 + 4]), green = uint8_t(bmp[54 + 5]), red = uint8_t(bmp[54 + 6]);
         EXPECT_GT(red, green) << label;
         EXPECT_GT(green, blue) << label;
@@ -74,7 +77,7 @@ TEST(GraphicsStartup, ModeShownFollowsTheSettingAndTheCard) {
 TEST(GraphicsStartup, EndsInTextModeAfterTheFade) {
     e2e::Folder f;
     f.write("standard.ssp", standardPalette());
-    auto r = e2e::run(f, "frontend", {}, "wait 200\nsnap late.txt\n");
+    auto r = e2e::run(f, "frontend", {}, "wait 5\nkey Esc\nwait 200\nsnap late.txt\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Konec programu ...\n"), std::string::npos) << r.out;
     // The program is gone well before tick 200, so the late snap never happened.

@@ -1,0 +1,152 @@
+#include "frontend/menu_input.h"
+
+#include "frontend/menu_screens.h"
+#include "frontend/startup.h"
+#include "graphics/cursor.h"
+#include "graphics/magnifier.h"
+#include "graphics/menu_effect.h"
+#include "graphics/frame_buffer.h"
+#include "graphics/picture.h"
+#include "graphics/screenshot.h"
+#include "setup/input.h"
+#include "setup/settings.h"
+#include "sound/effects.h"
+#include "texts/defined_text.h"
+
+namespace {
+
+struct MenuLoop {
+    uint8_t screen, first, last;
+
+    void select(uint8_t item) {
+        menuSelection = item;
+        drawMenuScreen(screen);
+        playEffect(0, 0, true);
+    }
+    void previous() { select(menuSelection == first ? last : uint8_t(menuSelection - 1)); }
+    void next() { select(menuSelection == last ? first : uint8_t(menuSelection + 1)); }
+    // Esc and the right button: the last item, redrawn, without the move sound.
+    void selectLastSilently() {
+        menuSelection = last;
+        drawMenuScreen(screen);
+    }
+};
+
+void showHelpWaitBox() {
+    saveBand(190, 21);
+    drawShadowedLine(236, 190, 410, 190, 200, true);
+    drawShadowedLine(236, 210, 410, 210, 200, true);
+    drawShadowedLine(236, 190, 236, 210, 200, true);
+    drawShadowedLine(410, 190, 410, 210, 200, true);
+    showDefinedText(19, 240, 194, settings.menuHintColour, 0);
+    if (settings.intelligentDisplay) copyLinesToScreen(190, 210);
+    else showFrame();
+    restoreBand(190, 21);
+}
+
+}  // namespace
+
+void showHelpScreen() {
+    transparentColour = 87;
+    drawPicture("GRAFIKA\\helpback.obr", 0, 0, 100, settings.menuItemTransparency ? 33 : 100, kAnchorTopLeft);
+    for (uint16_t t = 20; t <= 27; ++t) showDefinedText(t, 10, int16_t((t - 20) * 20), settings.menuHintColour, 0);
+    for (uint16_t t = 28; t <= 31; ++t)
+        showDefinedText(t, 10, int16_t(180 + (t - 28) * 20), settings.menuHintColour, 0);
+    for (uint16_t t = 32; t <= 34; ++t)
+        showDefinedText(t, 10, int16_t(280 + (t - 32) * 20), settings.menuHintColour, 0);
+    showDefinedText(35, 10, 360, settings.menuHintColour, 0);
+    saveUnderCursor();
+    if (keyPressed()) readKey();
+    cursorRedrawNeeded = true;
+    showFrame();
+    bool done = false;
+    while (!done) {
+        if (mousePresent) {
+            updateMouseCursor();
+            if (mouseButtons() != 0) done = true;
+        }
+        if (!done && keyPressed()) {
+            if (readKey() == kKeyF10) takeScreenshot();
+            else done = true;
+        }
+        if (!done && settings.useJoystick && joystickButtons() != 0) done = true;
+    }
+    if (keyPressed()) readKey();
+    waitTicks(7);
+}
+
+void runMenuInput(uint8_t screen, uint8_t first, uint8_t last) {
+    MenuLoop loop{screen, first, last};
+    for (;;) {
+        updateMenuEffect();
+        updateMouseCursor();
+
+        if (settings.useJoystick) {
+            int dy = joystickDirectionY();
+            if (dy < 0) loop.previous();
+            else if (dy > 0) loop.next();
+            if (joystickButtons() != 0) break;
+        }
+
+        if (mousePresent) {
+            bool confirmed = false;
+            for (uint8_t i = first; i <= last && !confirmed; ++i) {
+                if (cursorY >= 90 + 60 * i && cursorY <= 149 + 60 * i && cursorX >= 10 && cursorX <= 149) {
+                    if (i != menuSelection) loop.select(i);
+                    if (mouseButtons() == 1) confirmed = true;
+                }
+            }
+            if (confirmed) break;
+            if (mouseButtons() == 2) {
+                loop.selectLastSilently();
+                waitTicks(3);
+                break;
+            }
+        }
+
+        if (!keyPressed()) continue;
+        KeyCode key = readKey();
+        bool confirmed = false;
+        switch (key) {
+        case kKeyEnter: confirmed = true; break;
+        case kKeyEsc:
+            loop.selectLastSilently();
+            confirmed = true;
+            break;
+        case kKeyUp: loop.previous(); break;
+        case kKeyDown: loop.next(); break;
+        case kKeyF1:
+            if (settings.menuItemTransparency && videoMode == kVesaMode) showHelpWaitBox();
+            showHelpScreen();
+            drawMenuScreen(screen);
+            break;
+        case kKeyF2:
+            settings.soundsEnabled = !settings.soundsEnabled;
+            if (screen == kOptionsScreen && menuSelection == 1) drawMenuScreen(screen);
+            break;
+        case kKeyF3:
+            settings.musicEnabled = !settings.musicEnabled;
+            if (screen == kOptionsScreen && menuSelection == 2) drawMenuScreen(screen);
+            break;
+        case kKeyF5:
+            if (vesaAvailable) {
+                switchVideoMode();
+                drawMenuScreen(screen);
+            }
+            break;
+        case kKeyF7:
+            settings.showMenuHints = !settings.showMenuHints;
+            drawMenuScreen(screen);
+            break;
+        case kKeyF8: settings.intelligentDisplay = !settings.intelligentDisplay; break;
+        case kKeyF9:
+            settings.mainMenuEffect = !settings.mainMenuEffect;
+            if (!settings.mainMenuEffect) drawMenuScreen(screen);
+            break;
+        case kKeyF10: takeScreenshot(); break;
+        default: break;
+        }
+        if (confirmed) break;
+    }
+    playEffect(1, 0, true);
+}
