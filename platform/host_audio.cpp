@@ -44,8 +44,9 @@ private:
 };
 
 constexpr double kSlotsPerSecond = double(kPitHz) / double(kClocksPerSlot);
-constexpr double kTargetLatency = 0.050;  // seconds queued ahead of the device
-constexpr double kMaxLatency = 0.080;
+constexpr double kTargetLatency = 0.060;  // seconds queued ahead of the device
+// Room for the burst that follows a moment in which the program could not run.
+constexpr double kMaxLatency = 0.250;
 constexpr double kMaxRateAdjust = 0.005;
 constexpr int kFmGain = 2;
 constexpr int kSpeakerLevel = 5000;
