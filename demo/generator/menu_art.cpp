@@ -211,7 +211,10 @@ Canvas optionsBackground() {
     c.line(230, 220, 370, 220, 1, solid(ink), 0.5f);
     smallText(c, "R 355", 300, 202, 10, ink, 1, Face::Sans);
     smallText(c, "1:10", 232, 360, 10, ink, 0, Face::Sans);
-    smallText(c, "Korvanda  -  nastavení vozu a programu", 632, 388, 10, rgb(150, 215, 255), 2, Face::Sans);
+    smallText(c, "Korvanda  -  nastavení vozu a programu", 376, 388, 10, rgb(150, 215, 255), 2, Face::Sans);
+    // The frame of the plate under the illustrations (the plate itself is put in
+    // after the reduction, in one exact colour).
+    c.roundFrame(381, 201, 645, 405, 8, 4, verticalStops(201, 400, {{0.0f, rgb(150, 215, 255)}, {1.0f, rgb(40, 100, 210)}}));
     return c;
 }
 
@@ -372,11 +375,16 @@ Indexed cursorPicture() {
     return img;
 }
 
-void screen(Output& out, PaletteId pal, const Theme& theme, const std::string& background, const Canvas& back,
+Indexed reduced(const Canvas& c, PaletteId id, int transparent) {
+    const ScreenPalette& p = screenPalette(id);
+    return reduce(c, p.colours, p.art, transparent);
+}
+
+void screen(Output& out, PaletteId pal, const Theme& theme, const std::string& background, const Indexed& back,
             const std::string& barName, int barTransparent, const std::string& titleName, const Canvas& title,
             int titleTransparent, const std::vector<std::pair<std::string, std::pair<std::string, Icon>>>& items,
             int itemTransparent) {
-    out.picture("GRAFIKA", background, back, pal, 0);
+    out.picture("GRAFIKA", background, back, pal);
     out.picture("GRAFIKA", barName, menuBar(theme), pal, barTransparent);
     out.picture("GRAFIKA", titleName, title, pal, titleTransparent);
     for (const auto& [name, item] : items) out.picture("GRAFIKA", name, menuItem(item.first, item.second, theme), pal, itemTransparent);
@@ -392,30 +400,34 @@ void makeMenuPictures(Output& out) {
     out.palette("", "setup", PaletteId::Options);
     out.picture("", "kurzor", cursorPicture(), PaletteId::Standard);
 
-    screen(out, PaletteId::MainMenu, kMainTheme, "korvmenu", mainBackground(), "lista", 252, "logo",
+    screen(out, PaletteId::MainMenu, kMainTheme, "korvmenu", reduced(mainBackground(), PaletteId::MainMenu, 0), "lista", 252, "logo",
            titlePicture("KORVANDA", "závodní simulátor", 520, 72, kMainTheme, 60), 201,
            {{"start", {"START", Icon::Flag}}, {"auta", {"AUTA", Icon::Car}}, {"trasy", {"TRATĚ", Icon::Loop}},
             {"volby", {"VOLBY", Icon::Gear}}, {"konec", {"KONEC", Icon::Exit}}},
            252);
-    screen(out, PaletteId::Cars, kCarsTheme, "autaback", carsBackground(), "alista", 0, "cars",
+    screen(out, PaletteId::Cars, kCarsTheme, "autaback", reduced(carsBackground(), PaletteId::Cars, 0), "alista", 0, "cars",
            titlePicture("AUTA", "garáž a vozový park", 520, 72, kCarsTheme, 60), 0,
            {{"jineauto", {"JINÉ AUTO", Icon::CarSwap}}, {"showcast", {"VITRÍNA", Icon::Spotlight}},
             {"navrat", {"NÁVRAT", Icon::Back}}},
            0);
-    screen(out, PaletteId::Tracks, kTracksTheme, "trasybck", tracksBackground(), "tlista", 0, "trate",
+    screen(out, PaletteId::Tracks, kTracksTheme, "trasybck", reduced(tracksBackground(), PaletteId::Tracks, 0), "tlista", 0, "trate",
            titlePicture("TRATĚ", "závodní okruhy", 520, 72, kTracksTheme, 60), 0,
            {{"jinatrat", {"JINÁ TRAŤ", Icon::LoopSwap}}, {"inform", {"INFORMACE", Icon::Info}},
             {"zpet", {"ZPĚT", Icon::Back}}},
            0);
-    screen(out, PaletteId::Options, kOptionsTheme, "nastavb", optionsBackground(), "nlista", 253, "setup",
+    const auto& options = screenPalette(PaletteId::Options);
+    Indexed optionsBack = reduce(optionsBackground(), options.colours, options.art, 0);
+    for (int y = 206; y <= 395; ++y)
+        for (int x = 386; x <= 635; ++x) optionsBack.pixels[size_t(y) * 640 + x] = uint8_t(kPlateIndex);
+    screen(out, PaletteId::Options, kOptionsTheme, "nastavb", optionsBack, "nlista", 253, "setup",
            titlePicture("NASTAVENÍ", "volby programu", 520, 72, kOptionsTheme, 54), 250,
            {{"volnobeh", {"VOLNOBĚH", Icon::Gauge}}, {"zvuky", {"ZVUKY", Icon::Speaker}},
             {"hudba", {"HUDBA", Icon::Note}}, {"spojit", {"SPOJENÍ", Icon::Link}}, {"oktlac", {"OK", Icon::Check}}},
            253);
-    out.picture("GRAFIKA", "motor", motorPicture(), PaletteId::Options, 253);
-    out.picture("GRAFIKA", "sound", soundPicture(), PaletteId::Options, 253);
-    out.picture("GRAFIKA", "music", musicPicture(), PaletteId::Options, 253);
-    out.picture("GRAFIKA", "comm", commPicture(), PaletteId::Options, 253);
+    out.picture("GRAFIKA", "motor", reduce(motorPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
+    out.picture("GRAFIKA", "sound", reduce(soundPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
+    out.picture("GRAFIKA", "music", reduce(musicPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
+    out.picture("GRAFIKA", "comm", reduce(commPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
     out.picture("GRAFIKA", "offpol", offPicture(), PaletteId::Options, 0);
     out.picture("GRAFIKA", "behmene", button(33, 33, false, "-", true), PaletteId::Options, 200);
     out.picture("GRAFIKA", "behmenes", button(33, 33, true, "-", true), PaletteId::Options, 200);

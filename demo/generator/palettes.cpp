@@ -33,7 +33,17 @@ formats::PaletteEntry entry(Rgb c) {
     return {v(c.r), v(c.g), v(c.b)};
 }
 
-ScreenPalette build(Rgb animation, const std::vector<Ramp>& own) {
+// The light colours of the options screen's illustrations.
+const std::vector<Rgb>& illustrationLights() {
+    static const std::vector<Rgb> lights = {
+        rgb(255, 255, 255), rgb(210, 215, 225), rgb(160, 165, 180), rgb(110, 115, 130), rgb(60, 62, 72),
+        rgb(150, 215, 255), rgb(90, 160, 240),  rgb(40, 100, 210),  rgb(255, 150, 40),  rgb(255, 210, 80),
+        rgb(255, 50, 40),   rgb(150, 20, 16),   rgb(90, 230, 90),   rgb(20, 20, 26),
+    };
+    return lights;
+}
+
+ScreenPalette build(Rgb animation, const std::vector<Ramp>& own, bool plateMixes = false) {
     ScreenPalette p;
     std::vector<bool> taken(256, false);
     auto put = [&](int i, Rgb c) {
@@ -70,6 +80,18 @@ ScreenPalette build(Rgb animation, const std::vector<Ramp>& own) {
             put(nextFree(), c);
         }
     }
+    if (plateMixes) {
+        formats::PaletteEntry plate = p.colours[kPlateIndex];
+        Rgb b = rgb(plate.red, plate.green, plate.blue);
+        for (Rgb light : illustrationLights()) put(nextFree(), light);
+        // In 320 x 200 two picture rows fall on one screen row, and the second mixes
+        // with the first one's mix: 15 : 1.
+        for (float share : {0.75f, 0.9375f})
+            for (Rgb light : illustrationLights()) {
+                formats::PaletteEntry l = entry(light);
+                put(nextFree(), mix(b, rgb(l.red, l.green, l.blue), share));
+            }
+    }
     // Left-over entries repeat black, so that pictures with 0 as their transparent
     // colour still have a black.
     for (int i = 0; i < 256; ++i)
@@ -97,6 +119,19 @@ std::vector<int> commonArt() {
     out.push_back(kCursorOutline);
     out.push_back(kCursorGrey);
     out.push_back(kWhite);
+    return out;
+}
+
+std::vector<int> illustrationArt() {
+    const auto& pal = screenPalette(PaletteId::Options).colours;
+    std::vector<int> out;
+    for (int i = kNavyFirst; i < kNavyFirst + kNavyCount; ++i) out.push_back(i);
+    for (Rgb light : illustrationLights())
+        for (int i = 0; i < 256; ++i)
+            if (pal[i] == entry(light)) {
+                out.push_back(i);
+                break;
+            }
     return out;
 }
 
@@ -132,9 +167,9 @@ const ScreenPalette& screenPalette(PaletteId id) {
         break;
     case PaletteId::Options:
         p = build(rgb(60, 140, 230), {fromBlack(rgb(100, 180, 255), 26), fromBlack(rgb(50, 90, 255), 26),
-                                      fromBlack(kOrange, 26), fromBlack(kGreen, 24), fromBlack(kRed, 24),
-                                      fromBlack(kGold, 26), toward(kSky, rgb(255, 255, 255), 10),
-                                      fromBlack(kViolet, 22)});
+                                      fromBlack(kOrange, 22), fromBlack(kGreen, 22), fromBlack(kRed, 22),
+                                      fromBlack(kGold, 20), toward(kSky, rgb(255, 255, 255), 8)},
+                  true);
         break;
     }
     return cache.emplace(id, std::move(p)).first->second;

@@ -37,4 +37,12 @@ inline constexpr int kNavyCount = 14;
 // help background) use only these and the fixed entries.
 std::vector<int> commonArt();
 
+// The options screen draws its illustrations at 75 % over a plate of one colour, the
+// navy entry kPlateStep: they use only the navy ramp and a few light colours, and
+// the options palette holds each light colour mixed 3 : 1 with the plate, so that
+// the blend colour search finds every mix.
+inline constexpr int kPlateStep = 5;
+inline constexpr int kPlateIndex = kNavyFirst + kPlateStep - 1;
+std::vector<int> illustrationArt();
+
 }  // namespace demo

@@ -85,9 +85,16 @@ std::vector<uint8_t> encodeWav(const std::vector<float>& samples) {
     for (float v : samples) data.push_back(uint8_t(std::clamp(int(std::lround(128 + v * 127)), 0, 255)));
     data.push_back(0x80);  // the player reads the last byte but never plays it
     std::vector<uint8_t> out;
-    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
-    auto u32 = [&](uint32_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); };
-    auto u16 = [&](uint16_t v) { out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto text = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(s[i]));
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
     text("RIFF");
     u32(uint32_t(38 + data.size()));
     text("WAVE");
