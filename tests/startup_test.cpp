@@ -19,7 +19,8 @@ std::string defaultsFile() {
 TEST(Startup, EmptyFolderGetsTheDefaultSettingsFile) {
     e2e::Folder f;
     auto r = e2e::run(f, "frontend", {}, kQuitScript);
-    EXPECT_EQ(r.out.rfind("■ Inicializace ...\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out, "■ Inicializace ...\nKonec programu ...\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     std::string cfg = f.read("korvanda.cfg");
     ASSERT_EQ(cfg.size(), 222u);
     EXPECT_EQ(cfg[0], 2);
