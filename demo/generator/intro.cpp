@@ -45,6 +45,15 @@ Canvas roadPicture() {
     Canvas c(640, 400);
     const float horizon = 230;
     c.fillRect(0, 0, 639, int(horizon), verticalStops(0, horizon, {{0.0f, rgb(8, 10, 44)}, {0.55f, rgb(70, 30, 110)}, {1.0f, rgb(255, 140, 40)}}));
+    uint32_t seed = 11;
+    for (int i = 0; i < 90; ++i) {
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        float x = next() * 640, y = next() * 120, b = next();
+        c.circle(x, y, 0.5f + 0.6f * b, solid(mix(rgb(140, 150, 220), rgb(255, 255, 255), b)), 0.5f + 0.5f * b);
+    }
     c.circle(160, horizon - 10, 40, solid(rgb(255, 220, 110)), 0.9f);
     std::vector<std::pair<float, float>> hills = {{0, horizon}};
     for (int x = 0; x <= 640; x += 10) hills.push_back({float(x), horizon - 20 - 14 * std::sin(x / 55.0f) - 8 * std::sin(x / 23.0f)});

@@ -80,11 +80,16 @@ struct Frame {
             }
         writeFile(path, encodePng(w * zoom, h * zoom, rgbBytes));
     }
-    void save(const std::string& path, int zoom = 1, int height = 400) const {
+    // grey: as the video BIOS's grey-scale summing shows the palette.
+    void save(const std::string& path, int zoom = 1, int height = 400, bool grey = false) const {
         std::vector<uint8_t> rgbBytes;
         for (int y = 0; y < height * zoom; ++y)
             for (int x = 0; x < 640 * zoom; ++x) {
                 auto e = pal[px[size_t(y / zoom) * 640 + x / zoom]];
+                if (grey) {
+                    auto g = uint8_t((30 * e.red + 59 * e.green + 11 * e.blue + 50) / 100);
+                    e = {g, g, g};
+                }
                 rgbBytes.insert(rgbBytes.end(), {e.red, e.green, e.blue});
             }
         writeFile(path, encodePng(640 * zoom, height * zoom, rgbBytes));
@@ -140,6 +145,7 @@ void writePreviews(const std::string& root, const std::string& out) {
             if (sel == 0 || screen == 3 || sel == 2) {
                 menuScreen(f, screen, sel, true);
                 f.save(out + "/" + names[screen] + "_" + std::to_string(sel) + ".png");
+                if (sel == 0) f.save(out + "/" + names[screen] + "_grey.png", 1, 400, true);
             }
     // The idle-speed screen with the value at 40.
     menuScreen(f, 3, 0, false, false);
