@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/install-deps.sh
 build=${KORVANDA_BUILD:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANDA_TESTS=OFF -DKORVANDA_BENCHMARKS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANDA_SANITIZE=OFF -DKORVANDA_TESTS=OFF -DKORVANDA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 demo="$root/$build/demo"
 if cmake --build "$build" --target help 2>/dev/null | grep -q '\bdemo\b'; then
