@@ -1,0 +1,381 @@
+// The intro player run in the front end (and in the video probe), headless on the
+// virtual clock: scripts, pictures, palettes, sounds and music written by the tests,
+// seen through snaps taken every tick, the screenshots and the capture files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/cmf.h"
+#include "formats/obr.h"
+#include "formats/ssp.h"
+#include "tests/e2e.h"
+
+namespace {
+
+std::string bytesOf(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// An OBR picture of w x h whose pixel (x, y) is colour(x, y).
+std::string picture(int w, int h, const std::function<uint8_t(int, int)>& colour) {
+    formats::ObrImage image;
+    image.header = {uint16_t(w - 1), uint16_t(h - 1)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.pixels.push_back(colour(x, y));
+    return bytesOf(formats::encodeObr(image));
+}
+
+std::string plainPicture(int w, int h, uint8_t colour) {
+    return picture(w, h, [colour](int, int) { return colour; });
+}
+
+// A palette whose entry i is (i, 255 - i, red) on the 0..255 scale.
+std::string palette(uint8_t red) {
+    formats::Palette p{};
+    for (int i = 0; i < 256; ++i) p[size_t(i)] = {uint8_t(i), uint8_t(255 - i), red};
+    return bytesOf(formats::encodeSsp(p));
+}
+
+// A WAV file as the program reads it: 46 bytes of header, then the samples.
+std::string wav(size_t samples, uint8_t value) {
+    std::string w(46, '\0');
+    w.replace(0, 4, "RIFF");
+    w.replace(8, 8, "WAVEfmt ");
+    return w + std::string(samples, char(value));
+}
+
+// One held note of `ticks` at 96 ticks a second.
+std::string oneNoteCmf(uint32_t ticks) {
+    formats::CmfSong song;
+    formats::CmfInstrument organ;
+    organ.modulatorCharacteristic = 0x21;
+    organ.carrierCharacteristic = 0x21;
+    organ.modulatorLevel = 0x3F;
+    organ.modulatorAttackDecay = 0xF0;
+    organ.carrierAttackDecay = 0xF0;
+    organ.modulatorSustainRelease = 0x0F;
+    organ.carrierSustainRelease = 0x0F;
+    organ.feedbackConnection = 0x01;
+    song.instruments = {organ};
+    song.events = {{0, {0xC0, 0x00}}, {0, {0x90, 69, 0x7F}}, {ticks, {0x80, 69, 0x00}}};
+    return bytesOf(formats::encodeCmf(song));
+}
+
+// Script lines joined with CR LF, as the creator writes them.
+std::string ssv(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines) s += l + "\r\n";
+    return s;
+}
+
+uint32_t le(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+// A snap (Windows BMP, 256 colours) or a screenshot of the program (OS/2 BMP).
+struct Shot {
+    std::string b;
+    int w = 0, h = 0;
+    size_t pixels = 0, paletteAt = 0, entry = 4;
+    explicit Shot(std::string bytes) : b(std::move(bytes)) {
+        if (b.size() < 26 || b.substr(0, 2) != "BM") return;
+        bool core = le(b, 14, 4) == 12;
+        w = int(core ? le(b, 18, 2) : le(b, 18, 4));
+        h = int(core ? le(b, 20, 2) : le(b, 22, 4));
+        pixels = le(b, 10, 4);
+        paletteAt = core ? 26 : 54;
+        entry = core ? 3 : 4;
+        if (b.size() < pixels + size_t(w) * size_t(h)) w = h = 0;
+    }
+    bool graphics() const { return w > 0; }
+    uint8_t at(int x, int y) const { return uint8_t(b[pixels + size_t(h - 1 - y) * size_t(w) + size_t(x)]); }
+    // Red, green, blue of a palette entry.
+    std::array<uint8_t, 3> colour(int index) const {
+        size_t p = paletteAt + size_t(index) * entry;
+        return {uint8_t(b[p + 2]), uint8_t(b[p + 1]), uint8_t(b[p])};
+    }
+};
+
+// Builds an input script with a snap at the end of every tick from 1 to `ticks`
+// (`sparse` names ranges of ticks without snaps), `input` lines before the snap of
+// their tick, and lines after the last snap that leave the program.
+struct Session {
+    const e2e::Folder& folder;
+    int ticks = 120;
+    std::map<int, std::string> input;
+    std::vector<std::pair<int, int>> sparse;
+    std::string after = "key Esc\nwait 20\nkey Esc\nwait 20\nkey Esc\nwait 20\nkey Esc\n";
+    std::map<std::string, std::string> env = {{"PC_VESA", "0"}};
+    e2e::Run run;
+    std::map<int, Shot> shots;
+
+    bool snapped(int t) const {
+        for (auto [from, to] : sparse)
+            if (t >= from && t <= to) return false;
+        return true;
+    }
+    std::string snapName(int t) const { return folder.path() + "/../" + "snap" + std::to_string(t) + "-" +
+                                               folder.path().substr(folder.path().rfind('/') + 1) + ".bmp"; }
+
+    void go(const std::string& program = "frontend", const std::vector<std::string>& args = {}) {
+        std::string script;
+        for (int t = 1; t <= ticks; ++t) {
+            script += "wait 1\n";
+            if (input.count(t)) script += input.at(t) + "\n";
+            if (snapped(t)) script += "snap " + snapName(t) + "\n";
+        }
+        run = e2e::run(folder, program, args, script + after, env);
+        for (int t = 1; t <= ticks; ++t) {
+            if (!snapped(t)) continue;
+            std::string path = snapName(t);
+            std::ifstream in(path, std::ios::binary);
+            shots.emplace(t, Shot(std::string(std::istreambuf_iterator<char>(in), {})));
+            std::remove(path.c_str());
+        }
+    }
+    // The colour index at (x, y) of the VGA screen for every snapped tick; -1 in text mode.
+    std::map<int, int> marks(int x = 1, int y = 1) const {
+        std::map<int, int> m;
+        for (const auto& [t, s] : shots) m[t] = s.graphics() ? s.at(x, y) : -1;
+        return m;
+    }
+};
+
+// The first snapped tick at which each colour appeared, in order of appearance.
+std::vector<std::pair<int, int>> appearances(const std::map<int, int>& marks) {
+    std::vector<std::pair<int, int>> out;
+    int last = -2;
+    for (auto [t, m] : marks) {
+        if (m != last) out.emplace_back(m, t);
+        last = m;
+    }
+    return out;
+}
+
+int firstTick(const std::map<int, int>& marks, int colour) {
+    for (auto [t, m] : marks)
+        if (m == colour) return t;
+    return -1;
+}
+
+int lastTick(const std::map<int, int>& marks, int colour) {
+    int last = -1;
+    for (auto [t, m] : marks)
+        if (m == colour) last = t;
+    return last;
+}
+
+std::vector<int> wavSamples(const std::string& b) {
+    std::vector<int> out;
+    if (b.size() < 44) return out;
+    int bits = uint8_t(b[34]);
+    for (size_t i = 44; i + size_t(bits / 8) <= b.size(); i += size_t(bits / 8))
+        out.push_back(bits == 8 ? uint8_t(b[i]) : int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
+    return out;
+}
+
+// Runs of samples other than silence in a DAC capture: (start, length, value).
+struct Burst {
+    size_t start, length;
+    int value;
+};
+std::vector<Burst> bursts(const std::vector<int>& dac) {
+    std::vector<Burst> out;
+    for (size_t i = 0; i < dac.size(); ++i) {
+        if (dac[i] == 128) continue;
+        if (!out.empty() && out.back().start + out.back().length == i && out.back().value == dac[i]) {
+            ++out.back().length;
+        } else {
+            out.push_back({i, 1, dac[i]});
+        }
+    }
+    return out;
+}
+
+// DAC samples a BIOS tick: 10,989 a second, 1,193,182 / 65,536 ticks a second.
+constexpr double kSamplesPerTick = 1000000.0 / 91 / (1193182.0 / 65536);
+
+// The settings file of a first run with some bytes changed.
+std::string settingsWith(const std::map<size_t, uint8_t>& changes) {
+    e2e::Folder f;
+    e2e::run(f, "frontend", {}, "wait 1\nkey Esc\nwait 20\nkey Esc\n");
+    std::string cfg = f.read("korvanda.cfg");
+    for (auto [at, v] : changes)
+        if (at < cfg.size()) cfg[at] = char(v);
+    return cfg;
+}
+
+constexpr size_t kMusicEnabledByte = 8, kUseJoystickByte = 9, kUseMouseByte = 10;
+
+}  // namespace
+
+// Every frame waits the delay in force when it is shown. The frames appear in turn
+// for about their delays (snaps every tick, which lag a little behind the program's
+// clock), and a sound started after each frame's wait measures the delays exactly
+// on the machine's clock.
+TEST(VideoScript, DelaysBetweenFramesFollowTheDelayTable) {
+    struct Step {
+        const char* speed;
+        const char* seconds;
+        int ticks;
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, 1},  // before any SET DELAY
+        {"18", "0", 1}, {"9", "0", 10}, {"1", "0", 18}, {"0", "1", 18}, {"0", "2", 36},
+        {"0", "3", 55}, {"25", "0", 1},  {"0", "0", 19}, {"abc", "", 19}, {"17", "0", 2},
+        {"5", "2", 36},  // seconds win over the speed
+    };
+    e2e::Folder f;
+    f.write("V/click.wav", wav(40, 255));
+    std::vector<std::string> lines = {"V", "LOAD SOUND", "click.wav", "0"};
+    int colour = 1, total = 0;
+    for (const Step& s : steps) {
+        if (s.speed) lines.insert(lines.end(), {"SET DELAY", s.speed, s.seconds});
+        std::string name = "f" + std::to_string(colour) + ".obr";
+        f.write("V/" + name, plainPicture(8, 8, uint8_t(colour)));
+        lines.insert(lines.end(), {"LOAD PICTURE", name, "0", "0", "PLAY SOUND", "0", "SHOW PICTURES"});
+        ++colour;
+        total += s.ticks;
+    }
+    lines.insert(lines.end(), {"PLAY SOUND", "0"});
+    f.write("intro.ssv", ssv(lines));
+    Session s{f};
+    s.ticks = total + 60;
+    s.env["PC_DAC_WAV"] = f.file("dac.wav");
+    s.go();
+    EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
+
+    auto marks = s.marks();
+    auto seen = appearances(marks);
+    std::vector<int> order;
+    for (auto [m, t] : seen)
+        if (m > 0) order.push_back(m);
+    std::vector<int> expectedOrder;
+    for (int c = 1; c < colour; ++c) expectedOrder.push_back(c);
+    EXPECT_EQ(order, expectedOrder);
+    for (int c = 1; c < colour; ++c) {
+        int shown = lastTick(marks, c) - firstTick(marks, c) + 1;
+        EXPECT_NEAR(shown, steps[c - 1].ticks, 1) << "frame " << c;
+    }
+
+    // 40 bytes of 255 after the header: 39 samples (the last byte is not played),
+    // 31 above silence. The first wait starts within a tick and ends at the next
+    // tick; the others start just after a tick and last whole ticks.
+    auto heard = bursts(wavSamples(f.read("dac.wav")));
+    ASSERT_EQ(heard.size(), size_t(colour)) << "one sound before every frame and one after the last";
+    for (int c = 1; c < colour; ++c) {
+        EXPECT_GE(heard[size_t(c)].length, 38u);
+        EXPECT_LE(heard[size_t(c)].length, 39u);
+        EXPECT_EQ(heard[size_t(c)].value, 128 + 31);
+        double ticks = double(heard[size_t(c)].start - heard[size_t(c - 1)].start) / kSamplesPerTick;
+        if (c == 1) {
+            EXPECT_LE(ticks, 1.0);
+        } else {
+            EXPECT_NEAR(ticks, steps[c - 1].ticks, 0.05) << "frame " << c;
+        }
+    }
+}
+
+// 255 seconds a frame (300 is taken as 255): 4641 ticks. A key pressed during the
+// wait takes effect only after it: Esc then skips the rest of the script.
+TEST(VideoScript, LongestDelayAndAKeyPressedDuringIt) {
+    e2e::Folder f;
+    f.write("V/a.obr", plainPicture(8, 8, 1));
+    f.write("V/b.obr", plainPicture(8, 8, 2));
+    f.write("V/click.wav", wav(40, 255));
+    // The first SHOW PICTURES waits for the next tick, so the long wait starts on one.
+    f.write("intro.ssv", ssv({"V", "LOAD SOUND", "click.wav", "4", "SHOW PICTURES", "SET DELAY", "0", "300", "LOAD PICTURE", "a.obr",
+                              "0", "0", "PLAY SOUND", "4", "SHOW PICTURES", "PLAY SOUND", "4", "LOAD PICTURE",
+                              "b.obr", "0", "0", "SHOW PICTURES"}));
+    {
+        e2e::Run r = e2e::run(f, "frontend", {}, "wait 4700\nkey Esc\nwait 20\nkey Esc\n",
+                              {{"PC_DAC_WAV", f.file("dac.wav")}, {"PC_VESA", "0"}});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        auto heard = bursts(wavSamples(f.read("dac.wav")));
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_NEAR(double(heard[1].start - heard[0].start) / kSamplesPerTick, 4641, 0.05);
+    }
+    Session s{f};
+    s.ticks = 4720;
+    s.sparse = {{80, 4600}};
+    s.input[70] = "key Esc";
+    s.env["PC_DAC_WAV"] = f.file("dac.wav");
+    s.go();
+    EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
+    auto marks = s.marks();
+    int start = firstTick(marks, 1);
+    ASSERT_GT(start, 0);
+    ASSERT_LT(start, 70);
+    EXPECT_NEAR(lastTick(marks, 1), start + 4641 - 1, 1);
+    EXPECT_EQ(firstTick(marks, 2), -1) << "the Esc read after the wait ends the script";
+    EXPECT_EQ(bursts(wavSamples(f.read("dac.wav"))).size(), 1u) << "nothing after the abort";
+    EXPECT_GT(marks.rbegin()->second, -1) << "the Esc did not quit the menu: the player took it";
+}
+
+// Keys, mouse and joystick buttons between the lines: F10 saves a screenshot of the
+// frame and the script goes on; any other key aborts; a mouse button only with
+// useMouse, a joystick button only with useJoystick.
+TEST(VideoScript, AbortTestBetweenLines) {
+    struct Case {
+        const char* label;
+        std::string press, release;
+        std::map<size_t, uint8_t> settings;
+        bool aborts;
+    };
+    const Case cases[] = {
+        {"Esc", "key Esc", "", {}, true},
+        {"letter", "key a", "", {}, true},
+        {"F10", "key F10", "", {}, false},
+        {"mouse button", "buttons 1", "buttons 0", {}, true},
+        {"mouse button, useMouse off", "buttons 2", "buttons 0", {{kUseMouseByte, 0}}, false},
+        {"joystick button, useJoystick off", "joybuttons 1", "joybuttons 0", {}, false},
+        {"joystick button, useJoystick on", "joybuttons 1", "joybuttons 0", {{kUseJoystickByte, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        e2e::Folder f;
+        if (!c.settings.empty()) f.write("korvanda.cfg", settingsWith(c.settings));
+        f.write("V/a.obr", plainPicture(8, 8, 1));
+        f.write("V/b.obr", plainPicture(8, 8, 2));
+        f.write("V/pal.ssp", palette(77));
+        f.write("intro.ssv", ssv({"V", "LOAD PALETTE", "pal.ssp", "SET DELAY", "0", "5", "LOAD PICTURE", "a.obr",
+                                  "0", "0", "SHOW PICTURES", "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+        Session s{f};
+        s.ticks = 260;
+        s.input[60] = c.press;
+        // Held until the frame's wait has ended and the test has seen it.
+        if (!c.release.empty()) s.input[140] = c.release;
+        s.go();
+        auto marks = s.marks();
+        int start = firstTick(marks, 1);
+        ASSERT_GT(start, 0) << c.label;
+        ASSERT_LT(start, 60) << c.label;
+        EXPECT_NEAR(lastTick(marks, 1), start + 91 - 1, 1) << c.label;
+        if (c.aborts) {
+            EXPECT_EQ(firstTick(marks, 2), -1) << c.label;
+        } else {
+            EXPECT_NEAR(firstTick(marks, 2), start + 91, 1) << c.label;
+            EXPECT_NEAR(lastTick(marks, 2), start + 182 - 1, 1) << c.label;
+        }
+        bool f10 = c.press == "key F10";
+        EXPECT_EQ(f.exists("ss00000.bmp"), f10) << c.label;
+        if (f10) {
+            // The frame buffer under the script's palette, taken after the first
+            // frame's wait; saved in the current directory, not the picture directory.
+            Shot shot(f.read("ss00000.bmp"));
+            ASSERT_EQ(shot.w, 320);
+            EXPECT_EQ(shot.b.size(), 64794u);
+            EXPECT_EQ(shot.at(0, 0), 1);
+            EXPECT_EQ(shot.at(4, 4), 0);
+            EXPECT_EQ(shot.colour(1), (std::array<uint8_t, 3>{1, 254, 77}));
+            EXPECT_FALSE(f.exists("V/ss00000.bmp"));
+        }
+    }
+}
