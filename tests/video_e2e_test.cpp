@@ -117,7 +117,10 @@ struct Session {
     e2e::Run run;
     std::map<int, Shot> shots;
 
+    int every = 1;  // snap only ticks that are multiples of this
+
     bool snapped(int t) const {
+        if (t % every != 0) return false;
         for (auto [from, to] : sparse)
             if (t >= from && t <= to) return false;
         return true;
@@ -377,5 +380,158 @@ TEST(VideoScript, AbortTestBetweenLines) {
             EXPECT_EQ(shot.colour(1), (std::array<uint8_t, 3>{1, 254, 77}));
             EXPECT_FALSE(f.exists("V/ss00000.bmp"));
         }
+    }
+}
+
+// Parameters as the player reads them: CHANGE COLOR 300 is colour 44, abc is 0;
+// x 65526 is -10; pictures are drawn at their top-left corner, full size.
+TEST(VideoScript, ParametersAsThePlayerReadsThem) {
+    e2e::Folder f;
+    f.write("V/bg.obr", plainPicture(128, 128, 5));
+    // Columns of 8: 44, 43, 0, 44.
+    f.write("V/q.obr", picture(32, 8, [](int x, int) { return uint8_t(std::array<int, 4>{44, 43, 0, 44}[size_t(x / 8)]); }));
+    f.write("V/m.obr", picture(20, 4, [](int x, int) { return uint8_t(100 + x); }));
+    f.write("intro.ssv", ssv({"V", "SET DELAY", "0", "3", "LOAD PICTURE", "bg.obr", "0", "0",
+                              "CHANGE COLOR", "300", "LOAD PICTURE", "q.obr", "0", "0",
+                              "CHANGE COLOR", "abc", "LOAD PICTURE", "q.obr", "0", "16",
+                              "LOAD PICTURE", "m.obr", "65526", "40", "LOAD PICTURE", "m.obr", "100", "50",
+                              "SHOW PICTURES"}));
+    Session s{f};
+    s.env.clear();  // 640 x 400
+    s.ticks = 90;
+    s.every = 5;
+    s.go();
+    EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
+    const Shot* frame = nullptr;
+    for (const auto& [t, shot] : s.shots)
+        if (shot.graphics() && shot.at(120, 120) == 5) frame = &shot;
+    ASSERT_NE(frame, nullptr) << "the frame never showed";
+    ASSERT_EQ(frame->w, 640);
+    // Transparent 44: the background shows through the 44 columns; 0 is drawn.
+    EXPECT_EQ(frame->at(2, 2), 5);
+    EXPECT_EQ(frame->at(10, 2), 43);
+    EXPECT_EQ(frame->at(18, 2), 0);
+    EXPECT_EQ(frame->at(26, 2), 5);
+    // Transparent 0: now 44 is drawn and 0 lets the background through.
+    EXPECT_EQ(frame->at(2, 18), 44);
+    EXPECT_EQ(frame->at(10, 18), 43);
+    EXPECT_EQ(frame->at(18, 18), 5);
+    // From x -10 the picture's column 10 lands in column 0.
+    EXPECT_EQ(frame->at(0, 41), 110);
+    EXPECT_EQ(frame->at(9, 41), 119);
+    EXPECT_EQ(frame->at(10, 41), 5);
+    EXPECT_EQ(frame->at(100, 50), 100);
+    EXPECT_EQ(frame->at(119, 53), 119);
+    EXPECT_EQ(frame->at(100, 54), 5);
+}
+
+// Slot numbers: "abc" skips LOAD SOUND and PLAY SOUND; 256 is slot 0 and 300 slot 44;
+// an empty slot plays nothing. Heard in the DAC capture.
+TEST(VideoScript, SoundSlotsAsThePlayerReadsThem) {
+    e2e::Folder f;
+    f.write("V/hi.wav", wav(60, 255));  // +31
+    f.write("V/lo.wav", wav(60, 0));    // -32
+    f.write("intro.ssv", ssv({"V", "LOAD SOUND", "hi.wav", "0", "LOAD SOUND", "lo.wav", "abc", "PLAY SOUND", "abc",
+                              "PLAY SOUND", "9", "PLAY SOUND", "", "SET DELAY", "0", "1", "SHOW PICTURES",
+                              "PLAY SOUND", "256", "SHOW PICTURES", "LOAD SOUND", "lo.wav", "300", "PLAY SOUND",
+                              "44", "SHOW PICTURES", "PLAY SOUND"}));
+    Session s{f};
+    s.ticks = 100;
+    s.every = 10;
+    s.env["PC_DAC_WAV"] = f.file("dac.wav");
+    s.go();
+    EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
+    auto heard = bursts(wavSamples(f.read("dac.wav")));
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].value, 128 + 31);
+    EXPECT_EQ(heard[1].value, 128 - 32);
+    EXPECT_NEAR(double(heard[1].start - heard[0].start) / kSamplesPerTick, 18, 0.05);
+}
+
+// A keyword in another case or with a blank after it is no command: its line is
+// skipped, and so are the lines after it one by one, each read as a line of its own.
+TEST(VideoScript, OnlyExactKeywordsAreCommands) {
+    e2e::Folder f;
+    f.write("V/bg.obr", plainPicture(8, 8, 5));
+    f.write("V/a.obr", plainPicture(8, 8, 7));
+    f.write("V/b.obr", plainPicture(8, 8, 9));
+    f.write("intro.ssv", ssv({"V", "SET DELAY", "0", "2", "LOAD PICTURE", "bg.obr", "0", "0",
+                              "load picture", "a.obr", "0", "0",
+                              "LOAD PICTURE ", "a.obr", "0", "0",
+                              " LOAD PICTURE", "a.obr", "0", "0",
+                              "Set Delay", "18", "0",
+                              "change color",  // its would-be parameter is a command
+                              "SHOW PICTURES",
+                              "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+    Session s{f};
+    s.ticks = 140;
+    s.go();
+    EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
+    auto marks = s.marks();
+    EXPECT_EQ(firstTick(marks, 7), -1);
+    int first = firstTick(marks, 5), second = firstTick(marks, 9);
+    ASSERT_GT(first, 0);
+    EXPECT_NEAR(second - first, 36, 1);
+    EXPECT_NEAR(lastTick(marks, 9) - second + 1, 36, 1);
+}
+
+// A script that ends inside a command reads the missing lines as empty: COLOR PALETTE
+// with only its red line keeps red and takes green and blue to 0. The palette stays
+// for the menu, which finds no palette of its own in this folder.
+TEST(VideoScript, MissingLinesAtTheEndReadAsEmpty) {
+    e2e::Folder f;
+    f.write("standard.ssp", palette(200));
+    f.write("V/.keep", "");
+    f.write("intro.ssv", std::string("V\r\nCOLOR PALETTE\r\n100"));
+    Session s{f};
+    s.ticks = 40;
+    s.every = 40;
+    s.go();
+    EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
+    const Shot& menu = s.shots.at(40);
+    ASSERT_TRUE(menu.graphics());
+    EXPECT_EQ(menu.colour(200), (std::array<uint8_t, 3>{203, 0, 0}));  // 200 through the 6-bit DAC
+    EXPECT_EQ(menu.colour(100)[1], 0);
+}
+
+// The picture directory must exist, and the player leaves the current directory as
+// it found it: the menu then reads its palette from the program's folder, and the
+// settings are saved there.
+TEST(VideoScript, PictureDirectoryCheck) {
+    struct Case {
+        const char* directory;
+        bool plays;
+    };
+    const Case cases[] = {{"V", true}, {"C:\\V", true}, {"v", true}, {"NOPE", false}};
+    for (const Case& c : cases) {
+        e2e::Folder f;
+        f.write("standard.ssp", palette(200));
+        f.write("V/hlmenu.ssp", palette(30));
+        f.write("intro.ssv", ssv({c.directory, "COLOR PALETTE", "50", "50", "50", "LOAD PALETTE", "hlmenu.ssp",
+                                  "SET DELAY", "0", "2", "SHOW PICTURES"}));
+        {
+            // Without a menu palette the script's palette stays on the menu.
+            Session s{f};
+            s.ticks = 30;
+            s.every = 30;
+            s.go();
+            EXPECT_EQ(s.run.exitCode, 0) << c.directory << s.run.err;
+            const Shot& shot = s.shots.at(30);
+            ASSERT_TRUE(shot.graphics()) << c.directory;
+            int blue = shot.colour(1)[2];
+            // 200, 30 and 120 come back from the 6-bit DAC as 203, 28 and 121.
+            EXPECT_EQ(blue, c.plays ? 28 : 203) << c.directory;  // V\hlmenu.ssp, or standard.ssp
+        }
+        f.write("hlmenu.ssp", palette(120));
+        Session s{f};
+        s.ticks = 80;
+        s.every = 80;
+        s.go();
+        EXPECT_EQ(s.run.exitCode, 0) << c.directory << s.run.err;
+        const Shot& shot = s.shots.at(80);
+        ASSERT_TRUE(shot.graphics()) << c.directory;
+        EXPECT_EQ(shot.colour(1)[2], 121) << c.directory;  // the folder's hlmenu.ssp
+        EXPECT_TRUE(f.exists("korvanda.cfg"));
+        EXPECT_FALSE(f.exists("V/korvanda.cfg")) << c.directory;
     }
 }
