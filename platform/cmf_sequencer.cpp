@@ -298,6 +298,12 @@ void CmfSequencer::start(uint32_t music) {
     musicAt_ = music;
     runningStatus_ = 0;
     silenceAll();
+    // A song starts melodic, untransposed and on program 0, whatever the last one set.
+    setRhythmMode(false);
+    for (int c = 0; c < 16; ++c) {
+        program_[c] = 0;
+        transpose_[c] = 0;
+    }
     wait_ = musicVariableLength();
     playing_ = true;
 }
