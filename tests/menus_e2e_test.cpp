@@ -1,0 +1,906 @@
+// The menus as a user sees and hears them: the front end run headless and scripted
+// on the virtual clock, looked at through its F10 screenshots and the screen, listened
+// to through the capture of the DAC and of the FM chip, and its settings file read
+// back after quitting.
+//
+// Most cases run in a folder of small pictures made here, one solid colour each, so a
+// screenshot tells exactly where each picture landed and at which size. The demo
+// folder the build makes is used for the screenshots a person looks at.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/obr.h"
+#include "formats/ssp.h"
+#include "formats/text_record.h"
+#include "tests/e2e.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- pictures and files
+
+std::string obr(int width, int height, const std::function<uint8_t(int, int)>& colourAt) {
+    formats::ObrImage img;
+    img.header.maxX = uint16_t(width - 1);
+    img.header.maxY = uint16_t(height - 1);
+    img.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) img.pixels[size_t(y) * size_t(width) + size_t(x)] = colourAt(x, y);
+    auto bytes = formats::encodeObr(img);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string solid(int width, int height, uint8_t colour) {
+    return obr(width, height, [=](int, int) { return colour; });
+}
+
+void put16(std::string& s, size_t at, uint16_t v) {
+    s[at] = char(v & 0xFF);
+    s[at + 1] = char(v >> 8);
+}
+
+std::string wav(size_t samples, uint8_t value) {
+    std::string w(46, '\0');
+    w.replace(0, 4, "RIFF");
+    w.replace(8, 8, "WAVEfmt ");
+    put16(w, 22, 1);
+    put16(w, 24, 10989);
+    w[34] = 8;
+    w.replace(38, 4, "data");
+    uint32_t size = uint32_t(samples);
+    for (int i = 0; i < 4; ++i) w[42 + size_t(i)] = char(size >> (8 * i));
+    return w + std::string(samples, char(value));
+}
+
+std::string midiDelta(uint32_t ticks) {
+    std::string delta;
+    for (int shift = 21; shift > 0; shift -= 7)
+        if (ticks >> shift) delta += char(0x80 | ((ticks >> shift) & 0x7F));
+    return delta + char(ticks & 0x7F);
+}
+
+// A CMF song at 96 ticks a second: one sine note held for `noteTicks`, then a rest of
+// `restTicks` before the end.
+std::string songCmf(uint32_t noteTicks, uint32_t restTicks) {
+    std::string f(0x28, '\0');
+    f.replace(0, 4, "CTMF");
+    put16(f, 0x04, 0x0110);
+    put16(f, 0x06, 0x28);
+    put16(f, 0x08, 0x38);
+    put16(f, 0x0A, 48);
+    put16(f, 0x0C, 96);
+    put16(f, 0x24, 1);
+    const uint8_t instrument[16] = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0x01};
+    f.append(reinterpret_cast<const char*>(instrument), 16);
+    std::string events = {'\x00', '\xC0', '\x00', '\x00', '\x90', char(69), '\x7F'};
+    events += midiDelta(noteTicks) + std::string{'\x80', char(69), '\x00'};
+    events += midiDelta(restTicks) + std::string{'\xFF', '\x2F', '\x00'};
+    return f + events;
+}
+
+std::vector<int> wavSamples(const std::string& b) {
+    std::vector<int> out;
+    if (b.size() < 44) return out;
+    int bits = uint8_t(b[34]);
+    for (size_t i = 44; i + size_t(bits / 8) <= b.size(); i += size_t(bits / 8))
+        out.push_back(bits == 8 ? uint8_t(b[i]) : int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
+    return out;
+}
+
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+constexpr double kDacRate = 10989.0;
+constexpr double kFmRate = 49716.0;
+
+// ---------------------------------------------------------------- screenshots
+
+// An 8-bit BMP, as F10 writes it (OS/2 header) or as `snap` does (Windows header).
+struct Bmp {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // top row first
+    explicit operator bool() const { return width > 0; }
+    uint8_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    int count(uint8_t colour) const { return int(std::count(pixels.begin(), pixels.end(), colour)); }
+};
+
+uint32_t le(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+Bmp readBmp(const std::string& b) {
+    Bmp bmp;
+    if (b.size() < 26 || b.substr(0, 2) != "BM") return bmp;
+    uint32_t offset = le(b, 10, 4);
+    bool core = le(b, 14, 4) == 12;
+    int w = int(core ? le(b, 18, 2) : le(b, 18, 4));
+    int h = int(core ? le(b, 20, 2) : le(b, 22, 4));
+    size_t stride = (size_t(w) + 3) & ~size_t(3);
+    if (b.size() < offset + stride * size_t(h)) return bmp;
+    bmp.width = w;
+    bmp.height = h;
+    bmp.pixels.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        std::copy_n(b.begin() + long(offset + stride * size_t(h - 1 - y)), w, bmp.pixels.begin() + long(y) * w);
+    return bmp;
+}
+
+std::vector<Bmp> screenshots(const e2e::Folder& f) {
+    std::vector<Bmp> shots;
+    for (int n = 0;; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ss%05d.bmp", n);
+        if (!f.exists(name)) break;
+        shots.push_back(readBmp(f.read(name)));
+    }
+    return shots;
+}
+
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
+}
+
+// Where a colour lies in a picture: its bounding box.
+Box boxOf(const Bmp& bmp, uint8_t colour) {
+    Box b{bmp.width, bmp.height, -1, -1};
+    for (int y = 0; y < bmp.height; ++y)
+        for (int x = 0; x < bmp.width; ++x)
+            if (bmp.at(x, y) == colour) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x);
+                b.bottom = std::max(b.bottom, y);
+            }
+    if (b.right < 0) return Box{};
+    return b;
+}
+
+int area(const Box& b) { return (b.right - b.left + 1) * (b.bottom - b.top + 1); }
+
+// ---------------------------------------------------------------- the fixture folder
+
+// Colours of the fixture: each picture one colour, so a screenshot says which is where.
+constexpr uint8_t kBackground[4] = {1, 2, 3, 4};  // korvmenu, autaback, trasybck, nastavb
+constexpr uint8_t kBarColour = 20;                 // + screen
+constexpr uint8_t kTitleColour = 30;               // + screen
+constexpr uint8_t kScaleColour = 41;
+constexpr uint8_t kButtonColour = 42;  // minus 42/43, plus 44/45, confirm 46/47 (released/pressed)
+constexpr uint8_t kOptionColour = 90;  // + item: motor, sound, music, comm
+constexpr uint8_t kOffColour = 95;
+constexpr uint8_t kHelpColour = 120;
+constexpr uint8_t kHelpBlend = 121;    // kHelpColour at 33 % over the main background
+constexpr uint8_t kOptionBlend = 150;  // + item: the option picture at 75 % over the options background
+constexpr uint8_t kCursorColour = 7;
+constexpr uint8_t kHintColour = 200;   // menuHintColour of the defaults
+constexpr uint8_t kNeedleColour = 167;
+// The sample values of the click files, and what the DAC plays of each alone: a
+// quarter of the amplitude.
+constexpr uint8_t kSelectSample = 128 + 40, kConfirmSample = 128 - 40, kStepSample = 128 + 20;
+constexpr int heard(uint8_t sample) { return 128 + sample / 4 - 32; }
+constexpr int kClickSelect = heard(kSelectSample);    // vyber.wav, slot 0
+constexpr int kClickConfirm = heard(kConfirmSample);  // potvrd.wav, slot 1
+constexpr int kClickStep = heard(kStepSample);        // seridit.wav, slot 2
+
+uint8_t itemColour(int screen, int item) { return uint8_t(60 + 5 * screen + item); }
+
+const char* const kFixed[4][3] = {
+    {"korvmenu", "lista", "logo"},
+    {"autaback", "alista", "cars"},
+    {"trasybck", "tlista", "trate"},
+    {"nastavb", "nlista", "setup"},
+};
+const uint8_t kBarTransparent[4] = {252, 0, 0, 253};
+const uint8_t kTitleTransparent[4] = {201, 0, 0, 250};
+const char* const kItemFiles[4][5] = {
+    {"start", "auta", "trasy", "volby", "konec"},
+    {"jineauto", "showcast", "navrat", nullptr, nullptr},
+    {"jinatrat", "inform", "zpet", nullptr, nullptr},
+    {"volnobeh", "zvuky", "hudba", "spojit", "oktlac"},
+};
+const int kItemCount[4] = {5, 3, 3, 5};
+const char* const kOptionFiles[4] = {"motor", "sound", "music", "comm"};
+
+// The hint texts have n + 10 characters, so the width of a hint tells its number; the
+// help texts one character each, the wait notice two.
+int hintLength(int text) { return text + 10; }
+
+std::string fixturePalette() {
+    formats::Palette p;
+    p.fill({255, 255, 255});
+    p[0] = {0, 0, 0};
+    p[kBackground[0]] = {0, 200, 0};
+    p[kBackground[3]] = {0, 0, 200};
+    p[kHelpColour] = {0, 0, 240};
+    p[kHelpBlend] = {0, 134, 79};
+    for (int i = 0; i < 4; ++i) p[size_t(kOptionColour + i)] = {200, 0, uint8_t(10 * i)};
+    // (25 x 200 + 75 x 10 i) / 100 for blue, 150 for red: 50, 57, 65, 72.
+    const uint8_t blue[4] = {50, 57, 65, 72};
+    for (int i = 0; i < 4; ++i) p[size_t(kOptionBlend + i)] = {150, 0, blue[i]};
+    auto bytes = formats::encodeSsp(p);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string fixtureTexts() {
+    std::string file;
+    for (int n = 0; n <= 35; ++n) {
+        std::string text = n <= 13 ? std::string(size_t(hintLength(n)), 'X') : n == 19 ? "XX" : n >= 20 ? "X" : "";
+        auto record = formats::buildTextRecord(text, text);
+        file.append(record.begin(), record.end());
+    }
+    return file;
+}
+
+// Every glyph a solid block of shade 1, except the padding (0) and the space.
+std::string fixtureFont() {
+    return obr(640, 48, [](int x, int y) {
+        int code = (y / 12) * 80 + x / 8;
+        return uint8_t(code == 0 || code == ' ' ? 0 : 1);
+    });
+}
+
+struct MenuFixture {
+    e2e::Folder folder;
+
+    MenuFixture() {
+        std::string palette = fixturePalette();
+        for (const char* name : {"standard.ssp", "hlmenu.ssp", "auta.ssp", "trasy.ssp", "setup.ssp"})
+            folder.write(name, palette);
+        for (int s = 0; s < 4; ++s) {
+            picture(kFixed[s][0], solid(640, 400, kBackground[s]));
+            picture(kFixed[s][1], obr(40, 40, [&](int x, int) { return x < 20 ? kBarTransparent[s] : uint8_t(kBarColour + s); }));
+            picture(kFixed[s][2], obr(20, 10, [&](int x, int) { return x < 10 ? kTitleTransparent[s] : uint8_t(kTitleColour + s); }));
+            for (int i = 0; i < kItemCount[s]; ++i) picture(kItemFiles[s][i], solid(100, 40, itemColour(s, i)));
+        }
+        for (int i = 0; i < 4; ++i) picture(kOptionFiles[i], solid(50, 30, uint8_t(kOptionColour + i)));
+        picture("offpol", solid(20, 20, kOffColour));
+        picture("helpback", obr(640, 400, [](int x, int) { return x < 320 ? uint8_t(87) : kHelpColour; }));
+        picture("volnomot", solid(257, 41, kScaleColour));
+        const char* buttons[] = {"behmene", "behmenes", "behvice", "behvices"};
+        for (int i = 0; i < 4; ++i) picture(buttons[i], solid(33, 33, uint8_t(kButtonColour + i)));
+        picture("serizok", solid(73, 33, kButtonColour + 4));
+        picture("serizoks", solid(73, 33, kButtonColour + 5));
+        picture("fontsvga", fixtureFont());
+        folder.write("kurzor.obr", solid(2, 2, kCursorColour));
+        folder.write("texty.def", fixtureTexts());
+        folder.write("ZVUKY/vyber.wav", wav(800, kSelectSample));
+        folder.write("ZVUKY/potvrd.wav", wav(800, kConfirmSample));
+        folder.write("ZVUKY/seridit.wav", wav(800, kStepSample));
+    }
+    void picture(const std::string& name, const std::string& bytes) { folder.write("GRAFIKA/" + name + ".obr", bytes); }
+};
+
+// ---------------------------------------------------------------- settings
+
+// Offsets in korvanda.cfg.
+enum : size_t {
+    kCfgVideoMode = 0,
+    kCfgSounds = 7,
+    kCfgMusic = 8,
+    kCfgEffect = 12,
+    kCfgHints = 14,
+    kCfgIdleSpeed = 15,
+    kCfgCounter = 18,  // two bytes, high first
+    kCfgIntelligent = 211,
+    kCfgAnimatedHints = 213,
+    kCfgTransparency = 214,
+};
+
+const std::string& defaultSettings() {
+    static const std::string cfg = [] {
+        e2e::Folder f;
+        e2e::run(f, "frontend", {}, "wait 1\nkey Esc\n");
+        return f.read("korvanda.cfg");
+    }();
+    return cfg;
+}
+
+std::string settingsWith(std::initializer_list<std::pair<size_t, uint8_t>> changes) {
+    std::string cfg = defaultSettings();
+    for (auto [at, v] : changes) cfg[at] = char(v);
+    return cfg;
+}
+
+// ---------------------------------------------------------------- sound
+
+// Where a click of one sample value starts in the DAC capture, in clock ticks from the
+// start of the capture.
+std::vector<double> clickOnsets(const std::vector<int>& dac, int value) {
+    std::vector<double> onsets;
+    long last = -100000;
+    for (size_t i = 1; i < dac.size(); ++i)
+        if (dac[i] == value && dac[i - 1] != value) {
+            if (long(i) - last > 300) onsets.push_back(double(i) / kDacRate * kTicksPerSecond);
+            last = long(i);
+        }
+    return onsets;
+}
+
+// The FM output's level tick by tick: whether a tone is heard in each.
+std::vector<bool> fmHeardPerTick(const std::vector<int>& fm) {
+    std::vector<bool> heard;
+    const double perTick = kFmRate / kTicksPerSecond;
+    for (double from = 0; from + perTick <= double(fm.size()); from += perTick) {
+        double sum = 0;
+        size_t a = size_t(from), b = size_t(from + perTick);
+        for (size_t i = a; i < b; ++i) sum += double(fm[i]) * fm[i];
+        heard.push_back(std::sqrt(sum / double(b - a)) > 300);
+    }
+    return heard;
+}
+
+struct Stretch {
+    int first, length;
+};
+
+// The runs of ticks with a tone.
+std::vector<Stretch> heardStretches(const std::vector<bool>& heard) {
+    std::vector<Stretch> out;
+    for (size_t i = 0; i < heard.size(); ++i)
+        if (heard[i] && (i == 0 || !heard[i - 1])) {
+            size_t j = i;
+            while (j < heard.size() && heard[j]) ++j;
+            out.push_back({int(i), int(j - i)});
+        }
+    return out;
+}
+
+// ---------------------------------------------------------------- expected layout
+
+// The box of a 100 x 40 item picture in a screenshot of either mode: the selected item
+// at x 9 full size, the others at x 10 shrunk to 75 %, all centred on y 125 + 60 i.
+Box itemBox(bool vesa, int item, bool selected) {
+    int c = 125 + 60 * item;
+    if (vesa) return selected ? Box{9, c - 19, 108, c + 20} : Box{10, c - 14, 84, c + 15};
+    // 320 x 200: every second column, two source rows on a screen row.
+    return selected ? Box{4, (c - 19) / 2, 53, (c + 20) / 2} : Box{5, (c - 14) / 2, 41, (c + 15) / 2};
+}
+
+// Blocks of the fixture font drawn in a row from a column on, 9 pixels apart.
+int blocksFrom(const Bmp& bmp, int x, int y, uint8_t colour) {
+    int n = 0;
+    while (x + 9 * n + 3 < bmp.width && bmp.at(x + 9 * n + 3, y) == colour) ++n;
+    return n;
+}
+
+// The hint: in 640 x 400 at (200, 115); in 320 x 200 the readable style at (100, 57).
+int hintBlocks(const Bmp& bmp) {
+    return bmp.width == 640 ? blocksFrom(bmp, 200, 120, kHintColour) : blocksFrom(bmp, 100, 62, kHintColour);
+}
+
+void expectMenu(const Bmp& bmp, int screen, int selected, const std::string& label) {
+    ASSERT_TRUE(bmp) << label;
+    bool vesa = bmp.width == 640;
+    for (int i = 0; i < kItemCount[screen]; ++i) {
+        Box want = itemBox(vesa, i, i == selected);
+        Box got = boxOf(bmp, itemColour(screen, i));
+        EXPECT_EQ(got, want) << label << ": item " << i;
+        EXPECT_GE(bmp.count(itemColour(screen, i)), area(want) - 4) << label << ": item " << i << " whole";
+    }
+}
+
+// A run of the fixture with settings and a script.
+e2e::Run runFixture(const MenuFixture& m, const std::string& cfg, const std::string& script,
+                    const std::map<std::string, std::string>& env = {}) {
+    m.folder.write("korvanda.cfg", cfg);
+    return e2e::run(m.folder, "frontend", {}, script, env);
+}
+
+std::string demoFolder() {
+    const char* build = std::getenv("KORVANDA_BUILD_DIR");
+    return std::string(build ? build : ".") + "/demo";
+}
+
+}  // namespace
+
+// ====================================================================== screens
+
+TEST(MenuScreens, ItemsLandAtTheirPlacesAndSizesInBothModes) {
+    MenuFixture m;
+    // Main menu item 0, then item 2; F5 to 320 x 200 and back; the menu started in 320 x 200.
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nkey F10\nwait 2\nkey Down\nwait 2\nkey Down\nwait 2\nkey F10\nwait 2\n"
+                        "key F5\nwait 5\nkey F10\nwait 2\nkey F5\nwait 5\nkey F10\nwait 2\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(m.folder);
+    ASSERT_EQ(shots.size(), 4u);
+    struct Expect {
+        int width, selected;
+    };
+    const Expect expect[] = {{640, 0}, {640, 2}, {320, 2}, {640, 2}};
+    for (size_t k = 0; k < 4; ++k) {
+        std::string label = "screenshot " + std::to_string(k);
+        ASSERT_EQ(shots[k].width, expect[k].width) << label;
+        EXPECT_EQ(shots[k].height, expect[k].width * 5 / 8) << label;
+        expectMenu(shots[k], 0, expect[k].selected, label);
+        // The hint of the selected item: text 5 + item.
+        EXPECT_EQ(hintBlocks(shots[k]), hintLength(5 + expect[k].selected)) << label;
+    }
+
+    MenuFixture vga;
+    auto rv = runFixture(vga, settingsWith({{kCfgVideoMode, 1}}),
+                         "wait 30\nkey Up\nwait 2\nkey F10\nwait 2\nkey F5\nwait 5\nkey F10\nwait 2\nkey Esc\n");
+    ASSERT_EQ(rv.exitCode, 0) << rv.err;
+    auto vshots = screenshots(vga.folder);
+    ASSERT_EQ(vshots.size(), 2u);
+    for (const Bmp& s : vshots) {
+        ASSERT_EQ(s.width, 320);
+        expectMenu(s, 0, 4, "320 x 200 from the start");
+        EXPECT_EQ(hintBlocks(s), hintLength(9));
+    }
+    // F5 without VESA changes nothing (the corner animation aside, which goes on).
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (y > 50 || x < 270) {
+                ASSERT_EQ(vshots[0].at(x, y), vshots[1].at(x, y)) << x << ", " << y;
+            }
+}
+
+TEST(MenuScreens, FixedPicturesInOrderWithTheirTransparentColours) {
+    MenuFixture m;
+    // Main menu, cars (item 1), tracks (item 2), options (item 3), each with F10.
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nkey F10\nwait 2\nkey Down\nwait 2\nkey Enter\nwait 5\nkey F10\nwait 2\nkey Esc\n"
+                        "wait 5\nkey Down\nwait 2\nkey Down\nwait 2\nkey Enter\nwait 5\nkey F10\nwait 2\nkey Esc\n"
+                        "wait 5\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey F10\nwait 2\nkey Esc\n"
+                        "wait 30\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(m.folder);
+    ASSERT_EQ(shots.size(), 4u);
+    for (int s = 0; s < 4; ++s) {
+        const Bmp& b = shots[size_t(s)];
+        std::string label = "screen " + std::to_string(s);
+        ASSERT_EQ(b.width, 640) << label;
+        expectMenu(b, s, 0, label);
+        // The bar (0, 0) leaves its left half out, the title (11, 15) its left half, and
+        // the title is drawn over the bar.
+        EXPECT_EQ(b.at(5, 5), kBackground[s]) << label;
+        EXPECT_EQ(b.at(25, 5), kBarColour + s) << label;
+        EXPECT_EQ(b.at(15, 20), kBackground[s]) << label;
+        EXPECT_EQ(b.at(25, 20), kTitleColour + s) << label;
+        EXPECT_EQ(b.at(35, 20), kBarColour + s) << label;
+        EXPECT_EQ(b.at(500, 300), kBackground[s]) << label;
+        const int hintText[4] = {5, 10, 12, 0};
+        EXPECT_EQ(hintBlocks(b), hintLength(hintText[s])) << label;
+    }
+}
+
+TEST(MenuScreens, OptionsShowTheItemsPictureAndTheOffOverlay) {
+    struct Case {
+        bool transparency;
+        const char* keys;  // after entering the options menu
+        int selected;
+        bool off;
+    };
+    const Case cases[] = {
+        {false, "", 0, false},
+        {false, "key Down\n", 1, false},
+        {false, "key Down\nwait 2\nkey F2\n", 1, true},  // sounds off
+        {false, "key Down\nwait 2\nkey Down\nwait 2\nkey F3\n", 2, true},  // music off
+        {false, "key Down\nwait 2\nkey Down\n", 2, false},
+        {false, "key Up\nwait 2\nkey Up\n", 3, false},
+        {false, "key Up\n", 4, false},
+        {true, "", 0, false},
+        {true, "key Down\nwait 2\nkey F2\n", 1, true},
+        {true, "key Up\nwait 2\nkey Up\n", 3, false},
+    };
+    for (const Case& c : cases) {
+        MenuFixture m;
+        std::string label = std::string(c.keys) + (c.transparency ? " with transparency" : "");
+        auto r = runFixture(m, settingsWith({{kCfgTransparency, c.transparency}}),
+                            std::string("wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\n") + c.keys +
+                                "wait 2\nkey F10\nwait 2\nkey Esc\nwait 5\nkey Esc\n");
+        ASSERT_EQ(r.exitCode, 0) << label << r.err;
+        auto shots = screenshots(m.folder);
+        ASSERT_EQ(shots.size(), 1u) << label;
+        const Bmp& b = shots[0];
+        expectMenu(b, 3, c.selected, label);
+        for (int i = 0; i < 4; ++i) {
+            uint8_t colour = uint8_t((c.transparency ? kOptionBlend : kOptionColour) + i);
+            Box want = i == c.selected ? Box{581, 361, 630, 390} : Box{};
+            EXPECT_EQ(boxOf(b, colour), want) << label << ": picture of item " << i;
+            EXPECT_EQ(boxOf(b, uint8_t((c.transparency ? kOptionColour : kOptionBlend) + i)), Box{}) << label;
+        }
+        EXPECT_EQ(boxOf(b, kOffColour), (c.off ? Box{571, 331, 590, 350} : Box{})) << label << ": off overlay";
+    }
+}
+
+TEST(MenuScreens, HelpShowsItsTextsOverItsBackgroundAndF10SavesIt) {
+    for (bool transparency : {false, true}) {
+        MenuFixture m;
+        std::string label = transparency ? "with transparency" : "without transparency";
+        // F1, two screenshots inside the help, a key closes it; one more of the menu.
+        auto r = runFixture(m, settingsWith({{kCfgTransparency, transparency}}),
+                            "wait 30\nkey F1\nwait 5\nkey F10\nwait 2\nkey F10\nwait 2\nkey Down\nwait 10\n"
+                            "key F10\nwait 2\nkey Esc\n");
+        ASSERT_EQ(r.exitCode, 0) << label << r.err;
+        auto shots = screenshots(m.folder);
+        ASSERT_EQ(shots.size(), 3u) << label;
+        EXPECT_EQ(shots[0].pixels, shots[1].pixels) << label << ": the help stays open";
+        const Bmp& h = shots[0];
+        ASSERT_EQ(h.width, 640);
+        // The right half of the help background over the main menu: its own colour, or
+        // a third of it over two thirds of the menu's.
+        EXPECT_EQ(h.at(500, 300), transparency ? kHelpBlend : kHelpColour) << label;
+        EXPECT_EQ(h.at(500, 20), transparency ? kHelpBlend : kHelpColour) << label;
+        // The left half is left out: the menu shows through, under the texts.
+        EXPECT_EQ(h.at(200, 300), kBackground[0]) << label;
+        const int rows[] = {0, 20, 40, 60, 80, 100, 120, 140, 180, 200, 220, 240, 280, 300, 320, 360};
+        for (int y : rows) {
+            EXPECT_EQ(h.at(13, y + 5), kHintColour) << label << ": help line at y " << y;
+            EXPECT_EQ(blocksFrom(h, 10, y + 5, kHintColour), 1) << label << ": help line at y " << y;
+        }
+        for (int y : {160, 260}) EXPECT_EQ(h.at(13, y + 5), kBackground[0]) << label << ": empty line " << y;
+        // The key that closed the help did not act in the menu: item 0 stays selected.
+        expectMenu(shots[2], 0, 0, label + ", after the help");
+    }
+}
+
+// ====================================================================== input
+
+TEST(MenuInput, UpAndDownWrapAroundTheItems) {
+    MenuFixture m;
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nkey Up\nwait 2\nkey F10\nwait 2\nkey Down\nwait 2\nkey F10\nwait 2\nkey Up\nwait 2\n"
+                        "key Up\nwait 2\nkey F10\nwait 2\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(m.folder);
+    ASSERT_EQ(shots.size(), 3u);
+    expectMenu(shots[0], 0, 4, "Up on item 0");
+    expectMenu(shots[1], 0, 0, "Down on item 4");
+    expectMenu(shots[2], 0, 3, "Up twice from item 0");
+}
+
+TEST(MenuInput, EscAndTheRightButtonTakeTheLastItem) {
+    // Esc in the cars screen is back: the main menu again, where Esc quits.
+    {
+        MenuFixture m;
+        auto r = runFixture(m, defaultSettings(),
+                            "wait 30\nkey Down\nwait 2\nkey Enter\nwait 5\nkey Esc\nwait 5\nkey F10\nwait 2\nkey Esc\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto shots = screenshots(m.folder);
+        ASSERT_EQ(shots.size(), 1u);
+        expectMenu(shots[0], 0, 0, "back from the cars screen by Esc");
+        EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos);
+    }
+    // The right button in the options menu is OK, and on the main menu it quits, wherever
+    // the pointer is.
+    {
+        MenuFixture m;
+        auto r = runFixture(m, defaultSettings(),
+                            "wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nbuttons 2\nwait 1\nbuttons 0\n"
+                            "wait 10\nkey F10\nwait 2\nbuttons 2\nwait 1\nbuttons 0\nwait 30\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto shots = screenshots(m.folder);
+        ASSERT_EQ(shots.size(), 1u);
+        expectMenu(shots[0], 0, 0, "back from the options by the right button");
+        EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos);
+    }
+}
+
+TEST(MenuInput, PointerOverAnItemSelectsItOnceAndOnlyALeftClickConfirms) {
+    MenuFixture m;
+    // The pointer rests on item 2 (cursor y 240) for 30 ticks; both buttons; the left
+    // one beside the items; then a left click on item 1: the cars screen, where the
+    // pointer now lies on the showcase item.
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nmouse 50 120\nwait 30\nkey F10\nwait 2\nbuttons 3\nwait 10\nbuttons 0\nwait 2\n"
+                        "key F10\nwait 2\nmouse 300 120\nwait 2\nbuttons 1\nwait 5\nbuttons 0\nwait 2\nkey F10\nwait 2\n"
+                        "mouse 50 90\nwait 2\nbuttons 1\nwait 1\nbuttons 0\nwait 10\nkey F10\nwait 2\nmouse 300 120\n"
+                        "wait 2\nkey Esc\nwait 5\nkey Esc\n",
+                        {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(m.folder);
+    ASSERT_EQ(shots.size(), 4u);
+    expectMenu(shots[0], 0, 2, "pointer on item 2");
+    EXPECT_EQ(shots[0].at(50, 240), kCursorColour);
+    expectMenu(shots[1], 0, 2, "both buttons");
+    expectMenu(shots[2], 0, 2, "left click beside the items");
+    expectMenu(shots[3], 1, 1, "left click on item 1");
+    auto dac = wavSamples(m.folder.read("dac.wav"));
+    auto select = clickOnsets(dac, kClickSelect);
+    auto confirm = clickOnsets(dac, kClickConfirm);
+    ASSERT_GE(select.size(), 3u);
+    ASSERT_GE(confirm.size(), 1u);
+    // Resting, both buttons and the click beside the items: one selection click and no
+    // confirmation for 30 + 12 + 9 ticks.
+    EXPECT_GT(select[1] - select[0], 50);
+    EXPECT_GT(confirm[0] - select[0], 50);
+}
+
+TEST(MenuInput, ClicksSoundWhenTheSelectionMovesAndWhenAChoiceIsConfirmed) {
+    MenuFixture m;
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nkey Down\nwait 20\nkey Down\nwait 20\nkey Enter\nwait 20\nkey Esc\nwait 20\n"
+                        "key Up\nwait 20\nkey Esc\nwait 20\n",
+                        {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto dac = wavSamples(m.folder.read("dac.wav"));
+    auto select = clickOnsets(dac, kClickSelect);
+    auto confirm = clickOnsets(dac, kClickConfirm);
+    ASSERT_EQ(select.size(), 3u);
+    ASSERT_GE(confirm.size(), 2u);  // the last one, on quitting, may be cut by the shutdown
+    // Down, Down at 20 ticks; Enter on tracks at 40, Esc there at 60, Up at 80.
+    double t0 = select[0];
+    EXPECT_NEAR(select[1] - t0, 20, 1.5);
+    EXPECT_NEAR(confirm[0] - t0, 40, 1.5);
+    EXPECT_NEAR(confirm[1] - t0, 60, 1.5);
+    EXPECT_NEAR(select[2] - t0, 80, 1.5);
+    // Nothing clicks before the first key.
+    EXPECT_GT(t0, 5);
+}
+
+// Each function key and whether it redraws: with `animatedHints` on a redraw brings the
+// hint back letter by letter, so four ticks after the key the screen shows part of it.
+TEST(MenuInput, FunctionKeysSwitchTheirSettingsAndRedrawWhenTheTableSays) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<size_t, uint8_t>> cfg;
+        const char* before;  // keys to reach the screen, each followed by a wait
+        const char* key;
+        int hintText;        // the hint of the screen and item reached
+        bool redraws;
+        bool hintAfter;      // whether a hint shows after the key
+        int vesaWidth = 640;
+    };
+    const Case cases[] = {
+        {"F2 on the main menu", {}, "", "F2", 5, false, true},
+        {"F3 on the main menu", {}, "", "F3", 5, false, true},
+        {"F7 hints off", {}, "", "F7", 5, true, false},
+        {"F7 hints on", {{kCfgHints, 0}}, "", "F7", 5, true, true},
+        {"F8", {}, "", "F8", 5, false, true},
+        {"F9 effect off", {}, "", "F9", 5, true, true},
+        {"F9 effect on", {{kCfgEffect, 0}}, "", "F9", 5, false, true},
+        {"F10", {}, "", "F10", 5, false, true},
+        {"F4", {}, "", "F4", 5, false, true},
+        {"F5 with VESA", {}, "", "F5", 5, true, true, 320},
+        {"F5 without VESA", {{kCfgVideoMode, 1}}, "", "F5", 5, false, true, 320},
+        {"F2 on options item 1", {}, "key Up\nkey Up\nkey Enter\nkey Down\n", "F2", 1, true, true},
+        {"F3 on options item 1", {}, "key Up\nkey Up\nkey Enter\nkey Down\n", "F3", 1, false, true},
+        {"F3 on options item 2", {}, "key Up\nkey Up\nkey Enter\nkey Down\nkey Down\n", "F3", 2, true, true},
+        {"F2 on options item 2", {}, "key Up\nkey Up\nkey Enter\nkey Down\nkey Down\n", "F2", 2, false, true},
+        {"F2 on the cars screen", {}, "key Down\nkey Enter\n", "F2", 10, false, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<size_t, uint8_t>> cfg = c.cfg;
+        cfg.push_back({kCfgAnimatedHints, 1});
+        std::string settings = defaultSettings();
+        for (auto [at, v] : cfg) settings[at] = char(v);
+        // Each redraw of an animated hint takes its 80 letters; wait them out.
+        std::string script = "wait 100\n";
+        std::istringstream keys(c.before);
+        for (std::string line; std::getline(keys, line);) script += line + "\nwait 100\n";
+        script += std::string("key ") + c.key + "\nwait 4\nsnap shown.bmp\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
+        MenuFixture m;
+        m.folder.write("korvanda.cfg", settings);
+        auto r = e2e::run(m.folder, "frontend", {}, script);
+        ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
+        Bmp shown = readBmp(m.folder.read("shown.bmp"));
+        ASSERT_EQ(shown.width, c.vesaWidth) << c.label;
+        int blocks = hintBlocks(shown);
+        if (!c.hintAfter) EXPECT_EQ(blocks, 0) << c.label;
+        else if (c.redraws) {
+            EXPECT_GT(blocks, 0) << c.label;
+            EXPECT_LT(blocks, hintLength(c.hintText)) << c.label << ": the hint is being drawn again";
+        } else {
+            EXPECT_EQ(blocks, hintLength(c.hintText)) << c.label << ": no redraw";
+        }
+    }
+}
+
+// ====================================================================== idle speed
+
+TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
+    struct Case {
+        const char* label;
+        int8_t start;
+        const char* keys;  // on the idle-speed screen
+        int needle;        // at the snap, after the keys
+        int steps;         // step clicks heard: one on entering, one for each move
+        int8_t stored;
+    };
+    const Case cases[] = {
+        {"Right at 127", 127, "key Right\n", 497, 2, 127},
+        {"Left at -128", -128, "key Left\n", 242, 2, -128},
+        {"Esc drops", 0, "key Right\nwait 3\nkey Right\nwait 3\nkey Right\n", 373, 4, 0},
+        {"Enter stores", 0, "key Right\nwait 3\nkey Left\nwait 3\nkey Left\n", 369, 4, -1},
+        {"confirm button stores", 5, "key Right\nwait 3\nkey Right\n", 377, 3, 7},
+        {"right button drops", 5, "key Left\n", 374, 2, 5},
+    };
+    const std::map<std::string, std::string> wayOut = {
+        {"Esc drops", "key Esc\n"},
+        {"confirm button stores", "mouse 540 60\nwait 3\nbuttons 1\nwait 1\nbuttons 0\n"},
+        {"right button drops", "buttons 2\nwait 1\nbuttons 0\n"},
+    };
+    for (const Case& c : cases) {
+        MenuFixture m;
+        auto out = wayOut.count(c.label) ? wayOut.at(c.label) : std::string("key Enter\n");
+        auto r = runFixture(m, settingsWith({{kCfgIdleSpeed, uint8_t(c.start)}}),
+                            std::string("wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 10\n") +
+                                c.keys + "wait 5\nsnap idle.bmp\nwait 2\n" + out + "wait 10\nkey F10\nwait 2\nkey Esc\n" +
+                                "wait 5\nkey Esc\n",
+                            {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
+        ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
+        Bmp idle = readBmp(m.folder.read("idle.bmp"));
+        ASSERT_EQ(idle.width, 640) << c.label;
+        // The needle is drawn down to line 179, the screen shows the lines to 178.
+        EXPECT_EQ(boxOf(idle, kNeedleColour), (Box{c.needle, 143, c.needle, 178})) << c.label << ": one needle";
+        EXPECT_EQ(idle.at(c.needle + 1, 160), kScaleColour) << c.label;
+        // The released buttons, and the hint of the idle item gone.
+        EXPECT_EQ(boxOf(idle, kButtonColour), (Box{320, 107, 352, 139})) << c.label;
+        EXPECT_EQ(boxOf(idle, kButtonColour + 2), (Box{390, 107, 422, 139})) << c.label;
+        EXPECT_EQ(boxOf(idle, kButtonColour + 4), (Box{510, 107, 582, 139})) << c.label;
+        EXPECT_EQ(hintBlocks(idle), 0) << c.label;
+        auto dac = wavSamples(m.folder.read("dac.wav"));
+        EXPECT_EQ(int(clickOnsets(dac, kClickStep).size()), c.steps) << c.label;
+        // Back in the options menu, item 0 still selected; the value in the file.
+        auto shots = screenshots(m.folder);
+        ASSERT_EQ(shots.size(), 1u) << c.label;
+        expectMenu(shots[0], 3, 0, c.label);
+        std::string cfg = m.folder.read("korvanda.cfg");
+        ASSERT_EQ(cfg.size(), 222u);
+        EXPECT_EQ(int8_t(cfg[kCfgIdleSpeed]), c.stored) << c.label;
+    }
+}
+
+// ====================================================================== music
+
+TEST(MenuMusic, TheMusicItemStopsAndStartsTheMusicAndF3DoesNeither) {
+    MenuFixture m;
+    m.folder.write("hlmenu.cmf", songCmf(96 * 120, 96));
+    // F3 on the main menu at 20 (the music goes on), again at 40; the options menu, its
+    // music item confirmed at about 70 (off) and 160 (on); F3 in between does nothing.
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nkey F3\nwait 20\nkey F3\nwait 10\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 2\n"
+                        "key Down\nwait 2\nkey Down\nwait 10\nkey Enter\nwait 40\nkey F3\nwait 40\nkey F3\nwait 10\n"
+                        "key Enter\nwait 40\nkey Esc\nwait 5\nkey Esc\n",
+                        {{"PC_FM_WAV", m.folder.file("fm.wav")}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto stretches = heardStretches(fmHeardPerTick(wavSamples(m.folder.read("fm.wav"))));
+    ASSERT_EQ(stretches.size(), 2u) << "heard, silent, heard";
+    EXPECT_GT(stretches[0].length, 50) << "F3 does not stop the music";
+    int silence = stretches[1].first - (stretches[0].first + stretches[0].length);
+    EXPECT_NEAR(silence, 90, 3) << "off until the item is confirmed again; F3 does not start it";
+    EXPECT_GT(stretches[1].length, 35);
+    std::string cfg = m.folder.read("korvanda.cfg");
+    ASSERT_EQ(cfg.size(), 222u);
+    EXPECT_EQ(cfg[kCfgMusic], 1);
+}
+
+TEST(MenuMusic, TheShowcaseRestartsTheMusicEachTime) {
+    for (bool music : {true, false}) {
+        MenuFixture m;
+        m.folder.write("hlmenu.cmf", songCmf(96, 96 * 60));  // one second of tone, then a rest
+        auto r = runFixture(m, settingsWith({{kCfgMusic, music}}),
+                            "wait 40\nkey Down\nwait 2\nkey Enter\nwait 5\nkey Down\nwait 5\nkey Enter\nwait 40\n"
+                            "key Enter\nwait 40\nkey Esc\nwait 5\nkey Esc\n",
+                            {{"PC_FM_WAV", m.folder.file("fm.wav")}});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto stretches = heardStretches(fmHeardPerTick(wavSamples(m.folder.read("fm.wav"))));
+        if (!music) {
+            EXPECT_TRUE(stretches.empty()) << "music off: no music, also not in the showcase";
+            continue;
+        }
+        ASSERT_EQ(stretches.size(), 3u) << "at the start and at each showcase";
+        for (const Stretch& s : stretches) EXPECT_NEAR(s.length, 18, 2) << "the song from its beginning";
+        EXPECT_NEAR(stretches[2].first - stretches[1].first, 40, 2);
+    }
+}
+
+// ====================================================================== quitting
+
+TEST(Quitting, SettingsChangedInTheMenusAreInTheFile) {
+    MenuFixture m;
+    // F2 sounds off, F7 hints off, F8 display mode, F9 animation off, F10 a screenshot,
+    // idle speed + 2, music off in the options.
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nkey F7\nwait 2\nkey F8\nwait 2\nkey F9\nwait 2\nkey F10\nwait 2\nkey Up\nwait 2\n"
+                        "key Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 5\nkey Right\nwait 2\nkey Right\nwait 2\n"
+                        "key Enter\nwait 5\nkey Down\nwait 2\nkey Down\nwait 2\nkey Enter\nwait 5\nkey F2\nwait 2\n"
+                        "key Esc\nwait 5\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "\xE2\x96\xA0 Inicializace ...\nKonec programu ...\n");
+    std::string before = defaultSettings(), cfg = m.folder.read("korvanda.cfg");
+    ASSERT_EQ(cfg.size(), 222u);
+    const std::pair<size_t, uint8_t> changed[] = {{kCfgSounds, 0},      {kCfgMusic, 0},  {kCfgHints, 0},
+                                                  {kCfgIntelligent, 0}, {kCfgEffect, 0}, {kCfgIdleSpeed, 2},
+                                                  {kCfgCounter + 1, 1}};
+    for (auto [at, v] : changed) {
+        EXPECT_EQ(uint8_t(before[at]), at == kCfgIdleSpeed || at == kCfgCounter + 1 ? 0 : 1) << at;
+        EXPECT_EQ(uint8_t(cfg[at]), v) << "byte " << at;
+        before[at] = char(v);
+    }
+    EXPECT_EQ(cfg, before) << "nothing else changed";
+}
+
+// The settings file is written after the closing line: when its write fails, the line
+// is already out.
+TEST(Quitting, TheClosingLineComesBeforeTheSettingsAreWritten) {
+    MenuFixture m;
+    m.folder.write("korvanda.cfg", defaultSettings());
+    // The settings are written to korvanda.$$$ and moved into place; a full disk there.
+    ASSERT_EQ(symlink("/dev/full", m.folder.file("korvanda.$$$").c_str()), 0);
+    auto r = e2e::run(m.folder, "frontend", {}, "wait 30\nkey Esc\n");
+    EXPECT_EQ(r.exitCode, 101) << r.err;
+    EXPECT_NE(r.out.find("Konec programu ...\n"), std::string::npos) << r.out;
+    EXPECT_EQ(m.folder.read("korvanda.cfg"), defaultSettings());
+}
+
+// ====================================================================== the demo
+
+// The demo folder through every screen in both modes: screenshots for a person, copied
+// to menus-screens/ beside the demo, and a check that a move changes only the column of
+// items and the hint.
+TEST(DemoMenus, EveryScreenOfTheDemoInBothModes) {
+    if (!fs::is_directory(demoFolder() + "/GRAFIKA")) GTEST_SKIP() << "no demo folder at " << demoFolder();
+    e2e::Folder f;
+    fs::copy(demoFolder(), f.path(), fs::copy_options::recursive);
+    std::string tour = "wait 5\nkey Esc\nwait 10\n";  // the intro, cut short
+    const char* perMode =
+        "key F10\nwait 3\nkey Down\nwait 3\nkey Down\nwait 3\nkey F10\nwait 3\nkey Up\nwait 3\n"  // main 0, 2
+        "key Enter\nwait 5\nkey F10\nwait 3\nkey Esc\nwait 5\n"                                 // cars
+        "key Down\nwait 3\nkey Down\nwait 3\nkey Enter\nwait 5\nkey F10\nwait 3\nkey Esc\nwait 5\n"  // tracks
+        "key Up\nwait 3\nkey Up\nwait 3\nkey Enter\nwait 5\nkey Down\nwait 3\nkey F10\nwait 3\n"  // options 1
+        "key F2\nwait 3\nkey F10\nwait 3\nkey F2\nwait 3\nkey Up\nwait 3\nkey F10\nwait 3\n"      // off, idle item
+        "key F1\nwait 10\nkey F10\nwait 3\nkey Esc\nwait 10\nkey Esc\nwait 5\n";                 // help
+    tour += perMode;
+    tour += "key F5\nwait 10\n";
+    tour += perMode;
+    tour += "key Esc\n";
+    auto r = e2e::run(f, "frontend", {}, tour);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(f);
+    ASSERT_EQ(shots.size(), 16u);
+    for (size_t k = 0; k < shots.size(); ++k) EXPECT_EQ(shots[k].width, k < 8 ? 640 : 320) << k;
+    fs::path keep = fs::path(demoFolder()).parent_path() / "menus-screens";
+    fs::remove_all(keep);
+    fs::create_directories(keep);
+    for (size_t k = 0; k < shots.size(); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ss%05zu.bmp", k);
+        fs::copy_file(f.file(name), keep / name);
+    }
+    // Main menu item 0 against item 2: only the item column and the hint band differ
+    // (the corner animation and the cursor aside).
+    for (size_t k : {size_t(0), size_t(8)}) {
+        const Bmp &a = shots[k], &b = shots[k + 1];
+        int scale = a.width == 640 ? 1 : 2;
+        int changedOutside = 0, changedItems = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                if (a.at(x, y) == b.at(x, y)) continue;
+                int X = x * scale, Y = y * scale;
+                bool items = X < 150, hint = Y >= 114 && Y <= 137 && X >= 200;
+                bool corner = Y <= 100 && X >= 540, cursor = X >= 300 && X < 340 && Y >= 190 && Y < 230;
+                if (items) ++changedItems;
+                else if (!hint && !corner && !cursor) {
+                    ++changedOutside;
+                    ADD_FAILURE() << "changed at " << x << ", " << y;
+                }
+            }
+        EXPECT_GT(changedItems, 1000 / scale / scale) << k;
+        EXPECT_EQ(changedOutside, 0) << k;
+    }
+    // The sounds-off overlay changes only the corner of the options screen.
+    for (size_t k : {size_t(4), size_t(12)}) {
+        EXPECT_NE(shots[k].pixels, shots[k + 1].pixels) << k;
+    }
+}
