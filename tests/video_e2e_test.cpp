@@ -535,3 +535,143 @@ TEST(VideoScript, PictureDirectoryCheck) {
         EXPECT_FALSE(f.exists("V/korvanda.cfg")) << c.directory;
     }
 }
+
+// The music is the CMF file named like the script in the picture directory; it plays
+// while the script plays and stops at the script's normal end. A script of only its
+// directory line starts it and stops it at once.
+TEST(VideoScript, MusicNamedLikeTheScript) {
+    struct Case {
+        const char* label;
+        const char* musicFile;
+        bool directoryOnly;
+        std::map<size_t, uint8_t> settings;
+        double heardTicks;  // -1: silent
+    };
+    const Case cases[] = {
+        {"picture directory", "V/intro.cmf", false, {}, 36},
+        {"program folder", "intro.cmf", false, {}, -1},
+        {"music off", "V/intro.cmf", false, {{kMusicEnabledByte, 0}}, -1},
+        {"directory line only", "V/intro.cmf", true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        e2e::Folder f;
+        if (!c.settings.empty()) f.write("korvanda.cfg", settingsWith(c.settings));
+        f.write(c.musicFile, oneNoteCmf(96 * 10));  // ten seconds
+        f.write("V/.keep", "");
+        f.write("intro.ssv", c.directoryOnly ? ssv({"V"}) : ssv({"V", "SET DELAY", "0", "2", "SHOW PICTURES"}));
+        auto r = e2e::run(f, "frontend", {}, "wait 150\nkey Esc\nwait 20\nkey Esc\n",
+                          {{"PC_FM_WAV", f.file("fm.wav")}, {"PC_VESA", "0"}});
+        EXPECT_EQ(r.exitCode, 0) << c.label << r.err;
+        auto fm = wavSamples(f.read("fm.wav"));
+        size_t first = fm.size(), last = 0;
+        for (size_t i = 0; i < fm.size(); ++i)
+            if (std::abs(fm[i]) > 300) {
+                first = std::min(first, i);
+                last = i;
+            }
+        constexpr double kFmPerTick = 49716.0 / (1193182.0 / 65536);
+        if (c.heardTicks < 0) {
+            EXPECT_EQ(first, fm.size()) << c.label;
+        } else if (c.heardTicks == 0) {
+            EXPECT_TRUE(first == fm.size() || double(last - first) / kFmPerTick < 1) << c.label;
+        } else {
+            ASSERT_LT(first, fm.size()) << c.label;
+            EXPECT_NEAR(double(last - first) / kFmPerTick, c.heardTicks, 2) << c.label;
+        }
+    }
+}
+
+// What the player leaves behind, seen by the probe: at the normal end every loaded
+// slot from the lowest the script loaded (3) up to 255 is released, its own and
+// others; the transparent colour is put back, the music stopped and the frame
+// cleared. An abort leaves the sounds, the script's transparent colour, the music
+// and the last frame, on the screen and in the frame buffer.
+TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
+    struct Case {
+        const char* label;
+        std::string input;
+        std::string report;
+        int screen;
+    };
+    const Case cases[] = {
+        {"normal end", "wait 150\nsnap SNAP\nkey Enter\n",
+         "slots: 2\ntransparent 9\nmusic ended\npixel 0\ndirectory C:\\\n", 0},
+        {"abort", "wait 40\nkey Esc\nwait 60\nsnap SNAP\nkey Enter\n",
+         "slots: 2 3 5 7 200\ntransparent 77\nmusic playing\npixel 1\ndirectory C:\\\n", 1},
+    };
+    for (const Case& c : cases) {
+        e2e::Folder f;
+        f.write("pre.wav", wav(100, 200));
+        f.write("V/s.wav", wav(100, 255));
+        f.write("V/a.obr", plainPicture(8, 8, 1));
+        f.write("V/b.obr", plainPicture(8, 8, 2));
+        f.write("V/intro.cmf", oneNoteCmf(96 * 20));
+        f.write("intro.ssv", ssv({"V", "LOAD SOUND", "s.wav", "7", "LOAD SOUND", "s.wav", "3", "CHANGE COLOR", "77",
+                                  "LOAD PICTURE", "a.obr", "0", "0", "SET DELAY", "0", "2", "SHOW PICTURES",
+                                  "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+        std::string input = c.input;
+        input.replace(input.find("SNAP"), 4, f.file("after.bmp"));
+        auto r = e2e::run(f, "video_probe", {"intro.ssv", "pre.wav", "2", "5", "200"}, input, {{"PC_VESA", "0"}});
+        EXPECT_EQ(r.exitCode, 0) << c.label << r.err;
+        EXPECT_EQ(r.out, "■ Inicializace ...\n" + c.report) << c.label;
+        Shot after(f.read("after.bmp"));
+        ASSERT_TRUE(after.graphics()) << c.label;
+        EXPECT_EQ(after.at(1, 1), c.screen) << c.label;
+    }
+}
+
+// A script written by ssvmaker from a scripted session plays as its author meant:
+// two frames a second, the palette, the background, the logo at (100, 50) with
+// colour 300 (44) transparent, a sound in slot 3, then the logo alone at x -10.
+TEST(VideoScript, ScriptWrittenBySsvmakerPlaysAsMeant) {
+    e2e::Folder f;
+    f.write("INTRO/pal.ssp", palette(150));
+    f.write("INTRO/bg.obr", plainPicture(160, 160, 5));
+    f.write("INTRO/logo.obr", picture(20, 20, [](int x, int) { return uint8_t(x < 10 ? 44 : 8); }));
+    f.write("INTRO/boom.wav", wav(80, 255));
+    std::string minus;
+    for (int i = 0; i < 16; ++i) minus += "key -\n";
+    std::string authoring = "key 2\n" + minus + "key Enter\n"
+                            "key 3\ntext pal\nkey Enter\n"
+                            "key 1\ntext bg\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
+                            "key 6\ntext 300\nkey Enter\n"
+                            "key 1\ntext logo\nkey Enter\ntext 100\nkey Enter\ntext 50\nkey Enter\n"
+                            "key 8\ntext boom\nkey Enter\ntext 3\nkey Enter\n"
+                            "key 9\ntext 3\nkey Enter\n"
+                            "key 4\nkey 5\n"
+                            "key 1\ntext logo\nkey Enter\ntext -10\nkey Enter\ntext 0\nkey Enter\n"
+                            "key 4\nkey 0\n";
+    auto made = e2e::run(f, "ssvmaker", {"INTRO"}, authoring);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    ASSERT_TRUE(f.exists("INTRO.ssv"));
+
+    Session s{f};
+    s.ticks = 80;
+    s.env["PC_DAC_WAV"] = f.file("dac.wav");
+    s.go();
+    EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
+    int first = -1, second = -1;
+    for (const auto& [t, shot] : s.shots) {
+        if (!shot.graphics()) continue;
+        if (first < 0 && shot.at(20, 20) == 5) {
+            first = t;
+            // 640 x 400 positions halved in 320 x 200.
+            EXPECT_EQ(shot.at(52, 30), 5) << "44 is transparent";
+            EXPECT_EQ(shot.at(57, 30), 8);
+            EXPECT_EQ(shot.at(61, 30), 5);
+            EXPECT_EQ(shot.colour(8)[2], 150);  // pal.ssp, through the 6-bit DAC
+        }
+        if (second < 0 && first > 0 && shot.at(20, 20) == 0) {
+            second = t;
+            EXPECT_EQ(shot.at(0, 2), 8);
+            EXPECT_EQ(shot.at(4, 9), 8);
+            EXPECT_EQ(shot.at(5, 2), 0);
+        }
+    }
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_NEAR(second - first, 17, 1);  // 2 frames a second: 19 - 2 ticks
+    auto heard = bursts(wavSamples(f.read("dac.wav")));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].value, 128 + 31);
+}
