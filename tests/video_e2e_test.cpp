@@ -585,19 +585,24 @@ TEST(VideoScript, MusicNamedLikeTheScript) {
 // slot from the lowest the script loaded (3) up to 255 is released, its own and
 // others; the transparent colour is put back, the music stopped and the frame
 // cleared. An abort leaves the sounds, the script's transparent colour, the music
-// and the last frame, on the screen and in the frame buffer.
+// and the last frame, on the screen and in the frame buffer. A missing script
+// leaves everything as it was.
 TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
     struct Case {
         const char* label;
+        const char* script;
         std::string input;
         std::string report;
         int screen;
     };
     const Case cases[] = {
-        {"normal end", "wait 150\nsnap SNAP\nkey Enter\n",
+        {"normal end", "intro.ssv", "wait 150\nsnap SNAP\nkey Enter\n",
          "slots: 2\ntransparent 9\nmusic ended\npixel 0\ndirectory C:\\\n", 0},
-        {"abort", "wait 40\nkey Esc\nwait 60\nsnap SNAP\nkey Enter\n",
+        {"abort", "intro.ssv", "wait 40\nkey Esc\nwait 60\nsnap SNAP\nkey Enter\n",
          "slots: 2 3 5 7 200\ntransparent 77\nmusic playing\npixel 1\ndirectory C:\\\n", 1},
+        // Nothing plays; the frame is cleared and shown.
+        {"no script", "other.ssv", "wait 40\nsnap SNAP\nkey Enter\n",
+         "slots: 2 5 200\ntransparent 9\nmusic ended\npixel 0\ndirectory C:\\\n", 0},
     };
     for (const Case& c : cases) {
         e2e::Folder f;
@@ -611,7 +616,7 @@ TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
                                   "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
         std::string input = c.input;
         input.replace(input.find("SNAP"), 4, f.file("after.bmp"));
-        auto r = e2e::run(f, "video_probe", {"intro.ssv", "pre.wav", "2", "5", "200"}, input, {{"PC_VESA", "0"}});
+        auto r = e2e::run(f, "video_probe", {c.script, "pre.wav", "2", "5", "200"}, input, {{"PC_VESA", "0"}});
         EXPECT_EQ(r.exitCode, 0) << c.label << r.err;
         EXPECT_EQ(r.out, "■ Inicializace ...\n" + c.report) << c.label;
         Shot after(f.read("after.bmp"));
