@@ -16,7 +16,6 @@ public:
     // when the music has stopped, after the chip was silenced.
     CmfSequencer(uint16_t port, std::function<void(uint8_t)> marker, std::function<void()> ended);
 
-    uint16_t port() const { return port_; }
     bool playing() const { return playing_; }
 
     // Silences every channel and puts the chip's registers, the programs, the
@@ -24,8 +23,8 @@ public:
     void resetChip();
     // The instrument table: `count` records of 16 bytes at a linear address.
     void setInstruments(uint32_t table, uint16_t count);
-    uint16_t instrumentCount() const { return instrumentCount_; }
-    // Starts the music block at a linear address: it begins with a delta time.
+    // Starts the music block at a linear address (it begins with a delta time),
+    // melodic, untransposed and on program 0 in every channel.
     void start(uint32_t music);
     // Ends the music: all keys off, then `ended`.
     void stop();

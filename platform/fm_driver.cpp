@@ -42,14 +42,12 @@ void setTimerDivisor(uint16_t divisor) {
     outb(0x40, uint8_t(divisor >> 8));
 }
 
-void musicEnded();
-
-CmfSequencer sequencer(0x220, setStatus, musicEnded);
-
 void musicEnded() {
     setStatus(0);
     setTimerDivisor(0);
 }
+
+CmfSequencer sequencer(0x220, setStatus, musicEnded);
 
 uint32_t timerReload() {
     if (!sequencer.playing()) return 65536;
