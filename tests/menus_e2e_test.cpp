@@ -574,12 +574,17 @@ TEST(MenuInput, EscAndTheRightButtonTakeTheLastItem) {
     {
         MenuFixture m;
         auto r = runFixture(m, defaultSettings(),
-                            "wait 30\nkey Down\nwait 2\nkey Enter\nwait 5\nkey Esc\nwait 5\nkey F10\nwait 2\nkey Esc\n");
+                            "wait 30\nkey Down\nwait 2\nkey Enter\nwait 5\nkey Esc\nwait 5\nkey F10\nwait 2\nkey Esc\n",
+                            {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         auto shots = screenshots(m.folder);
         ASSERT_EQ(shots.size(), 1u);
         expectMenu(shots[0], 0, 0, "back from the cars screen by Esc");
         EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos);
+        // Down is heard as a move; Enter and Esc only as confirmations.
+        auto dac = wavSamples(m.folder.read("dac.wav"));
+        EXPECT_EQ(clickOnsets(dac, kClickSelect).size(), 1u);
+        EXPECT_GE(clickOnsets(dac, kClickConfirm).size(), 2u);
     }
     // The right button in the options menu is OK, and on the main menu it quits, wherever
     // the pointer is.
@@ -587,12 +592,17 @@ TEST(MenuInput, EscAndTheRightButtonTakeTheLastItem) {
         MenuFixture m;
         auto r = runFixture(m, defaultSettings(),
                             "wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nbuttons 2\nwait 1\nbuttons 0\n"
-                            "wait 10\nkey F10\nwait 2\nbuttons 2\nwait 1\nbuttons 0\nwait 30\n");
+                            "wait 10\nkey F10\nwait 2\nbuttons 2\nwait 1\nbuttons 0\nwait 30\n",
+                            {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         auto shots = screenshots(m.folder);
         ASSERT_EQ(shots.size(), 1u);
         expectMenu(shots[0], 0, 0, "back from the options by the right button");
         EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos);
+        // Up, Up are heard as moves; Enter and the right button only as confirmations.
+        auto dac = wavSamples(m.folder.read("dac.wav"));
+        EXPECT_EQ(clickOnsets(dac, kClickSelect).size(), 2u);
+        EXPECT_GE(clickOnsets(dac, kClickConfirm).size(), 2u);
     }
 }
 
@@ -624,6 +634,19 @@ TEST(MenuInput, PointerOverAnItemSelectsItOnceAndOnlyALeftClickConfirms) {
     // confirmation for 30 + 12 + 9 ticks.
     EXPECT_GT(select[1] - select[0], 50);
     EXPECT_GT(confirm[0] - select[0], 50);
+}
+
+// The button that closes the help is let go during its closing pause, so it does not
+// confirm the item under the pointer.
+TEST(MenuInput, TheButtonThatClosesTheHelpDoesNotActInTheMenu) {
+    MenuFixture m;
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nmouse 50 90\nwait 5\nkey F1\nwait 10\nbuttons 1\nwait 4\nbuttons 0\nwait 10\n"
+                        "key F10\nwait 2\nmouse 300 120\nwait 2\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(m.folder);
+    ASSERT_EQ(shots.size(), 1u);
+    expectMenu(shots[0], 0, 1, "after the help closed by the left button over item 1");
 }
 
 TEST(MenuInput, ClicksSoundWhenTheSelectionMovesAndWhenAChoiceIsConfirmed) {
@@ -713,9 +736,9 @@ TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
         const char* label;
         int8_t start;
         const char* keys;  // on the idle-speed screen
-        int needle;        // at the snap, after the keys
-        int steps;         // step clicks heard: one on entering, one for each move
-        int8_t stored;
+        int needle;        // at the snap, after the keys (-1: somewhere right of 371)
+        int steps;         // step clicks heard: one on entering, one for each move (-1: some)
+        int8_t stored;     // -1 with needle -1: the value the needle shows
     };
     const Case cases[] = {
         {"Right at 127", 127, "key Right\n", 497, 2, 127},
@@ -723,11 +746,14 @@ TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
         {"Esc drops", 0, "key Right\nwait 3\nkey Right\nwait 3\nkey Right\n", 373, 4, 0},
         {"Enter stores", 0, "key Right\nwait 3\nkey Left\nwait 3\nkey Left\n", 369, 4, -1},
         {"confirm button stores", 5, "key Right\nwait 3\nkey Right\n", 377, 3, 7},
+        // Held on the plus button (its right edge), every pass is a step, several a tick.
+        {"plus button held", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 2\nbuttons 0\nwait 3\nmouse 300 60\n", -1, -1, -1},
         {"right button drops", 5, "key Left\n", 374, 2, 5},
     };
     const std::map<std::string, std::string> wayOut = {
         {"Esc drops", "key Esc\n"},
-        {"confirm button stores", "mouse 540 60\nwait 3\nbuttons 1\nwait 1\nbuttons 0\n"},
+        // The button's left edge, x 510.
+        {"confirm button stores", "mouse 510 60\nwait 3\nbuttons 1\nwait 1\nbuttons 0\n"},
         {"right button drops", "buttons 2\nwait 1\nbuttons 0\n"},
     };
     for (const Case& c : cases) {
@@ -741,23 +767,30 @@ TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
         ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
         Bmp idle = readBmp(m.folder.read("idle.bmp"));
         ASSERT_EQ(idle.width, 640) << c.label;
+        int needle = c.needle, stored = c.stored;
+        if (needle < 0) {
+            needle = boxOf(idle, kNeedleColour).left;
+            EXPECT_GT(needle, 371) << c.label;
+            stored = needle - 370;
+        }
         // The needle is drawn down to line 179, the screen shows the lines to 178.
-        EXPECT_EQ(boxOf(idle, kNeedleColour), (Box{c.needle, 143, c.needle, 178})) << c.label << ": one needle";
-        EXPECT_EQ(idle.at(c.needle + 1, 160), kScaleColour) << c.label;
+        EXPECT_EQ(boxOf(idle, kNeedleColour), (Box{needle, 143, needle, 178})) << c.label << ": one needle";
+        EXPECT_EQ(idle.at(needle + 1, 160), kScaleColour) << c.label;
         // The released buttons, and the hint of the idle item gone.
         EXPECT_EQ(boxOf(idle, kButtonColour), (Box{320, 107, 352, 139})) << c.label;
         EXPECT_EQ(boxOf(idle, kButtonColour + 2), (Box{390, 107, 422, 139})) << c.label;
         EXPECT_EQ(boxOf(idle, kButtonColour + 4), (Box{510, 107, 582, 139})) << c.label;
         EXPECT_EQ(hintBlocks(idle), 0) << c.label;
         auto dac = wavSamples(m.folder.read("dac.wav"));
-        EXPECT_EQ(int(clickOnsets(dac, kClickStep).size()), c.steps) << c.label;
+        if (c.steps >= 0) EXPECT_EQ(int(clickOnsets(dac, kClickStep).size()), c.steps) << c.label;
+        else EXPECT_GE(clickOnsets(dac, kClickStep).size(), 2u) << c.label;
         // Back in the options menu, item 0 still selected; the value in the file.
         auto shots = screenshots(m.folder);
         ASSERT_EQ(shots.size(), 1u) << c.label;
         expectMenu(shots[0], 3, 0, c.label);
         std::string cfg = m.folder.read("korvanda.cfg");
         ASSERT_EQ(cfg.size(), 222u);
-        EXPECT_EQ(int8_t(cfg[kCfgIdleSpeed]), c.stored) << c.label;
+        EXPECT_EQ(int8_t(cfg[kCfgIdleSpeed]), stored) << c.label;
     }
 }
 
