@@ -549,6 +549,10 @@ TEST(MenuScreens, HelpShowsItsTextsOverItsBackgroundAndF10SavesIt) {
             EXPECT_EQ(blocksFrom(h, 10, y + 5, kHintColour), 1) << label << ": help line at y " << y;
         }
         for (int y : {160, 260}) EXPECT_EQ(h.at(13, y + 5), kBackground[0]) << label << ": empty line " << y;
+        // The wait box shown before the help (with transparency) is taken out of the frame
+        // again: its frame and notice do not show through the help's transparent half.
+        for (int x = 236; x < 320; ++x)
+            for (int y : {190, 191, 199, 210, 211}) ASSERT_EQ(h.at(x, y), kBackground[0]) << label << " " << x << ", " << y;
         // The key that closed the help did not act in the menu: item 0 stays selected.
         expectMenu(shots[2], 0, 0, label + ", after the help");
     }
@@ -647,6 +651,36 @@ TEST(MenuInput, TheButtonThatClosesTheHelpDoesNotActInTheMenu) {
     auto shots = screenshots(m.folder);
     ASSERT_EQ(shots.size(), 1u);
     expectMenu(shots[0], 0, 1, "after the help closed by the left button over item 1");
+}
+
+// The stick moves one item for each direction it reports (again only when its count
+// changes) and its button confirms; on the idle-speed screen it steps the value.
+TEST(MenuInput, JoystickMovesConfirmsAndStepsTheIdleSpeed) {
+    std::string cfg = settingsWith({{9, 1}});  // useJoystick
+    // Calibration from byte 180, words high byte first: minima 0, maxima 500, the dead
+    // zone 100 to 300 on both axes.
+    const uint16_t calibration[8] = {0, 0, 500, 500, 100, 100, 300, 300};
+    for (int i = 0; i < 8; ++i) {
+        cfg[size_t(180 + 2 * i)] = char(calibration[i] >> 8);
+        cfg[size_t(181 + 2 * i)] = char(calibration[i] & 0xFF);
+    }
+    MenuFixture m;
+    auto r = runFixture(m, cfg,
+                        "wait 30\njoy 200 200\nwait 5\njoy 200 50\nwait 5\nkey F10\nwait 2\njoy 200 200\nwait 5\n"
+                        "joy 200 450\nwait 5\njoy 200 451\nwait 5\nkey F10\nwait 2\njoy 200 200\nwait 2\njoybuttons 1\n"
+                        "wait 1\njoybuttons 0\nwait 10\nkey F10\nwait 2\nkey Esc\nwait 5\nkey Up\nwait 2\nkey Up\nwait 2\n"
+                        "key Enter\nwait 5\nkey Enter\nwait 10\njoy 400 200\nwait 5\njoy 401 200\nwait 5\njoy 200 200\n"
+                        "wait 5\nkey Enter\nwait 10\nkey Esc\nwait 5\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(m.folder);
+    ASSERT_EQ(shots.size(), 3u);
+    expectMenu(shots[0], 0, 4, "stick up on item 0");
+    expectMenu(shots[1], 0, 1, "stick down, and down again by a tremor");
+    // The button still held in the cars screen confirms "other car" there, which stays.
+    expectMenu(shots[2], 1, 0, "button on item 1");
+    std::string after = m.folder.read("korvanda.cfg");
+    ASSERT_EQ(after.size(), 222u);
+    EXPECT_EQ(int8_t(after[kCfgIdleSpeed]), 2);
 }
 
 TEST(MenuInput, ClicksSoundWhenTheSelectionMovesAndWhenAChoiceIsConfirmed) {
