@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,12 +19,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using e2e::demoFolder;
 
-std::string demoFolder() {
-    const char* build = std::getenv("KORVANDA_BUILD_DIR");
-    return std::string(build ? build : ".") + "/demo";
-}
+namespace {
 
 std::vector<uint8_t> readDemo(const std::string& relative) {
     std::ifstream in(demoFolder() + "/" + relative, std::ios::binary);

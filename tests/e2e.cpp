@@ -19,12 +19,14 @@ namespace fs = std::filesystem;
 Folder::Folder() {
     std::string pattern = (fs::temp_directory_path() / "korvanda-e2e-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
-    path_ = made ? made : "";
+    root_ = made ? made : "";
+    path_ = root_ + "/c";
+    fs::create_directory(path_);
 }
 
 Folder::~Folder() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    fs::remove_all(root_, ec);
 }
 
 void Folder::write(const std::string& relative, const std::string& bytes) const {
@@ -33,12 +35,16 @@ void Folder::write(const std::string& relative, const std::string& bytes) const 
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-std::string Folder::read(const std::string& relative) const {
-    std::ifstream in(fs::path(path_) / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string Folder::read(const std::string& relative) const { return readFile(file(relative)); }
+
+std::string Folder::readBeside(const std::string& name) const { return readFile(beside(name)); }
 
 bool Folder::exists(const std::string& relative) const { return fs::exists(fs::path(path_) / relative); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string program(const std::string& name) {
     const char* dir = std::getenv("KORVANDA_BUILD_DIR");
@@ -46,14 +52,10 @@ std::string program(const std::string& name) {
     return base + "/" + name;
 }
 
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+std::string demoFolder() {
+    const char* build = std::getenv("KORVANDA_BUILD_DIR");
+    return std::string(build ? build : ".") + "/demo";
 }
-
-}  // namespace
 
 Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
         const std::string& script, const std::map<std::string, std::string>& extra) {
@@ -71,7 +73,7 @@ Run run(const Folder& folder, const std::string& programName, const std::vector<
     env["PC_AUDIO"] = "0";
     env["PC_TEXT"] = "none";
     env["PC_DRIVE_C"] = folder.path();
-    std::string scriptPath = folder.path() + "/../" + fs::path(folder.path()).filename().string() + ".script";
+    std::string scriptPath = folder.beside("input.script");
     if (!script.empty()) {
         std::ofstream(scriptPath, std::ios::binary) << script;
         env["PC_INPUT"] = scriptPath;
@@ -90,8 +92,7 @@ Run run(const Folder& folder, const std::string& programName, const std::vector<
     for (auto& s : argStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    std::string outPath = folder.path() + "/../" + fs::path(folder.path()).filename().string() + ".out";
-    std::string errPath = outPath + ".err";
+    std::string outPath = folder.beside("stdout"), errPath = folder.beside("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -106,12 +107,8 @@ Run run(const Folder& folder, const std::string& programName, const std::vector<
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
-    std::error_code ec;
-    fs::remove(outPath, ec);
-    fs::remove(errPath, ec);
-    fs::remove(scriptPath, ec);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
     return r;
 }
 

@@ -13,24 +13,37 @@ struct Run {
     std::string err;  // standard error
 };
 
+// A temporary drive C:, inside a folder of its own that also holds what the program
+// must not find on its drive (the input script, its output, snaps, screen dumps).
 class Folder {
 public:
     Folder();
     ~Folder();
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
+    // Drive C:.
     const std::string& path() const { return path_; }
     std::string file(const std::string& relative) const { return path_ + "/" + relative; }
     void write(const std::string& relative, const std::string& bytes) const;
     std::string read(const std::string& relative) const;
     bool exists(const std::string& relative) const;
+    // A file beside drive C:.
+    std::string beside(const std::string& name) const { return root_ + "/" + name; }
+    std::string readBeside(const std::string& name) const;
 
 private:
+    std::string root_;
     std::string path_;
 };
 
+// The whole of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // The path of a built program.
 std::string program(const std::string& name);
+
+// The demo folder the build makes.
+std::string demoFolder();
 
 // Runs `programName` with `args` in `folder` (its drive C and working directory),
 // headless on the virtual clock, with the input script `script` (none when empty) and
