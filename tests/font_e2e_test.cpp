@@ -6,22 +6,20 @@
 #include <string>
 
 #include "tests/e2e.h"
+#include "tests/fixtures.h"
 
 namespace {
 
 // A 640 x 48 OBR font: 'A' has its left column and top row in shade 1, 'B' is solid
 // shade 2, every other glyph is empty.
 std::string fontFile() {
-    std::string file = {'\x02', '\x7F', '\x00', '\x2F'};
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 640; ++x) {
-            int code = (y / 12) * 80 + x / 8, gx = x % 8, gy = y % 12;
-            char shade = 0;
-            if (code == 'A' && (gx == 0 || gy == 0)) shade = 1;
-            if (code == 'B') shade = 2;
-            file.push_back(shade);
-        }
-    return file;
+    return fixtures::obr(640, 48, [](int x, int y) {
+        int code = (y / 12) * 80 + x / 8, gx = x % 8, gy = y % 12;
+        uint8_t shade = 0;
+        if (code == 'A' && (gx == 0 || gy == 0)) shade = 1;
+        if (code == 'B') shade = 2;
+        return shade;
+    });
 }
 
 // Two records: text 1 is "AB" long and "BA" short, padded with zeros.
@@ -32,24 +30,7 @@ std::string textsFile() {
     return record0 + record1;
 }
 
-struct Bmp {
-    int width = 0, height = 0;
-    std::string bytes;
-    uint32_t u32(size_t at) const {
-        return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
-               uint32_t(uint8_t(bytes[at + 3])) << 24;
-    }
-    explicit Bmp(std::string b) : bytes(std::move(b)) {
-        if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return;
-        width = int(u32(18));
-        height = int(u32(22));
-    }
-    // The palette index of a pixel; rows are stored bottom up, padded to 4 bytes.
-    int at(int x, int y) const {
-        size_t stride = (size_t(width) + 3) & ~size_t(3);
-        return uint8_t(bytes[u32(10) + size_t(height - 1 - y) * stride + size_t(x)]);
-    }
-};
+using fixtures::Bmp;
 
 Bmp runProbe(const std::string& mode, const std::string& cursorFile = {}) {
     e2e::Folder f;
@@ -59,7 +40,7 @@ Bmp runProbe(const std::string& mode, const std::string& cursorFile = {}) {
     auto r = e2e::run(f, "font_probe", {mode}, "wait 15\nsnap shot.bmp\nwait 200\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(f.exists("shot.bmp")) << mode;
-    return Bmp(f.exists("shot.bmp") ? f.read("shot.bmp") : std::string());
+    return fixtures::readBmp(f.read("shot.bmp"));
 }
 
 }  // namespace

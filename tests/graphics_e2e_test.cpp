@@ -6,31 +6,17 @@
 #include <string>
 
 #include "tests/e2e.h"
+#include "tests/fixtures.h"
+
+using fixtures::le;
 
 namespace {
 
-uint32_t le(const std::string& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
-    return v;
-}
-
 // A palette whose entry 1 is a known colour.
 std::string standardPalette() {
-    std::string ssp(768, '\0');
-    ssp[3] = char(252);
-    ssp[4] = char(128);
-    ssp[5] = char(64);
-    return ssp;
-}
-
-// The settings file of a first run with its first byte (initialVideoMode) changed.
-std::string settingsWithMode(uint8_t mode) {
-    e2e::Folder f;
-    e2e::run(f, "frontend", {}, "wait 1\nkey Esc\n");
-    std::string cfg = f.read("korvanda.cfg");
-    if (!cfg.empty()) cfg[0] = char(mode);
-    return cfg;
+    formats::Palette p{};
+    p[1] = {252, 128, 64};
+    return fixtures::ssp(p);
 }
 
 }  // namespace
@@ -49,7 +35,8 @@ TEST(GraphicsStartup, ModeShownFollowsTheSettingAndTheCard) {
     };
     for (const Case& c : cases) {
         e2e::Folder f;
-        f.write("korvanda.cfg", settingsWithMode(c.initialVideoMode));
+        // The first byte of the settings is initialVideoMode.
+        f.write("korvanda.cfg", fixtures::settingsWith({{0, c.initialVideoMode}}));
         f.write("standard.ssp", standardPalette());
         auto r = e2e::run(f, "frontend", {}, "wait 15\nsnap shown.bmp\nkey Esc\n", {{"PC_VESA", c.vesa}});
         std::string label = "mode " + std::to_string(c.initialVideoMode) + " PC_VESA=" + c.vesa;

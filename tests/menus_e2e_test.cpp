@@ -14,130 +14,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "formats/obr.h"
 #include "formats/ssp.h"
 #include "formats/text_record.h"
 #include "tests/e2e.h"
+#include "tests/fixtures.h"
 
 namespace fs = std::filesystem;
+using e2e::demoFolder;
+using fixtures::Bmp;
+using fixtures::defaultSettings;
+using fixtures::obr;
+using fixtures::readBmp;
+using fixtures::settingsWith;
+using fixtures::solidObr;
+using fixtures::wav;
+using fixtures::wavSamples;
 
 namespace {
-
-// ---------------------------------------------------------------- pictures and files
-
-std::string obr(int width, int height, const std::function<uint8_t(int, int)>& colourAt) {
-    formats::ObrImage img;
-    img.header.maxX = uint16_t(width - 1);
-    img.header.maxY = uint16_t(height - 1);
-    img.pixels.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) img.pixels[size_t(y) * size_t(width) + size_t(x)] = colourAt(x, y);
-    auto bytes = formats::encodeObr(img);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string solid(int width, int height, uint8_t colour) {
-    return obr(width, height, [=](int, int) { return colour; });
-}
-
-void put16(std::string& s, size_t at, uint16_t v) {
-    s[at] = char(v & 0xFF);
-    s[at + 1] = char(v >> 8);
-}
-
-std::string wav(size_t samples, uint8_t value) {
-    std::string w(46, '\0');
-    w.replace(0, 4, "RIFF");
-    w.replace(8, 8, "WAVEfmt ");
-    put16(w, 22, 1);
-    put16(w, 24, 10989);
-    w[34] = 8;
-    w.replace(38, 4, "data");
-    uint32_t size = uint32_t(samples);
-    for (int i = 0; i < 4; ++i) w[42 + size_t(i)] = char(size >> (8 * i));
-    return w + std::string(samples, char(value));
-}
-
-std::string midiDelta(uint32_t ticks) {
-    std::string delta;
-    for (int shift = 21; shift > 0; shift -= 7)
-        if (ticks >> shift) delta += char(0x80 | ((ticks >> shift) & 0x7F));
-    return delta + char(ticks & 0x7F);
-}
-
-// A CMF song at 96 ticks a second: one sine note held for `noteTicks`, then a rest of
-// `restTicks` before the end.
-std::string songCmf(uint32_t noteTicks, uint32_t restTicks) {
-    std::string f(0x28, '\0');
-    f.replace(0, 4, "CTMF");
-    put16(f, 0x04, 0x0110);
-    put16(f, 0x06, 0x28);
-    put16(f, 0x08, 0x38);
-    put16(f, 0x0A, 48);
-    put16(f, 0x0C, 96);
-    put16(f, 0x24, 1);
-    const uint8_t instrument[16] = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0x01};
-    f.append(reinterpret_cast<const char*>(instrument), 16);
-    std::string events = {'\x00', '\xC0', '\x00', '\x00', '\x90', char(69), '\x7F'};
-    events += midiDelta(noteTicks) + std::string{'\x80', char(69), '\x00'};
-    events += midiDelta(restTicks) + std::string{'\xFF', '\x2F', '\x00'};
-    return f + events;
-}
-
-std::vector<int> wavSamples(const std::string& b) {
-    std::vector<int> out;
-    if (b.size() < 44) return out;
-    int bits = uint8_t(b[34]);
-    for (size_t i = 44; i + size_t(bits / 8) <= b.size(); i += size_t(bits / 8))
-        out.push_back(bits == 8 ? uint8_t(b[i]) : int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
-    return out;
-}
 
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 constexpr double kDacRate = 10989.0;
 constexpr double kFmRate = 49716.0;
 
 // ---------------------------------------------------------------- screenshots
-
-// An 8-bit BMP, as F10 writes it (OS/2 header) or as `snap` does (Windows header).
-struct Bmp {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // top row first
-    explicit operator bool() const { return width > 0; }
-    uint8_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-    int count(uint8_t colour) const { return int(std::count(pixels.begin(), pixels.end(), colour)); }
-};
-
-uint32_t le(const std::string& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
-    return v;
-}
-
-Bmp readBmp(const std::string& b) {
-    Bmp bmp;
-    if (b.size() < 26 || b.substr(0, 2) != "BM") return bmp;
-    uint32_t offset = le(b, 10, 4);
-    bool core = le(b, 14, 4) == 12;
-    int w = int(core ? le(b, 18, 2) : le(b, 18, 4));
-    int h = int(core ? le(b, 20, 2) : le(b, 22, 4));
-    size_t stride = (size_t(w) + 3) & ~size_t(3);
-    if (b.size() < offset + stride * size_t(h)) return bmp;
-    bmp.width = w;
-    bmp.height = h;
-    bmp.pixels.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        std::copy_n(b.begin() + long(offset + stride * size_t(h - 1 - y)), w, bmp.pixels.begin() + long(y) * w);
-    return bmp;
-}
 
 std::vector<Bmp> screenshots(const e2e::Folder& f) {
     std::vector<Bmp> shots;
@@ -235,8 +140,7 @@ std::string fixturePalette() {
     // (25 x 200 + 75 x 10 i) / 100 for blue, 150 for red: 50, 57, 65, 72.
     const uint8_t blue[4] = {50, 57, 65, 72};
     for (int i = 0; i < 4; ++i) p[size_t(kOptionBlend + i)] = {150, 0, blue[i]};
-    auto bytes = formats::encodeSsp(p);
-    return std::string(bytes.begin(), bytes.end());
+    return fixtures::ssp(p);
 }
 
 std::string fixtureTexts() {
@@ -265,21 +169,21 @@ struct MenuFixture {
         for (const char* name : {"standard.ssp", "hlmenu.ssp", "auta.ssp", "trasy.ssp", "setup.ssp"})
             folder.write(name, palette);
         for (int s = 0; s < 4; ++s) {
-            picture(kFixed[s][0], solid(640, 400, kBackground[s]));
+            picture(kFixed[s][0], solidObr(640, 400, kBackground[s]));
             picture(kFixed[s][1], obr(40, 40, [&](int x, int) { return x < 20 ? kBarTransparent[s] : uint8_t(kBarColour + s); }));
             picture(kFixed[s][2], obr(20, 10, [&](int x, int) { return x < 10 ? kTitleTransparent[s] : uint8_t(kTitleColour + s); }));
-            for (int i = 0; i < kItemCount[s]; ++i) picture(kItemFiles[s][i], solid(100, 40, itemColour(s, i)));
+            for (int i = 0; i < kItemCount[s]; ++i) picture(kItemFiles[s][i], solidObr(100, 40, itemColour(s, i)));
         }
-        for (int i = 0; i < 4; ++i) picture(kOptionFiles[i], solid(50, 30, uint8_t(kOptionColour + i)));
-        picture("offpol", solid(20, 20, kOffColour));
+        for (int i = 0; i < 4; ++i) picture(kOptionFiles[i], solidObr(50, 30, uint8_t(kOptionColour + i)));
+        picture("offpol", solidObr(20, 20, kOffColour));
         picture("helpback", obr(640, 400, [](int x, int) { return x < 320 ? uint8_t(87) : kHelpColour; }));
-        picture("volnomot", solid(257, 41, kScaleColour));
+        picture("volnomot", solidObr(257, 41, kScaleColour));
         const char* buttons[] = {"behmene", "behmenes", "behvice", "behvices"};
-        for (int i = 0; i < 4; ++i) picture(buttons[i], solid(33, 33, uint8_t(kButtonColour + i)));
-        picture("serizok", solid(73, 33, kButtonColour + 4));
-        picture("serizoks", solid(73, 33, kButtonColour + 5));
+        for (int i = 0; i < 4; ++i) picture(buttons[i], solidObr(33, 33, uint8_t(kButtonColour + i)));
+        picture("serizok", solidObr(73, 33, kButtonColour + 4));
+        picture("serizoks", solidObr(73, 33, kButtonColour + 5));
         picture("fontsvga", fixtureFont());
-        folder.write("kurzor.obr", solid(2, 2, kCursorColour));
+        folder.write("kurzor.obr", solidObr(2, 2, kCursorColour));
         folder.write("texty.def", fixtureTexts());
         folder.write("ZVUKY/vyber.wav", wav(800, kSelectSample));
         folder.write("ZVUKY/potvrd.wav", wav(800, kConfirmSample));
@@ -303,21 +207,6 @@ enum : size_t {
     kCfgAnimatedHints = 213,
     kCfgTransparency = 214,
 };
-
-const std::string& defaultSettings() {
-    static const std::string cfg = [] {
-        e2e::Folder f;
-        e2e::run(f, "frontend", {}, "wait 1\nkey Esc\n");
-        return f.read("korvanda.cfg");
-    }();
-    return cfg;
-}
-
-std::string settingsWith(std::initializer_list<std::pair<size_t, uint8_t>> changes) {
-    std::string cfg = defaultSettings();
-    for (auto [at, v] : changes) cfg[at] = char(v);
-    return cfg;
-}
 
 // ---------------------------------------------------------------- sound
 
@@ -402,11 +291,6 @@ e2e::Run runFixture(const MenuFixture& m, const std::string& cfg, const std::str
                     const std::map<std::string, std::string>& env = {}) {
     m.folder.write("korvanda.cfg", cfg);
     return e2e::run(m.folder, "frontend", {}, script, env);
-}
-
-std::string demoFolder() {
-    const char* build = std::getenv("KORVANDA_BUILD_DIR");
-    return std::string(build ? build : ".") + "/demo";
 }
 
 }  // namespace
@@ -832,7 +716,7 @@ TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
 
 TEST(MenuMusic, TheMusicItemStopsAndStartsTheMusicAndF3DoesNeither) {
     MenuFixture m;
-    m.folder.write("hlmenu.cmf", songCmf(96 * 120, 96));
+    m.folder.write("hlmenu.cmf", fixtures::oneNoteCmf(96 * 120, 96));
     // F3 on the main menu at 20 (the music goes on), again at 40; the options menu, its
     // music item confirmed at about 70 (off) and 160 (on); F3 in between does nothing.
     auto r = runFixture(m, defaultSettings(),
@@ -855,7 +739,7 @@ TEST(MenuMusic, TheMusicItemStopsAndStartsTheMusicAndF3DoesNeither) {
 TEST(MenuMusic, TheShowcaseRestartsTheMusicEachTime) {
     for (bool music : {true, false}) {
         MenuFixture m;
-        m.folder.write("hlmenu.cmf", songCmf(96, 96 * 60));  // one second of tone, then a rest
+        m.folder.write("hlmenu.cmf", fixtures::oneNoteCmf(96, 96 * 60));  // one second of tone, then a rest
         auto r = runFixture(m, settingsWith({{kCfgMusic, music}}),
                             "wait 40\nkey Down\nwait 2\nkey Enter\nwait 5\nkey Down\nwait 5\nkey Enter\nwait 40\n"
                             "key Enter\nwait 40\nkey Esc\nwait 5\nkey Esc\n",

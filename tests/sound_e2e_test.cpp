@@ -9,57 +9,16 @@
 #include <vector>
 
 #include "tests/e2e.h"
+#include "tests/fixtures.h"
 
-namespace {
-
-void put16(std::string& s, size_t at, uint16_t v) {
-    s[at] = char(v & 0xFF);
-    s[at + 1] = char(v >> 8);
-}
-
-// A CMF file of one held sine note of `ticks` at 96 ticks a second.
-std::string oneNoteCmf(uint8_t note, uint32_t ticks) {
-    std::string f(0x28, '\0');
-    f.replace(0, 4, "CTMF");
-    put16(f, 0x04, 0x0110);
-    put16(f, 0x06, 0x28);
-    put16(f, 0x08, 0x38);
-    put16(f, 0x0A, 48);
-    put16(f, 0x0C, 96);
-    put16(f, 0x24, 1);
-    const uint8_t instrument[16] = {0x21, 0x21, 0x3F, 0x00, 0xF0, 0xF0, 0x0F, 0x0F, 0, 0, 0x01};
-    f.append(reinterpret_cast<const char*>(instrument), 16);
-    std::string events = {'\x00', '\xC0', '\x00', '\x00', '\x90', char(note), '\x7F'};
-    std::string delta;
-    for (int shift = 21; shift > 0; shift -= 7)
-        if (ticks >> shift) delta += char(0x80 | ((ticks >> shift) & 0x7F));
-    delta += char(ticks & 0x7F);
-    events += delta + std::string{'\x80', char(note), '\x00', '\x00', '\xFF', '\x2F', '\x00'};
-    return f + events;
-}
-
-std::string wav(size_t samples, uint8_t value) {
-    std::string w(46, '\0');
-    w.replace(0, 4, "RIFF");
-    w.replace(8, 8, "WAVEfmt ");
-    return w + std::string(samples, char(value));
-}
-
-std::vector<int> wavSamples(const std::string& b) {
-    std::vector<int> out;
-    if (b.size() < 44) return out;
-    int bits = uint8_t(b[34]);
-    for (size_t i = 44; i + bits / 8 <= b.size(); i += bits / 8)
-        out.push_back(bits == 8 ? uint8_t(b[i]) : int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
-    return out;
-}
-
-}  // namespace
+using fixtures::oneNoteCmf;
+using fixtures::wav;
+using fixtures::wavSamples;
 
 TEST(SoundProbe, EffectAndMusicReachTheCaptureFiles) {
     e2e::Folder f;
     f.write("click.wav", wav(2000, 255));
-    f.write("song.cmf", oneNoteCmf(69, 48));
+    f.write("song.cmf", oneNoteCmf(48));
     auto r = e2e::run(f, "sound_probe", {"click.wav", "song.cmf", "40"}, "",
                       {{"PC_DAC_WAV", f.file("dac.wav")}, {"PC_FM_WAV", f.file("fm.wav")}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -80,7 +39,7 @@ TEST(SoundProbe, EffectAndMusicReachTheCaptureFiles) {
 TEST(SoundProbe, AudioHostStreamIsContinuous) {
     e2e::Folder f;
     f.write("click.wav", wav(1500, 160));
-    f.write("song.cmf", oneNoteCmf(69, 96 * 5));
+    f.write("song.cmf", oneNoteCmf(96 * 5));
     auto r = e2e::run(f, "sound_probe", {"click.wav", "song.cmf", "40", "5"}, "",
                       {{"PC_CLOCK", "real"},
                        {"PC_AUDIO", "1"},

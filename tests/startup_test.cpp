@@ -2,17 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e.h"
+#include "tests/fixtures.h"
 
 namespace {
 
 // Leaves the program through whatever screen it reaches.
 const char* kQuitScript = "wait 2\nkey Esc\nwait 20\nkey Esc\nwait 20\nkey Esc\n";
-
-std::string defaultsFile() {
-    e2e::Folder f;
-    e2e::run(f, "frontend", {}, kQuitScript);
-    return f.read("korvanda.cfg");
-}
 
 }  // namespace
 
@@ -35,7 +30,7 @@ TEST(Startup, EmptyFolderGetsTheDefaultSettingsFile) {
 }
 
 TEST(Startup, DamagedSettingsFileIsReplacedByTheDefaults) {
-    std::string defaults = defaultsFile();
+    std::string defaults = fixtures::defaultSettings();
     ASSERT_EQ(defaults.size(), 222u);
     for (size_t size : {0u, 221u, 223u}) {
         e2e::Folder f;
@@ -49,7 +44,7 @@ TEST(Startup, DamagedSettingsFileIsReplacedByTheDefaults) {
 }
 
 TEST(Startup, FlagBytesOtherThanOneLoadAsFalse) {
-    std::string cfg = defaultsFile();
+    std::string cfg = fixtures::defaultSettings();
     cfg[5] = 2;      // colourDisplay
     cfg[8] = '\xFF'; // musicEnabled
     cfg[3] = 40;     // windowGranularityShift beyond 31
@@ -64,7 +59,7 @@ TEST(Startup, FlagBytesOtherThanOneLoadAsFalse) {
 }
 
 TEST(Startup, MemoryChecksAndTheirReports) {
-    std::string vgaCfg = defaultsFile();
+    std::string vgaCfg = fixtures::defaultSettings();
     vgaCfg[0] = 1;
     struct Case {
         bool vga;

@@ -7,64 +7,29 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "formats/cmf.h"
-#include "formats/obr.h"
 #include "formats/ssp.h"
 #include "tests/e2e.h"
+#include "tests/fixtures.h"
+
+using fixtures::Bmp;
+using fixtures::obr;
+using fixtures::readBmp;
+using fixtures::settingsWith;
+using fixtures::solidObr;
+using fixtures::wav;
+using fixtures::wavSamples;
 
 namespace {
-
-std::string bytesOf(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
-
-// An OBR picture of w x h whose pixel (x, y) is colour(x, y).
-std::string picture(int w, int h, const std::function<uint8_t(int, int)>& colour) {
-    formats::ObrImage image;
-    image.header = {uint16_t(w - 1), uint16_t(h - 1)};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.pixels.push_back(colour(x, y));
-    return bytesOf(formats::encodeObr(image));
-}
-
-std::string plainPicture(int w, int h, uint8_t colour) {
-    return picture(w, h, [colour](int, int) { return colour; });
-}
 
 // A palette whose entry i is (i, 255 - i, red) on the 0..255 scale.
 std::string palette(uint8_t red) {
     formats::Palette p{};
     for (int i = 0; i < 256; ++i) p[size_t(i)] = {uint8_t(i), uint8_t(255 - i), red};
-    return bytesOf(formats::encodeSsp(p));
-}
-
-// A WAV file as the program reads it: 46 bytes of header, then the samples.
-std::string wav(size_t samples, uint8_t value) {
-    std::string w(46, '\0');
-    w.replace(0, 4, "RIFF");
-    w.replace(8, 8, "WAVEfmt ");
-    return w + std::string(samples, char(value));
-}
-
-// One held note of `ticks` at 96 ticks a second.
-std::string oneNoteCmf(uint32_t ticks) {
-    formats::CmfSong song;
-    formats::CmfInstrument organ;
-    organ.modulatorCharacteristic = 0x21;
-    organ.carrierCharacteristic = 0x21;
-    organ.modulatorLevel = 0x3F;
-    organ.modulatorAttackDecay = 0xF0;
-    organ.carrierAttackDecay = 0xF0;
-    organ.modulatorSustainRelease = 0x0F;
-    organ.carrierSustainRelease = 0x0F;
-    organ.feedbackConnection = 0x01;
-    song.instruments = {organ};
-    song.events = {{0, {0xC0, 0x00}}, {0, {0x90, 69, 0x7F}}, {ticks, {0x80, 69, 0x00}}};
-    return bytesOf(formats::encodeCmf(song));
+    return fixtures::ssp(p);
 }
 
 // Script lines joined with CR LF, as the creator writes them.
@@ -73,36 +38,6 @@ std::string ssv(const std::vector<std::string>& lines) {
     for (const auto& l : lines) s += l + "\r\n";
     return s;
 }
-
-uint32_t le(const std::string& b, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
-    return v;
-}
-
-// A snap (Windows BMP, 256 colours) or a screenshot of the program (OS/2 BMP).
-struct Shot {
-    std::string b;
-    int w = 0, h = 0;
-    size_t pixels = 0, paletteAt = 0, entry = 4;
-    explicit Shot(std::string bytes) : b(std::move(bytes)) {
-        if (b.size() < 26 || b.substr(0, 2) != "BM") return;
-        bool core = le(b, 14, 4) == 12;
-        w = int(core ? le(b, 18, 2) : le(b, 18, 4));
-        h = int(core ? le(b, 20, 2) : le(b, 22, 4));
-        pixels = le(b, 10, 4);
-        paletteAt = core ? 26 : 54;
-        entry = core ? 3 : 4;
-        if (b.size() < pixels + size_t(w) * size_t(h)) w = h = 0;
-    }
-    bool graphics() const { return w > 0; }
-    uint8_t at(int x, int y) const { return uint8_t(b[pixels + size_t(h - 1 - y) * size_t(w) + size_t(x)]); }
-    // Red, green, blue of a palette entry.
-    std::array<uint8_t, 3> colour(int index) const {
-        size_t p = paletteAt + size_t(index) * entry;
-        return {uint8_t(b[p + 2]), uint8_t(b[p + 1]), uint8_t(b[p])};
-    }
-};
 
 // Builds an input script with a snap at the end of every tick from 1 to `ticks`
 // (`sparse` names ranges of ticks without snaps), `input` lines before the snap of
@@ -115,7 +50,7 @@ struct Session {
     std::string after = "key Esc\nwait 20\nkey Esc\nwait 20\nkey Esc\nwait 20\nkey Esc\n";
     std::map<std::string, std::string> env = {{"PC_VESA", "0"}};
     e2e::Run run;
-    std::map<int, Shot> shots;
+    std::map<int, Bmp> shots;
 
     int every = 1;  // snap only ticks that are multiples of this
 
@@ -125,8 +60,7 @@ struct Session {
             if (t >= from && t <= to) return false;
         return true;
     }
-    std::string snapName(int t) const { return folder.path() + "/../" + "snap" + std::to_string(t) + "-" +
-                                               folder.path().substr(folder.path().rfind('/') + 1) + ".bmp"; }
+    std::string snapName(int t) const { return folder.beside("snap" + std::to_string(t) + ".bmp"); }
 
     void go(const std::string& program = "frontend", const std::vector<std::string>& args = {}) {
         std::string script;
@@ -139,15 +73,14 @@ struct Session {
         for (int t = 1; t <= ticks; ++t) {
             if (!snapped(t)) continue;
             std::string path = snapName(t);
-            std::ifstream in(path, std::ios::binary);
-            shots.emplace(t, Shot(std::string(std::istreambuf_iterator<char>(in), {})));
+            shots.emplace(t, readBmp(e2e::readFile(path)));
             std::remove(path.c_str());
         }
     }
     // The colour index at (x, y) of the VGA screen for every snapped tick; -1 in text mode.
     std::map<int, int> marks(int x = 1, int y = 1) const {
         std::map<int, int> m;
-        for (const auto& [t, s] : shots) m[t] = s.graphics() ? s.at(x, y) : -1;
+        for (const auto& [t, s] : shots) m[t] = s ? s.at(x, y) : -1;
         return m;
     }
 };
@@ -176,15 +109,6 @@ int lastTick(const std::map<int, int>& marks, int colour) {
     return last;
 }
 
-std::vector<int> wavSamples(const std::string& b) {
-    std::vector<int> out;
-    if (b.size() < 44) return out;
-    int bits = uint8_t(b[34]);
-    for (size_t i = 44; i + size_t(bits / 8) <= b.size(); i += size_t(bits / 8))
-        out.push_back(bits == 8 ? uint8_t(b[i]) : int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
-    return out;
-}
-
 // Runs of samples other than silence in a DAC capture: (start, length, value).
 struct Burst {
     size_t start, length;
@@ -205,16 +129,6 @@ std::vector<Burst> bursts(const std::vector<int>& dac) {
 
 // DAC samples a BIOS tick: 10,989 a second, 1,193,182 / 65,536 ticks a second.
 constexpr double kSamplesPerTick = 1000000.0 / 91 / (1193182.0 / 65536);
-
-// The settings file of a first run with some bytes changed.
-std::string settingsWith(const std::map<size_t, uint8_t>& changes) {
-    e2e::Folder f;
-    e2e::run(f, "frontend", {}, "wait 1\nkey Esc\nwait 20\nkey Esc\n");
-    std::string cfg = f.read("korvanda.cfg");
-    for (auto [at, v] : changes)
-        if (at < cfg.size()) cfg[at] = char(v);
-    return cfg;
-}
 
 constexpr size_t kMusicEnabledByte = 8, kUseJoystickByte = 9, kUseMouseByte = 10;
 
@@ -243,7 +157,7 @@ TEST(VideoScript, DelaysBetweenFramesFollowTheDelayTable) {
     for (const Step& s : steps) {
         if (s.speed) lines.insert(lines.end(), {"SET DELAY", s.speed, s.seconds});
         std::string name = "f" + std::to_string(colour) + ".obr";
-        f.write("V/" + name, plainPicture(8, 8, uint8_t(colour)));
+        f.write("V/" + name, solidObr(8, 8, uint8_t(colour)));
         lines.insert(lines.end(), {"LOAD PICTURE", name, "0", "0", "PLAY SOUND", "0", "SHOW PICTURES"});
         ++colour;
         total += s.ticks;
@@ -291,8 +205,8 @@ TEST(VideoScript, DelaysBetweenFramesFollowTheDelayTable) {
 // wait takes effect only after it: Esc then skips the rest of the script.
 TEST(VideoScript, LongestDelayAndAKeyPressedDuringIt) {
     e2e::Folder f;
-    f.write("V/a.obr", plainPicture(8, 8, 1));
-    f.write("V/b.obr", plainPicture(8, 8, 2));
+    f.write("V/a.obr", solidObr(8, 8, 1));
+    f.write("V/b.obr", solidObr(8, 8, 2));
     f.write("V/click.wav", wav(40, 255));
     // The first SHOW PICTURES waits for the next tick, so the long wait starts on one.
     f.write("intro.ssv", ssv({"V", "LOAD SOUND", "click.wav", "4", "SHOW PICTURES", "SET DELAY", "0", "300", "LOAD PICTURE", "a.obr",
@@ -345,8 +259,8 @@ TEST(VideoScript, AbortTestBetweenLines) {
     for (const Case& c : cases) {
         e2e::Folder f;
         if (!c.settings.empty()) f.write("korvanda.cfg", settingsWith(c.settings));
-        f.write("V/a.obr", plainPicture(8, 8, 1));
-        f.write("V/b.obr", plainPicture(8, 8, 2));
+        f.write("V/a.obr", solidObr(8, 8, 1));
+        f.write("V/b.obr", solidObr(8, 8, 2));
         f.write("V/pal.ssp", palette(77));
         f.write("intro.ssv", ssv({"V", "LOAD PALETTE", "pal.ssp", "SET DELAY", "0", "5", "LOAD PICTURE", "a.obr",
                                   "0", "0", "SHOW PICTURES", "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
@@ -372,9 +286,10 @@ TEST(VideoScript, AbortTestBetweenLines) {
         if (f10) {
             // The frame buffer under the script's palette, taken after the first
             // frame's wait; saved in the current directory, not the picture directory.
-            Shot shot(f.read("ss00000.bmp"));
-            ASSERT_EQ(shot.w, 320);
-            EXPECT_EQ(shot.b.size(), 64794u);
+            std::string file = f.read("ss00000.bmp");
+            Bmp shot = readBmp(file);
+            ASSERT_EQ(shot.width, 320);
+            EXPECT_EQ(file.size(), 64794u);
             EXPECT_EQ(shot.at(0, 0), 1);
             EXPECT_EQ(shot.at(4, 4), 0);
             EXPECT_EQ(shot.colour(1), (std::array<uint8_t, 3>{1, 254, 77}));
@@ -387,10 +302,10 @@ TEST(VideoScript, AbortTestBetweenLines) {
 // x 65526 is -10; pictures are drawn at their top-left corner, full size.
 TEST(VideoScript, ParametersAsThePlayerReadsThem) {
     e2e::Folder f;
-    f.write("V/bg.obr", plainPicture(128, 128, 5));
+    f.write("V/bg.obr", solidObr(128, 128, 5));
     // Columns of 8: 44, 43, 0, 44.
-    f.write("V/q.obr", picture(32, 8, [](int x, int) { return uint8_t(std::array<int, 4>{44, 43, 0, 44}[size_t(x / 8)]); }));
-    f.write("V/m.obr", picture(20, 4, [](int x, int) { return uint8_t(100 + x); }));
+    f.write("V/q.obr", obr(32, 8, [](int x, int) { return uint8_t(std::array<int, 4>{44, 43, 0, 44}[size_t(x / 8)]); }));
+    f.write("V/m.obr", obr(20, 4, [](int x, int) { return uint8_t(100 + x); }));
     f.write("intro.ssv", ssv({"V", "SET DELAY", "0", "3", "LOAD PICTURE", "bg.obr", "0", "0",
                               "CHANGE COLOR", "300", "LOAD PICTURE", "q.obr", "0", "0",
                               "CHANGE COLOR", "abc", "LOAD PICTURE", "q.obr", "0", "16",
@@ -402,11 +317,11 @@ TEST(VideoScript, ParametersAsThePlayerReadsThem) {
     s.every = 5;
     s.go();
     EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
-    const Shot* frame = nullptr;
+    const Bmp* frame = nullptr;
     for (const auto& [t, shot] : s.shots)
-        if (shot.graphics() && shot.at(120, 120) == 5) frame = &shot;
+        if (shot && shot.at(120, 120) == 5) frame = &shot;
     ASSERT_NE(frame, nullptr) << "the frame never showed";
-    ASSERT_EQ(frame->w, 640);
+    ASSERT_EQ(frame->width, 640);
     // Transparent 44: the background shows through the 44 columns; 0 is drawn.
     EXPECT_EQ(frame->at(2, 2), 5);
     EXPECT_EQ(frame->at(10, 2), 43);
@@ -452,9 +367,9 @@ TEST(VideoScript, SoundSlotsAsThePlayerReadsThem) {
 // skipped, and so are the lines after it one by one, each read as a line of its own.
 TEST(VideoScript, OnlyExactKeywordsAreCommands) {
     e2e::Folder f;
-    f.write("V/bg.obr", plainPicture(8, 8, 5));
-    f.write("V/a.obr", plainPicture(8, 8, 7));
-    f.write("V/b.obr", plainPicture(8, 8, 9));
+    f.write("V/bg.obr", solidObr(8, 8, 5));
+    f.write("V/a.obr", solidObr(8, 8, 7));
+    f.write("V/b.obr", solidObr(8, 8, 9));
     f.write("intro.ssv", ssv({"V", "SET DELAY", "0", "2", "LOAD PICTURE", "bg.obr", "0", "0",
                               "load picture", "a.obr", "0", "0",
                               "LOAD PICTURE ", "a.obr", "0", "0",
@@ -488,8 +403,8 @@ TEST(VideoScript, MissingLinesAtTheEndReadAsEmpty) {
     s.every = 40;
     s.go();
     EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
-    const Shot& menu = s.shots.at(40);
-    ASSERT_TRUE(menu.graphics());
+    const Bmp& menu = s.shots.at(40);
+    ASSERT_TRUE(menu);
     EXPECT_EQ(menu.colour(200), (std::array<uint8_t, 3>{203, 0, 0}));  // 200 through the 6-bit DAC
     EXPECT_EQ(menu.colour(100)[1], 0);
 }
@@ -516,8 +431,8 @@ TEST(VideoScript, PictureDirectoryCheck) {
             s.every = 30;
             s.go();
             EXPECT_EQ(s.run.exitCode, 0) << c.directory << s.run.err;
-            const Shot& shot = s.shots.at(30);
-            ASSERT_TRUE(shot.graphics()) << c.directory;
+            const Bmp& shot = s.shots.at(30);
+            ASSERT_TRUE(shot) << c.directory;
             int blue = shot.colour(1)[2];
             // 200, 30 and 120 come back from the 6-bit DAC as 203, 28 and 121.
             EXPECT_EQ(blue, c.plays ? 28 : 203) << c.directory;  // V\hlmenu.ssp, or standard.ssp
@@ -528,8 +443,8 @@ TEST(VideoScript, PictureDirectoryCheck) {
         s.every = 80;
         s.go();
         EXPECT_EQ(s.run.exitCode, 0) << c.directory << s.run.err;
-        const Shot& shot = s.shots.at(80);
-        ASSERT_TRUE(shot.graphics()) << c.directory;
+        const Bmp& shot = s.shots.at(80);
+        ASSERT_TRUE(shot) << c.directory;
         EXPECT_EQ(shot.colour(1)[2], 121) << c.directory;  // the folder's hlmenu.ssp
         EXPECT_TRUE(f.exists("korvanda.cfg"));
         EXPECT_FALSE(f.exists("V/korvanda.cfg")) << c.directory;
@@ -556,7 +471,7 @@ TEST(VideoScript, MusicNamedLikeTheScript) {
     for (const Case& c : cases) {
         e2e::Folder f;
         if (!c.settings.empty()) f.write("korvanda.cfg", settingsWith(c.settings));
-        f.write(c.musicFile, oneNoteCmf(96 * 10));  // ten seconds
+        f.write(c.musicFile, fixtures::oneNoteCmf(96 * 10));  // ten seconds
         f.write("V/.keep", "");
         f.write("intro.ssv", c.directoryOnly ? ssv({"V"}) : ssv({"V", "SET DELAY", "0", "2", "SHOW PICTURES"}));
         auto r = e2e::run(f, "frontend", {}, "wait 150\nkey Esc\nwait 20\nkey Esc\n",
@@ -608,9 +523,9 @@ TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
         e2e::Folder f;
         f.write("pre.wav", wav(100, 200));
         f.write("V/s.wav", wav(100, 255));
-        f.write("V/a.obr", plainPicture(8, 8, 1));
-        f.write("V/b.obr", plainPicture(8, 8, 2));
-        f.write("V/intro.cmf", oneNoteCmf(96 * 20));
+        f.write("V/a.obr", solidObr(8, 8, 1));
+        f.write("V/b.obr", solidObr(8, 8, 2));
+        f.write("V/intro.cmf", fixtures::oneNoteCmf(96 * 20));
         f.write("intro.ssv", ssv({"V", "LOAD SOUND", "s.wav", "7", "LOAD SOUND", "s.wav", "3", "CHANGE COLOR", "77",
                                   "LOAD PICTURE", "a.obr", "0", "0", "SET DELAY", "0", "2", "SHOW PICTURES",
                                   "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
@@ -619,8 +534,8 @@ TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
         auto r = e2e::run(f, "video_probe", {c.script, "pre.wav", "2", "5", "200"}, input, {{"PC_VESA", "0"}});
         EXPECT_EQ(r.exitCode, 0) << c.label << r.err;
         EXPECT_EQ(r.out, "■ Inicializace ...\n" + c.report) << c.label;
-        Shot after(f.read("after.bmp"));
-        ASSERT_TRUE(after.graphics()) << c.label;
+        Bmp after = readBmp(f.read("after.bmp"));
+        ASSERT_TRUE(after) << c.label;
         EXPECT_EQ(after.at(1, 1), c.screen) << c.label;
     }
 }
@@ -631,8 +546,8 @@ TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
 TEST(VideoScript, ScriptWrittenBySsvmakerPlaysAsMeant) {
     e2e::Folder f;
     f.write("INTRO/pal.ssp", palette(150));
-    f.write("INTRO/bg.obr", plainPicture(160, 160, 5));
-    f.write("INTRO/logo.obr", picture(20, 20, [](int x, int) { return uint8_t(x < 10 ? 44 : 8); }));
+    f.write("INTRO/bg.obr", solidObr(160, 160, 5));
+    f.write("INTRO/logo.obr", obr(20, 20, [](int x, int) { return uint8_t(x < 10 ? 44 : 8); }));
     f.write("INTRO/boom.wav", wav(80, 255));
     std::string minus;
     for (int i = 0; i < 16; ++i) minus += "key -\n";
@@ -657,7 +572,7 @@ TEST(VideoScript, ScriptWrittenBySsvmakerPlaysAsMeant) {
     EXPECT_EQ(s.run.exitCode, 0) << s.run.err;
     int first = -1, second = -1;
     for (const auto& [t, shot] : s.shots) {
-        if (!shot.graphics()) continue;
+        if (!shot) continue;
         if (first < 0 && shot.at(20, 20) == 5) {
             first = t;
             // 640 x 400 positions halved in 320 x 200.
