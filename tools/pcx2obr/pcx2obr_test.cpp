@@ -1,19 +1,17 @@
 // pcx2obr run as a program on PCX files of real encoders and hand-made ones, and its
 // colour register load checked in-process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "tests/e2e.h"
 #include "tools/pcx2obr/pcx2obr.h"
 #include "tools/pcx2obr/pcx_decode.h"
 
@@ -22,44 +20,16 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pcx2obr-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        fs::create_directory(drive());
-    }
-    ~TempFolder() { fs::remove_all(root_); }
-    fs::path root() const { return root_; }
-    fs::path drive() const { return root_ / "c"; }
-
-private:
-    fs::path root_;
-};
-
-Bytes readBytes(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
+Bytes readBytes(const std::string& path) {
+    std::string s = e2e::readFile(path);
+    return Bytes(s.begin(), s.end());
 }
 
-void writeBytes(const fs::path& p, const Bytes& b) {
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+void writeBytes(const e2e::Folder& f, const std::string& name, const Bytes& b) {
+    f.write(name, std::string(b.begin(), b.end()));
 }
 
 std::string shellQuoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// Runs the built tool in the folder's drive; returns its exit code.
-int runTool(const TempFolder& t, const char* tool) {
-    const char* build = std::getenv("KORVANDA_BUILD_DIR");
-    if (!build) ADD_FAILURE() << "KORVANDA_BUILD_DIR is not set";
-    std::string cmd = "cd " + shellQuoted(t.drive()) + " && env PC_DRIVE_C=" + shellQuoted(t.drive()) +
-                      " PC_DISPLAY=headless PC_CLOCK=virtual " +
-                      shellQuoted(fs::path(build ? build : ".") / "bin" / tool) + " >" +
-                      shellQuoted(t.root() / "stdout") + " 2>" + shellQuoted(t.root() / "stderr");
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A PCX file: the header with Xmax, Ymax and bytes per line, the data, and optionally
 // the palette marker and 768 palette bytes.
@@ -96,8 +66,8 @@ std::string python() {
 }
 
 TEST(Pcx2obr, PicturesOfRealEncodersMatchTheirOwnDecoding) {
-    TempFolder t;
-    fs::path fixtures = t.root() / "fixtures";
+    e2e::Folder f;
+    fs::path fixtures = f.beside("fixtures");
     std::string script = std::string(KORVANDA_SOURCE_DIR) + "/tools/pcx2obr/testdata/make_fixtures.py";
     int made = std::system((python() + " " + shellQuoted(script) + " " + shellQuoted(fixtures)).c_str());
     ASSERT_EQ(made, 0) << "the fixture script needs Python with Pillow and ImageMagick";
@@ -108,27 +78,28 @@ TEST(Pcx2obr, PicturesOfRealEncodersMatchTheirOwnDecoding) {
     int w, h;
     while (manifest >> name >> w >> h) {
         pictures.emplace_back(name, w, h);
-        fs::copy_file(fixtures / (name + ".pcx"), t.drive() / (name + ".pcx"));
+        fs::copy_file(fixtures / (name + ".pcx"), f.file(name + ".pcx"));
     }
     ASSERT_GE(pictures.size(), 6u);
 
-    ASSERT_EQ(runTool(t, "pcx2obr"), 0);
-    EXPECT_TRUE(readBytes(t.root() / "stdout").empty());
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.empty());
     for (const auto& [n, width, height] : pictures) {
         SCOPED_TRACE(n);
-        Bytes obr = readBytes(t.drive() / (n + ".obr"));
+        Bytes obr = readBytes(f.file(n + ".obr"));
         Bytes expected = obrOf(uint16_t(width - 1), uint16_t(height - 1), readBytes(fixtures / (n + ".raw")));
         ASSERT_EQ(obr.size(), expected.size());
         EXPECT_TRUE(obr == expected);
     }
     // 320 x 200 gives the header 01 3F 00 C7 and 64,004 bytes
-    Bytes even = readBytes(t.drive() / "even.obr");
+    Bytes even = readBytes(f.file("even.obr"));
     ASSERT_EQ(even.size(), 64004u);
     EXPECT_EQ(Bytes(even.begin(), even.begin() + 4), (Bytes{0x01, 0x3F, 0x00, 0xC7}));
 }
 
 TEST(Pcx2obr, HandMadePictures) {
-    TempFolder t;
+    e2e::Folder f;
     struct Case {
         const char* file;
         Bytes pcx;
@@ -142,47 +113,47 @@ TEST(Pcx2obr, HandMadePictures) {
         {"low.pcx", pcxFile(0, 0, 2, {7, 0}), "low.obr", obrOf(0, 0, {7})},
         {"HEAD.PCX", pcxFile(0, 0, 1, {}), "HEAD.obr", obrOf(0, 0, {0})},
     };
-    for (const auto& c : cases) writeBytes(t.drive() / c.file, c.pcx);
-    ASSERT_EQ(runTool(t, "pcx2obr"), 0);
-    for (const auto& c : cases) EXPECT_EQ(readBytes(t.drive() / c.obrName), c.obr) << c.file;
+    for (const auto& c : cases) writeBytes(f, c.file, c.pcx);
+    ASSERT_EQ(e2e::run(f, "pcx2obr", {}, "").exitCode, 0);
+    for (const auto& c : cases) EXPECT_EQ(readBytes(f.file(c.obrName)), c.obr) << c.file;
 }
 
 TEST(Pcx2obr, OverwritesTheOldPicture) {
-    TempFolder t;
-    writeBytes(t.drive() / "PIC.PCX", pcxFile(1, 0, 2, {3, 4}));
-    writeBytes(t.drive() / "PIC.obr", Bytes(1000, 0xAA));
-    ASSERT_EQ(runTool(t, "pcx2obr"), 0);
-    EXPECT_EQ(readBytes(t.drive() / "PIC.obr"), obrOf(1, 0, {3, 4}));
+    e2e::Folder f;
+    writeBytes(f, "PIC.PCX", pcxFile(1, 0, 2, {3, 4}));
+    writeBytes(f, "PIC.obr", Bytes(1000, 0xAA));
+    ASSERT_EQ(e2e::run(f, "pcx2obr", {}, "").exitCode, 0);
+    EXPECT_EQ(readBytes(f.file("PIC.obr")), obrOf(1, 0, {3, 4}));
 }
 
 TEST(Pcx2obr, OnlyOrdinaryPcxFiles) {
-    TempFolder t;
-    fs::create_directory(t.drive() / "DIR.PCX");
-    writeBytes(t.drive() / ".HIDDEN.PCX", pcxFile(0, 0, 1, {1}));
-    writeBytes(t.drive() / "OTHER.BMP", pcxFile(0, 0, 1, {1}));
-    fs::create_symlink(t.drive() / "MISSING", t.drive() / "BROKEN.PCX");
-    ASSERT_EQ(runTool(t, "pcx2obr"), 0);
+    e2e::Folder f;
+    fs::create_directory(f.file("DIR.PCX"));
+    writeBytes(f, ".HIDDEN.PCX", pcxFile(0, 0, 1, {1}));
+    writeBytes(f, "OTHER.BMP", pcxFile(0, 0, 1, {1}));
+    fs::create_symlink(f.file("MISSING"), f.file("BROKEN.PCX"));
+    ASSERT_EQ(e2e::run(f, "pcx2obr", {}, "").exitCode, 0);
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(t.drive())) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(f.path())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".HIDDEN.PCX", "BROKEN.PCX", "DIR.PCX", "OTHER.BMP"}));
 }
 
 TEST(Pcx2obr, HeaderCutShortIsAReadError) {
-    TempFolder t;
-    writeBytes(t.drive() / "SHORT.PCX", Bytes(50, 0));
-    EXPECT_EQ(runTool(t, "pcx2obr"), 100);
-    std::string err;
-    for (uint8_t c : readBytes(t.root() / "stderr")) err += char(c);
-    EXPECT_NE(err.find("Runtime error 100"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(t.drive() / "SHORT.obr"));
+    e2e::Folder f;
+    writeBytes(f, "SHORT.PCX", Bytes(50, 0));
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    EXPECT_EQ(r.exitCode, 100);
+    EXPECT_NE(r.err.find("Runtime error 100"), std::string::npos) << r.err;
+    EXPECT_FALSE(f.exists("SHORT.obr"));
 }
 
 TEST(Pcx2obr, NoPictures) {
-    TempFolder t;
-    ASSERT_EQ(runTool(t, "pcx2obr"), 0);
-    EXPECT_TRUE(fs::is_empty(t.drive()));
-    EXPECT_TRUE(readBytes(t.root() / "stdout").empty());
+    e2e::Folder f;
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(fs::is_empty(f.path()));
+    EXPECT_TRUE(r.out.empty());
 }
 
 TEST(Pcx2obr, OutputNames) {
@@ -192,8 +163,8 @@ TEST(Pcx2obr, OutputNames) {
 }
 
 // Runs `body` on a virtual PC whose drive C: is the folder's drive.
-void onMachine(const TempFolder& t, const std::function<void()>& body) {
-    setenv("PC_DRIVE_C", t.drive().c_str(), 1);
+void onMachine(const e2e::Folder& f, const std::function<void()>& body) {
+    setenv("PC_DRIVE_C", f.path().c_str(), 1);
     setenv("PC_DISPLAY", "headless", 1);
     setenv("PC_CLOCK", "virtual", 1);
     char name[] = "pcx2obr";
@@ -207,12 +178,12 @@ struct BiosCall {
 };
 
 TEST(Pcx2obr, PaletteGoesToTheColourRegistersInOneBlock) {
-    TempFolder t;
+    e2e::Folder f;
     Bytes withPalette = pcxFile(1, 0, 2, {1, 2}, true);
-    writeBytes(t.drive() / "A.PCX", withPalette);
-    writeBytes(t.drive() / "B.PCX", pcxFile(1, 0, 2, {1, 2}));
+    writeBytes(f, "A.PCX", withPalette);
+    writeBytes(f, "B.PCX", pcxFile(1, 0, 2, {1, 2}));
     std::vector<BiosCall> calls;
-    onMachine(t, [&] {
+    onMachine(f, [&] {
         pc::setVector(0x10, pc::installCode([&](pc::Regs& r) {
             BiosCall call{r, {}};
             if (r.ax == 0x1012) {
@@ -236,9 +207,9 @@ TEST(Pcx2obr, PaletteGoesToTheColourRegistersInOneBlock) {
     for (int i = 0; i < 768; ++i) expected[i] = uint8_t(uint8_t(i * 5) >> 2);
     EXPECT_EQ(calls[0].table, expected);
     // the palette changes no pixel
-    EXPECT_EQ(readBytes(t.drive() / "A.obr"), obrOf(1, 0, {1, 2}));
-    EXPECT_EQ(readBytes(t.drive() / "B.obr"), obrOf(1, 0, {1, 2}));
-    EXPECT_FALSE(fs::exists(t.drive() / "GONE.obr"));
+    EXPECT_EQ(readBytes(f.file("A.obr")), obrOf(1, 0, {1, 2}));
+    EXPECT_EQ(readBytes(f.file("B.obr")), obrOf(1, 0, {1, 2}));
+    EXPECT_FALSE(f.exists("GONE.obr"));
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e.h"
+#include "tests/fixtures.h"
 #include "tools/ssvmaker/ssvmaker.h"
-#include "tools/tool_run.h"
 
 namespace fs = std::filesystem;
-using tooltest::at;
-using tooltest::writeText;
+using fixtures::at;
+using fixtures::screenRows;
 
 namespace {
 
@@ -30,11 +31,6 @@ std::vector<std::string> crlfLines(const std::string& text) {
     }
     return lines;
 }
-
-struct ToolRun : tooltest::ToolRun {
-    ToolRun() : tooltest::ToolRun("ssvmaker") {}
-    std::string script(const std::string& name) const { return file(name); }
-};
 
 }  // namespace
 
@@ -63,13 +59,16 @@ TEST(Ssvmaker, StartChecksEndWithTheirMessageAndWriteNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameter);
-        ToolRun t;
-        fs::create_directory(t.drive() / "INTRO");
-        fs::create_directory(t.drive() / "INTRO.ssv");
-        EXPECT_EQ(t.run(c.parameter, ""), 0);
-        EXPECT_EQ(t.stdoutText(), std::string(c.message) + "\n");
+        e2e::Folder f;
+        fs::create_directory(f.file("INTRO"));
+        fs::create_directory(f.file("INTRO.ssv"));
+        std::vector<std::string> args;
+        if (*c.parameter) args.push_back(c.parameter);
+        auto r = e2e::run(f, "ssvmaker", args, "");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, std::string(c.message) + "\n");
         size_t files = 0;
-        for (auto& e : fs::directory_iterator(t.drive())) files += e.is_regular_file();
+        for (auto& e : fs::directory_iterator(f.path())) files += e.is_regular_file();
         EXPECT_EQ(files, 0u);
     }
 }
@@ -81,22 +80,25 @@ TEST(Ssvmaker, ScriptIsNamedAfterTheLastComponentAndStartsWithTheDirectory) {
     } cases[] = {{"INTRO", "INTRO.ssv"}, {"C:\\VIDEO\\INTRO", "INTRO.ssv"}, {"c:\\video", "video.ssv"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameter);
-        ToolRun t;
-        fs::create_directories(t.drive() / "VIDEO" / "INTRO");
-        fs::create_directories(t.drive() / "INTRO");
-        writeText(t.drive() / c.script, "old contents\r\n");
-        EXPECT_EQ(t.run(c.parameter, "key 0\n"), 0);
-        EXPECT_EQ(t.script(c.script), std::string(c.parameter) + "\r\n");
-        EXPECT_EQ(t.stdoutText(), "");
+        e2e::Folder f;
+        fs::create_directories(f.file("VIDEO/INTRO"));
+        fs::create_directories(f.file("INTRO"));
+        f.write(c.script, "old contents\r\n");
+        auto r = e2e::run(f, "ssvmaker", {c.parameter}, "key 0\n");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(f.read(c.script), std::string(c.parameter) + "\r\n");
+        EXPECT_EQ(r.out, "");
     }
 }
 
 TEST(Ssvmaker, MenuScreenAndKeysOutsideTheMenu) {
-    ToolRun t;
-    fs::create_directory(t.drive() / "INTRO");
-    std::string menuSnap = t.snapPath("menu.txt");
-    ASSERT_EQ(t.run("INTRO", "wait 1\nsnap " + menuSnap + "\nkey x\nkey Enter\nkey F1\nkey 0\n"), 0);
-    auto rows = t.snap("menu.txt");
+    e2e::Folder f;
+    fs::create_directory(f.file("INTRO"));
+    std::string menuSnap = f.beside("menu.txt");
+    auto r = e2e::run(f, "ssvmaker", {"INTRO"}, "wait 1\nsnap " + menuSnap + "\nkey x\nkey Enter\nkey F1\nkey 0\n",
+                      {{"PC_TEXT_DUMP", f.beside("screen.txt")}});
+    ASSERT_EQ(r.exitCode, 0);
+    auto rows = screenRows(f.readBeside("menu.txt"));
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(at(rows, 1, 1, 3), "╔═╗");
     EXPECT_EQ(at(rows, 1, 2, 3), "╚═╝");
@@ -107,14 +109,14 @@ TEST(Ssvmaker, MenuScreenAndKeysOutsideTheMenu) {
     EXPECT_EQ(at(rows, 29, 20, 23), "║ 9 > PREHRANI ZVUKU  ║");
     EXPECT_EQ(at(rows, 29, 21, 23), "╚═════════════════════╝");
     // Other keys only redrew the menu; the end clears the screen.
-    EXPECT_EQ(t.script("INTRO.ssv"), "INTRO\r\n");
-    for (const auto& row : t.screen()) EXPECT_EQ(row, std::string(80, ' '));
+    EXPECT_EQ(f.read("INTRO.ssv"), "INTRO\r\n");
+    for (const auto& row : screenRows(f.readBeside("screen.txt"))) EXPECT_EQ(row, std::string(80, ' '));
 }
 
 TEST(Ssvmaker, PictureNamesAndCoordinates) {
-    ToolRun t;
-    fs::create_directory(t.drive() / "INTRO");
-    std::string dialogSnap = t.snapPath("picture.txt");
+    e2e::Folder f;
+    fs::create_directory(f.file("INTRO"));
+    std::string dialogSnap = f.beside("picture.txt");
     std::string input = "key 1\ntext logo\nkey Enter\ntext -10\nkey Enter\ntext 300\nkey Enter\n"
                         "key 1\ntext LOGO.OBR\nkey Enter\ntext abc\nkey Enter\ntext 12x\nkey Enter\n"
                         "text 70000\nkey Enter\ntext  5 rest\nkey Enter\n"
@@ -122,7 +124,7 @@ TEST(Ssvmaker, PictureNamesAndCoordinates) {
                         "wait 1\nsnap " + dialogSnap + "\nkey Enter\n"
                         "key 1\ntext sky.obrazek\nkey Enter\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
                         "key 0\n";
-    ASSERT_EQ(t.run("INTRO", input), 0);
+    ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
         "LOAD PICTURE", "logo.obr", "65526", "300",
@@ -130,9 +132,9 @@ TEST(Ssvmaker, PictureNamesAndCoordinates) {
         "LOAD PICTURE", "Logo.Obr.obr", "1", "2",
         "LOAD PICTURE", "sky.obrazek", "0", "0",
     };
-    EXPECT_EQ(crlfLines(t.script("INTRO.ssv")), expected);
+    EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
 
-    auto rows = t.snap("picture.txt");
+    auto rows = screenRows(f.readBeside("picture.txt"));
     EXPECT_EQ(at(rows, 28, 7, 24), "Zadej parametry obrazku:");
     EXPECT_EQ(at(rows, 25, 10, 31), "╔═════════════════════════════╗");
     EXPECT_EQ(at(rows, 25, 11, 22), "║ NAZEV: Logo.Obr.obr ");
@@ -143,8 +145,8 @@ TEST(Ssvmaker, PictureNamesAndCoordinates) {
 }
 
 TEST(Ssvmaker, ByteParametersPalettesAndSounds) {
-    ToolRun t;
-    fs::create_directory(t.drive() / "INTRO");
+    e2e::Folder f;
+    fs::create_directory(f.file("INTRO"));
     std::string input = "key 6\ntext 300\nkey Enter\n"
                         "key 3\ntext pal\nkey Enter\nkey 3\ntext P.SSP\nkey Enter\nkey 3\ntext x.Ssp\nkey Enter\n"
                         "key 4\nkey 5\n"
@@ -153,7 +155,7 @@ TEST(Ssvmaker, ByteParametersPalettesAndSounds) {
                         "key 8\ntext crash\nkey Enter\ntext x\nkey Enter\ntext 3\nkey Enter\n"
                         "key 9\ntext 7\nkey Enter\n"
                         "key 0\n";
-    ASSERT_EQ(t.run("INTRO", input), 0);
+    ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
         "CHANGE COLOR", "44",
@@ -164,13 +166,13 @@ TEST(Ssvmaker, ByteParametersPalettesAndSounds) {
         "LOAD SOUND", "crash.wav", "3",
         "PLAY SOUND", "7",
     };
-    EXPECT_EQ(crlfLines(t.script("INTRO.ssv")), expected);
+    EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
 }
 
 TEST(Ssvmaker, DelayDialogRunsFromFramesToSecondsPerFrame) {
-    ToolRun t;
-    fs::create_directory(t.drive() / "INTRO");
-    std::string start = t.snapPath("start.txt"), seconds = t.snapPath("seconds.txt"), back = t.snapPath("back.txt");
+    e2e::Folder f;
+    fs::create_directory(f.file("INTRO"));
+    std::string start = f.beside("start.txt"), seconds = f.beside("seconds.txt"), back = f.beside("back.txt");
     std::string eighteenMinus;
     for (int i = 0; i < 18; ++i) eighteenMinus += "key -\n";
     std::string input = "key 2\nwait 1\nsnap " + start + "\nkey +\nkey x\n" + eighteenMinus + "wait 1\nsnap " + seconds +
@@ -179,7 +181,7 @@ TEST(Ssvmaker, DelayDialogRunsFromFramesToSecondsPerFrame) {
                         "key 2\n" + eighteenMinus + "key -\nkey -\nkey Enter\n"
                         "key 2\nkey Enter\n"
                         "key 0\n";
-    ASSERT_EQ(t.run("INTRO", input), 0);
+    ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
         "SET DELAY", "0", "1",
@@ -187,25 +189,26 @@ TEST(Ssvmaker, DelayDialogRunsFromFramesToSecondsPerFrame) {
         "SET DELAY", "0", "3",
         "SET DELAY", "18", "0",
     };
-    EXPECT_EQ(crlfLines(t.script("INTRO.ssv")), expected);
+    EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
 
-    auto rows = t.snap("start.txt");
+    auto rows = screenRows(f.readBeside("start.txt"));
     EXPECT_EQ(at(rows, 27, 7, 26), "Nastav dobu trvani snimku:");
     EXPECT_EQ(at(rows, 30, 10, 21), "╔═══════════════════╗");
     EXPECT_EQ(at(rows, 30, 11, 21), "║     snimku/s      ║");
     EXPECT_EQ(at(rows, 30, 12, 21), "║        18         ║");
     EXPECT_EQ(at(rows, 30, 13, 21), "╚═══════════════════╝");
-    rows = t.snap("seconds.txt");
+    rows = screenRows(f.readBeside("seconds.txt"));
     EXPECT_EQ(at(rows, 30, 11, 21), "║  sekund/snimek:   ║");
     EXPECT_EQ(at(rows, 30, 12, 21), "║        1          ║");
-    rows = t.snap("back.txt");
+    rows = screenRows(f.readBeside("back.txt"));
     EXPECT_EQ(at(rows, 30, 11, 21), "║     snimku/s      ║");
     EXPECT_EQ(at(rows, 30, 12, 21), "║        1          ║");
 }
 
 TEST(Ssvmaker, UnfinishedInputEndsWithTheScriptEndedCode) {
-    ToolRun t;
-    fs::create_directory(t.drive() / "INTRO");
-    EXPECT_EQ(t.run("INTRO", "key 1\ntext logo\n"), 3);
-    EXPECT_NE(t.stderrText().find("pc: input script ended"), std::string::npos);
+    e2e::Folder f;
+    fs::create_directory(f.file("INTRO"));
+    auto r = e2e::run(f, "ssvmaker", {"INTRO"}, "key 1\ntext logo\n");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("pc: input script ended"), std::string::npos);
 }

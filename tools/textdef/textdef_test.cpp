@@ -6,16 +6,14 @@
 #include <string>
 
 #include "platform/cp852.h"
-#include "tools/tool_run.h"
+#include "tests/e2e.h"
+#include "tests/fixtures.h"
 
 namespace fs = std::filesystem;
-using tooltest::at;
+using fixtures::at;
+using fixtures::screenRows;
 
 namespace {
-
-struct ToolRun : tooltest::ToolRun {
-    ToolRun() : tooltest::ToolRun("textdef") {}
-};
 
 std::string typed(const std::string& longText, const std::string& shortText) {
     return "text " + longText + "\nkey Enter\ntext " + shortText + "\nkey Enter\n";
@@ -30,54 +28,56 @@ std::string field(const std::string& text, size_t size) {
 }  // namespace
 
 TEST(Textdef, AppendsOneRecordPerRunCutAndPadded) {
-    ToolRun t;
+    e2e::Folder f;
     std::string sixty(60, 's');
     for (int i = 0; i < 6; ++i) sixty[size_t(i * 10)] = char('0' + i);
-    ASSERT_EQ(t.run("", typed("Ahoj!", sixty)), 0);
-    std::string first = t.file("texty.def");
+    ASSERT_EQ(e2e::run(f, "textdef", {}, typed("Ahoj!", sixty)).exitCode, 0);
+    std::string first = f.read("texty.def");
     ASSERT_EQ(first.size(), 120u);
     EXPECT_EQ(first, field("Ahoj!", 80) + field(sixty, 40));
 
     std::string longer(90, 'L');
-    ASSERT_EQ(t.run("", typed(longer, "Žluťoučký kůň")), 0);
-    std::string both = t.file("texty.def");
+    auto r = e2e::run(f, "textdef", {}, typed(longer, "Žluťoučký kůň"), {{"PC_TEXT_DUMP", f.beside("screen.txt")}});
+    ASSERT_EQ(r.exitCode, 0);
+    std::string both = f.read("texty.def");
     ASSERT_EQ(both.size(), 240u);
     EXPECT_EQ(both.substr(0, 120), first);
     EXPECT_EQ(both.substr(120), field(longer, 80) + field(std::string("Žluťoučký kůň"_cp852), 40));
-    EXPECT_EQ(t.stdoutText(), "");
+    EXPECT_EQ(r.out, "");
     // The end clears the screen.
-    for (const auto& row : t.screen()) EXPECT_EQ(row, std::string(80, ' '));
+    for (const auto& row : screenRows(f.readBeside("screen.txt"))) EXPECT_EQ(row, std::string(80, ' '));
 }
 
 TEST(Textdef, EmptyLinesGiveAZeroRecordAndADamagedFileStaysShifted) {
-    ToolRun t;
-    tooltest::writeText(t.drive() / "texty.def", std::string(200, 'x'));
-    ASSERT_EQ(t.run("", "key Enter\nkey Enter\n"), 0);
-    std::string file = t.file("texty.def");
+    e2e::Folder f;
+    f.write("texty.def", std::string(200, 'x'));
+    ASSERT_EQ(e2e::run(f, "textdef", {}, "key Enter\nkey Enter\n").exitCode, 0);
+    std::string file = f.read("texty.def");
     ASSERT_EQ(file.size(), 320u);
     EXPECT_EQ(file.substr(0, 200), std::string(200, 'x'));
     EXPECT_EQ(file.substr(200), std::string(120, '\0'));
 }
 
 TEST(Textdef, FileThatCanNeitherBeOpenedNorCreated) {
-    ToolRun t;
-    fs::create_directory(t.drive() / "texty.def");
-    EXPECT_EQ(t.run("", ""), 1);
-    EXPECT_EQ(t.stdoutText(), "Nelze zapisovat na disk!\n");
-    EXPECT_TRUE(fs::is_directory(t.drive() / "texty.def"));
+    e2e::Folder f;
+    fs::create_directory(f.file("texty.def"));
+    auto r = e2e::run(f, "textdef", {}, "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Nelze zapisovat na disk!\n");
+    EXPECT_TRUE(fs::is_directory(f.file("texty.def")));
 }
 
 TEST(Textdef, FormAndTypedTexts) {
-    ToolRun t;
-    std::string form = t.snapPath("form.txt"), typedLong = t.snapPath("long.txt"), shown = t.snapPath("shown.txt");
+    e2e::Folder f;
+    std::string form = f.beside("form.txt"), typedLong = f.beside("long.txt"), shown = f.beside("shown.txt");
     std::string hundred;
     for (int i = 0; i < 100; ++i) hundred += char('a' + i % 26);
     std::string input = "wait 1\nsnap " + form + "\ntext " + hundred + "\nwait 1\nsnap " + typedLong +
                         "\nkey Enter\ntext krátký\nkey Backspace\nkey Backspace\ntext ý\nwait 1\nsnap " + shown +
                         "\nkey Enter\n";
-    ASSERT_EQ(t.run("", input), 0);
+    ASSERT_EQ(e2e::run(f, "textdef", {}, input).exitCode, 0);
 
-    auto rows = t.snap("form.txt");
+    auto rows = screenRows(f.readBeside("form.txt"));
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(at(rows, 28, 10, 27), "Text pro rozliseni 640x400:");
     EXPECT_EQ(at(rows, 28, 15, 27), "Text pro rozliseni 320x200:");
@@ -86,19 +86,19 @@ TEST(Textdef, FormAndTypedTexts) {
     EXPECT_EQ(at(rows, 1, 11, 80), std::string(80, ' '));
 
     // 100 typed characters wrap in the 78-column area of rows 11 and 12.
-    rows = t.snap("long.txt");
+    rows = screenRows(f.readBeside("long.txt"));
     EXPECT_EQ(at(rows, 2, 11, 78), hundred.substr(0, 78));
     EXPECT_EQ(at(rows, 2, 12, 22), hundred.substr(78));
     EXPECT_EQ(at(rows, 24, 12, 56), std::string(56, ' '));
 
     // After Enter the long text shows cut to 80; the short one is being typed.
-    rows = t.snap("shown.txt");
+    rows = screenRows(f.readBeside("shown.txt"));
     EXPECT_EQ(at(rows, 2, 11, 78), hundred.substr(0, 78));
     EXPECT_EQ(at(rows, 2, 12, 3), hundred.substr(78, 2) + " ");
     EXPECT_EQ(at(rows, 2, 16, 7), "krátý  ");
     EXPECT_EQ(at(rows, 42, 16, 2), "◄█");
 
-    std::string file = t.file("texty.def");
+    std::string file = f.read("texty.def");
     ASSERT_EQ(file.size(), 120u);
     EXPECT_EQ(file.substr(0, 80), hundred.substr(0, 80));
     EXPECT_EQ(file.substr(80), field(std::string("krátý"_cp852), 40));
