@@ -76,22 +76,13 @@ public:
     void line(std::string_view text) { script_.writeLine(text); }
 
     void loadPicture() {
-        keyword(ScriptCommandKind::LoadPicture);
-        crt::clrScr();
-        writeCentred("Zadej parametry obrazku:", 40, 7);
-        drawFrame(25, 10, 55, 14);
+        openDialog(ScriptCommandKind::LoadPicture, "Zadej parametry obrazku:", 25, 10, 55, 14);
         crt::window(26, 11, 54, 13);
         label(1, 1, " NAZEV:");
         label(1, 2, " Poz.X:");
         label(1, 3, " Poz.Y:");
-        std::string name = formats::withDefaultExtension(readName(34, 53, 11), "obr");
-        line(name);
-        crt::write(name);
-        for (int row : {12, 13}) {
-            std::string value = formats::coordinateText(readNumber(34, 53, row));
-            line(value);
-            crt::write(value);
-        }
+        enter(formats::withDefaultExtension(readName(34, 53, 11), "obr"));
+        for (int row : {12, 13}) enter(formats::coordinateText(readNumber(34, 53, row)));
         closeDialog();
     }
 
@@ -136,10 +127,7 @@ public:
     }
 
     void loadPalette() {
-        keyword(ScriptCommandKind::LoadPalette);
-        crt::clrScr();
-        writeCentred("Udej jmeno souboru s paletou:", 40, 7);
-        drawFrame(30, 10, 50, 12);
+        openDialog(ScriptCommandKind::LoadPalette, "Udej jmeno souboru s paletou:", 30, 10, 50, 12);
         line(formats::withDefaultExtension(readName(31, 49, 11), "ssp"));
         closeDialog();
     }
@@ -152,49 +140,46 @@ public:
     }
 
     void numberDialog(ScriptCommandKind kind, std::string_view title) {
-        keyword(kind);
-        crt::clrScr();
-        writeCentred(title, 40, 7);
-        drawFrame(35, 10, 45, 12);
+        openDialog(kind, title, 35, 10, 45, 12);
         line(formats::byteText(readNumber(36, 44, 11)));
         closeDialog();
     }
 
     void colorPalette() {
-        keyword(ScriptCommandKind::ColorPalette);
-        crt::clrScr();
-        writeCentred("Zadej procentualni zmenu palety:", 40, 7);
-        drawFrame(30, 10, 50, 14);
+        openDialog(ScriptCommandKind::ColorPalette, "Zadej procentualni zmenu palety:", 30, 10, 50, 14);
         crt::window(32, 11, 49, 13);
         label(1, 1, "R[%]:");
         label(1, 2, "G[%]:");
         label(1, 3, "B[%]:");
-        for (int row : {11, 12, 13}) {
-            std::string value = formats::byteText(readNumber(38, 47, row));
-            line(value);
-            crt::write(value);
-        }
+        for (int row : {11, 12, 13}) enter(formats::byteText(readNumber(38, 47, row)));
         closeDialog();
     }
 
     void loadSound() {
-        keyword(ScriptCommandKind::LoadSound);
-        crt::clrScr();
-        writeCentred("Zadejte nazev a pozici zvuku:", 40, 7);
-        drawFrame(28, 10, 52, 13);
+        openDialog(ScriptCommandKind::LoadSound, "Zadejte nazev a pozici zvuku:", 28, 10, 52, 13);
         crt::window(30, 11, 51, 12);
         label(1, 1, "Soubor:");
         label(1, 2, "Pozice:");
-        std::string name = formats::withDefaultExtension(readName(38, 50, 11), "wav");
-        line(name);
-        crt::write(name);
-        std::string slot = formats::byteText(readNumber(38, 50, 12));
-        line(slot);
-        crt::write(slot);
+        enter(formats::withDefaultExtension(readName(38, 50, 11), "wav"));
+        enter(formats::byteText(readNumber(38, 50, 12)));
         closeDialog();
     }
 
 private:
+    // The command's keyword, then its dialog: a cleared screen, the title and the frame.
+    void openDialog(ScriptCommandKind kind, std::string_view title, int x1, int y1, int x2, int y2) {
+        keyword(kind);
+        crt::clrScr();
+        writeCentred(title, 40, 7);
+        drawFrame(x1, y1, x2, y2);
+    }
+
+    // A typed value: a line of the script, and written where it was entered.
+    void enter(const std::string& value) {
+        line(value);
+        crt::write(value);
+    }
+
     void closeDialog() {
         fullScreen();
         crt::clrScr();
