@@ -458,39 +458,33 @@ TEST(MenuInput, UpAndDownWrapAroundTheItems) {
 }
 
 TEST(MenuInput, EscAndTheRightButtonTakeTheLastItem) {
-    // Esc in the cars screen is back: the main menu again, where Esc quits.
-    {
+    struct Case {
+        const char* label;
+        const char* script;
+        size_t moves;  // heard as moves; the other keys and buttons only as confirmations
+    };
+    const Case cases[] = {
+        // Esc in the cars screen is back: the main menu again, where Esc quits. Down is a move.
+        {"back from the cars screen by Esc",
+         "wait 30\nkey Down\nwait 2\nkey Enter\nwait 5\nkey Esc\nwait 5\nkey F10\nwait 2\nkey Esc\n", 1},
+        // The right button in the options menu is OK, and on the main menu it quits, wherever
+        // the pointer is. Up, Up are moves.
+        {"back from the options by the right button",
+         "wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nbuttons 2\nwait 1\nbuttons 0\n"
+         "wait 10\nkey F10\nwait 2\nbuttons 2\nwait 1\nbuttons 0\nwait 30\n",
+         2},
+    };
+    for (const Case& c : cases) {
         MenuFixture m;
-        auto r = runFixture(m, defaultSettings(),
-                            "wait 30\nkey Down\nwait 2\nkey Enter\nwait 5\nkey Esc\nwait 5\nkey F10\nwait 2\nkey Esc\n",
-                            {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto r = runFixture(m, defaultSettings(), c.script, {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
+        ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
         auto shots = screenshots(m.folder);
-        ASSERT_EQ(shots.size(), 1u);
-        expectMenu(shots[0], 0, 0, "back from the cars screen by Esc");
-        EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos);
-        // Down is heard as a move; Enter and Esc only as confirmations.
+        ASSERT_EQ(shots.size(), 1u) << c.label;
+        expectMenu(shots[0], 0, 0, c.label);
+        EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos) << c.label;
         auto dac = wavSamples(m.folder.read("dac.wav"));
-        EXPECT_EQ(clickOnsets(dac, kClickSelect).size(), 1u);
-        EXPECT_GE(clickOnsets(dac, kClickConfirm).size(), 2u);
-    }
-    // The right button in the options menu is OK, and on the main menu it quits, wherever
-    // the pointer is.
-    {
-        MenuFixture m;
-        auto r = runFixture(m, defaultSettings(),
-                            "wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nbuttons 2\nwait 1\nbuttons 0\n"
-                            "wait 10\nkey F10\nwait 2\nbuttons 2\nwait 1\nbuttons 0\nwait 30\n",
-                            {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        auto shots = screenshots(m.folder);
-        ASSERT_EQ(shots.size(), 1u);
-        expectMenu(shots[0], 0, 0, "back from the options by the right button");
-        EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos);
-        // Up, Up are heard as moves; Enter and the right button only as confirmations.
-        auto dac = wavSamples(m.folder.read("dac.wav"));
-        EXPECT_EQ(clickOnsets(dac, kClickSelect).size(), 2u);
-        EXPECT_GE(clickOnsets(dac, kClickConfirm).size(), 2u);
+        EXPECT_EQ(clickOnsets(dac, kClickSelect).size(), c.moves) << c.label;
+        EXPECT_GE(clickOnsets(dac, kClickConfirm).size(), 2u) << c.label;
     }
 }
 

@@ -322,22 +322,19 @@ TEST(VideoScript, ParametersAsThePlayerReadsThem) {
         if (shot && shot.at(120, 120) == 5) frame = &shot;
     ASSERT_NE(frame, nullptr) << "the frame never showed";
     ASSERT_EQ(frame->width, 640);
-    // Transparent 44: the background shows through the 44 columns; 0 is drawn.
-    EXPECT_EQ(frame->at(2, 2), 5);
-    EXPECT_EQ(frame->at(10, 2), 43);
-    EXPECT_EQ(frame->at(18, 2), 0);
-    EXPECT_EQ(frame->at(26, 2), 5);
-    // Transparent 0: now 44 is drawn and 0 lets the background through.
-    EXPECT_EQ(frame->at(2, 18), 44);
-    EXPECT_EQ(frame->at(10, 18), 43);
-    EXPECT_EQ(frame->at(18, 18), 5);
-    // From x -10 the picture's column 10 lands in column 0.
-    EXPECT_EQ(frame->at(0, 41), 110);
-    EXPECT_EQ(frame->at(9, 41), 119);
-    EXPECT_EQ(frame->at(10, 41), 5);
-    EXPECT_EQ(frame->at(100, 50), 100);
-    EXPECT_EQ(frame->at(119, 53), 119);
-    EXPECT_EQ(frame->at(100, 54), 5);
+    struct Pixel {
+        int x, y, colour;
+    };
+    const Pixel pixels[] = {
+        // Transparent 44: the background shows through the 44 columns; 0 is drawn.
+        {2, 2, 5}, {10, 2, 43}, {18, 2, 0}, {26, 2, 5},
+        // Transparent 0: now 44 is drawn and 0 lets the background through.
+        {2, 18, 44}, {10, 18, 43}, {18, 18, 5},
+        // From x -10 the picture's column 10 lands in column 0.
+        {0, 41, 110}, {9, 41, 119}, {10, 41, 5},
+        {100, 50, 100}, {119, 53, 119}, {100, 54, 5},
+    };
+    for (const Pixel& p : pixels) EXPECT_EQ(frame->at(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }
 
 // Slot numbers: "abc" skips LOAD SOUND and PLAY SOUND; 256 is slot 0 and 300 slot 44;
