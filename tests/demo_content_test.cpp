@@ -16,6 +16,7 @@
 #include "formats/ssv.h"
 #include "formats/text_record.h"
 #include "tests/e2e.h"
+#include "tests/fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -69,10 +70,10 @@ void expectWav(const std::string& name, size_t maxSamples) {
     EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "RIFF") << name;
     EXPECT_EQ(std::string(w.begin() + 8, w.begin() + 16), "WAVEfmt ") << name;
     EXPECT_EQ(std::string(w.begin() + 38, w.begin() + 42), "data") << name;
-    EXPECT_EQ(w[22] | w[23] << 8, 1) << name << ": mono";
-    EXPECT_EQ(w[24] | w[25] << 8, 10989) << name << ": the card's rate";
+    EXPECT_EQ(fixtures::le(w, 22, 2), 1u) << name << ": mono";
+    EXPECT_EQ(fixtures::le(w, 24, 2), 10989u) << name << ": the card's rate";
     EXPECT_EQ(w[34], 8) << name << ": 8-bit samples";
-    uint32_t dataSize = w[42] | w[43] << 8 | w[44] << 16 | uint32_t(w[45]) << 24;
+    uint32_t dataSize = fixtures::le(w, 42, 4);
     EXPECT_EQ(dataSize + 46, w.size()) << name;
     size_t played = w.size() - 47;
     EXPECT_LE(played, maxSamples) << name;

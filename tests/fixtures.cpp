@@ -83,10 +83,14 @@ std::string settingsWith(const std::map<size_t, uint8_t>& changes) {
     return cfg;
 }
 
-uint32_t le(const std::string& bytes, size_t at, int count) {
+uint32_t le(std::span<const uint8_t> bytes, size_t at, int count) {
     uint32_t v = 0;
-    for (int i = count - 1; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+    for (int i = count - 1; i >= 0; --i) v = v << 8 | bytes[at + size_t(i)];
     return v;
+}
+
+uint32_t le(const std::string& bytes, size_t at, int count) {
+    return le(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), at, count);
 }
 
 std::vector<int> wavSamples(const std::string& b) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ std::string settingsWith(const std::map<size_t, uint8_t>& changes);
 // ---------------------------------------------------------------- read back
 
 // The little-endian number of `count` bytes at `at`.
+uint32_t le(std::span<const uint8_t> bytes, size_t at, int count);
 uint32_t le(const std::string& bytes, size_t at, int count);
 
 // The samples of a capture (8-bit unsigned or 16-bit signed), after the 44-byte header.

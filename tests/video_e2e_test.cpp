@@ -17,8 +17,6 @@
 
 using fixtures::Bmp;
 using fixtures::obr;
-using fixtures::readBmp;
-using fixtures::settingsWith;
 using fixtures::solidObr;
 using fixtures::wav;
 using fixtures::wavSamples;
@@ -73,7 +71,7 @@ struct Session {
         for (int t = 1; t <= ticks; ++t) {
             if (!snapped(t)) continue;
             std::string path = snapName(t);
-            shots.emplace(t, readBmp(e2e::readFile(path)));
+            shots.emplace(t, fixtures::readBmp(e2e::readFile(path)));
             std::remove(path.c_str());
         }
     }
@@ -258,7 +256,7 @@ TEST(VideoScript, AbortTestBetweenLines) {
     };
     for (const Case& c : cases) {
         e2e::Folder f;
-        if (!c.settings.empty()) f.write("korvanda.cfg", settingsWith(c.settings));
+        if (!c.settings.empty()) f.write("korvanda.cfg", fixtures::settingsWith(c.settings));
         f.write("V/a.obr", solidObr(8, 8, 1));
         f.write("V/b.obr", solidObr(8, 8, 2));
         f.write("V/pal.ssp", palette(77));
@@ -287,7 +285,7 @@ TEST(VideoScript, AbortTestBetweenLines) {
             // The frame buffer under the script's palette, taken after the first
             // frame's wait; saved in the current directory, not the picture directory.
             std::string file = f.read("ss00000.bmp");
-            Bmp shot = readBmp(file);
+            Bmp shot = fixtures::readBmp(file);
             ASSERT_EQ(shot.width, 320);
             EXPECT_EQ(file.size(), 64794u);
             EXPECT_EQ(shot.at(0, 0), 1);
@@ -467,7 +465,7 @@ TEST(VideoScript, MusicNamedLikeTheScript) {
     };
     for (const Case& c : cases) {
         e2e::Folder f;
-        if (!c.settings.empty()) f.write("korvanda.cfg", settingsWith(c.settings));
+        if (!c.settings.empty()) f.write("korvanda.cfg", fixtures::settingsWith(c.settings));
         f.write(c.musicFile, fixtures::oneNoteCmf(96 * 10));  // ten seconds
         f.write("V/.keep", "");
         f.write("intro.ssv", c.directoryOnly ? ssv({"V"}) : ssv({"V", "SET DELAY", "0", "2", "SHOW PICTURES"}));
@@ -531,7 +529,7 @@ TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
         auto r = e2e::run(f, "video_probe", {c.script, "pre.wav", "2", "5", "200"}, input, {{"PC_VESA", "0"}});
         EXPECT_EQ(r.exitCode, 0) << c.label << r.err;
         EXPECT_EQ(r.out, "■ Inicializace ...\n" + c.report) << c.label;
-        Bmp after = readBmp(f.read("after.bmp"));
+        Bmp after = fixtures::readBmp(f.read("after.bmp"));
         ASSERT_TRUE(after) << c.label;
         EXPECT_EQ(after.at(1, 1), c.screen) << c.label;
     }
