@@ -57,7 +57,9 @@ int CmfPlayer::load(std::string_view fileName) {
     bool isCmf = formats::hasCmfSignature(std::span<const uint8_t>(block.data, size));
     // A clock rate of 0 cannot be handed to the driver: refused like a foreign file.
     if (!isCmf || headerWord(0x0C) == 0) {
-        freeMusic();
+        pc::heapFree(block);  // also the block of an empty file
+        musicData = {};
+        musicSize = 0;
         return 2;
     }
     return 0;

@@ -205,8 +205,9 @@ TEST(CmfPlayerCalls, LoadRefusesWhatItCannotHandOn) {
     large.resize(65536, 0);
     std::vector<uint8_t> justUnder = good;
     justUnder.resize(65535, 0);
+    const std::vector<uint8_t> empty;
     const std::pair<std::vector<uint8_t>, int> rows[] = {
-        {good, 0}, {noSignature, 2}, {zeroTicks, 2}, {large, 2}, {justUnder, 0}};
+        {good, 0}, {noSignature, 2}, {zeroTicks, 2}, {large, 2}, {justUnder, 0}, {empty, 2}};
     for (const auto& [file, result] : rows) {
         SCOPED_TRACE(file.size());
         soundtest::writeFile(t.host("m.cmf"), bytes(file));
