@@ -334,6 +334,10 @@ void setTextMode() {
     pc::Regs r;
     r.ax = 0x0003;
     pc::intr(0x10, r);
+    r = pc::Regs{};
+    r.ax = 0x1201;  // grey-scale summing off
+    r.bx = 0x0033;
+    pc::intr(0x10, r);
 }
 
 void dropWaitingKey() {
