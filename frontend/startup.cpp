@@ -166,25 +166,24 @@ void shutdownProgram() {
     freeFrameBuffer();
     setTextMode();
     pc::dos::writeConsoleLine("Konec programu ...");
-    // Stop the music and the digital sound.
     stopMusic();
     stopDigitalSound();
     saveSettings();
-    // Free the effect slots.
     freeAllEffects();
     pc::dos::terminate(0);
 }
 
-void runFrontend() {
+void startModules() {
     startExtendedMemory();
-    // Digital sound defaults: DMA 1, IRQ 5, before the file's values are read.
-    setDefaultSoundHardware();
+    setDefaultSoundHardware();  // DMA 1, IRQ 5, before the file's values are read
     initSettings();
-    // Music card probe.
     detectMusicCard();
     graphicsStartup();
     resetEffectSlots();
+}
 
+void runFrontend() {
+    startModules();
     playVideoScript("intro.ssv");
     if (settings.musicEnabled) playMusicFile("hlmenu.cmf");
     for (;;) {

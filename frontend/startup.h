@@ -24,6 +24,8 @@ enum StartupError : uint8_t {
 // The memory check for a mode (1 VGA, 2 VESA): the first failing error, or -1.
 int checkStartupMemory(int mode);
 void graphicsStartup();
+// Every module's start-up in the fixed order, from extended memory to the sound slots.
+void startModules();
 [[noreturn]] void shutdownProgram();
 // The whole program, from the first module to the end.
 [[noreturn]] void runFrontend();

@@ -13,41 +13,8 @@
 #include "sound/music.h"
 #include "sound/sound_test_support.h"
 
-namespace {
-
-// The carrier alone, held while the key is down: a pure tone.
-formats::CmfInstrument pureTone() {
-    formats::CmfInstrument i;
-    i.modulatorCharacteristic = 0x21;
-    i.carrierCharacteristic = 0x21;
-    i.modulatorLevel = 0x3F;
-    i.modulatorAttackDecay = 0xF0;
-    i.carrierAttackDecay = 0xF0;
-    i.modulatorSustainRelease = 0x0F;
-    i.carrierSustainRelease = 0x0F;
-    i.feedbackConnection = 0x01;
-    return i;
-}
-
-// By the rising zero crossings.
-double frequency(const std::vector<int>& s, size_t from, size_t to, double rate) {
-    int crossings = 0;
-    size_t first = 0, last = 0;
-    for (size_t i = from + 1; i < to && i < s.size(); ++i)
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            if (crossings++ == 0) first = i;
-            last = i;
-        }
-    return crossings < 2 ? 0 : (crossings - 1) * rate / double(last - first);
-}
-
-double rms(const std::vector<int>& s, size_t from, size_t to) {
-    double sum = 0;
-    for (size_t i = from; i < to && i < s.size(); ++i) sum += double(s[i]) * s[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0;
-}
-
-}  // namespace
+using soundtest::frequency;
+using soundtest::rms;
 
 TEST(CmfCapture, TranspositionAndVelocityZeroAreHeard) {
     std::string folder = pc::testing::makeTempFolder();
@@ -64,7 +31,7 @@ TEST(CmfCapture, TranspositionAndVelocityZeroAreHeard) {
         ASSERT_TRUE(musicActive);
         formats::CmfSong song;
         song.ticksPerSecond = 96;
-        song.instruments = {pureTone()};
+        song.instruments = {soundtest::pureToneInstrument()};
         song.events = {
             {0, {0x90, 69, 0x7F}},          // 0 s: A4
             {48, {0xB0, 0x68, 127}},        // 0.5 s: up 127/128 semitone, held

@@ -14,6 +14,8 @@
 #include "sound/sound_test_support.h"
 
 using pc::testing::TestMachine;
+using soundtest::frequency;
+using soundtest::rms;
 
 namespace {
 
@@ -29,28 +31,13 @@ pc::MachineConfig noCard() {
     return c;
 }
 
-// A pure tone: the carrier alone (additive, silent modulator), held while the key is down.
-formats::CmfInstrument sineInstrument() {
-    formats::CmfInstrument i;
-    i.modulatorCharacteristic = 0x21;
-    i.carrierCharacteristic = 0x21;
-    i.modulatorLevel = 0x3F;
-    i.carrierLevel = 0x00;
-    i.modulatorAttackDecay = 0xF0;
-    i.carrierAttackDecay = 0xF0;
-    i.modulatorSustainRelease = 0x0F;
-    i.carrierSustainRelease = 0x0F;
-    i.feedbackConnection = 0x01;
-    return i;
-}
-
 formats::CmfEvent event(uint32_t delta, std::vector<uint8_t> bytes) { return {delta, std::move(bytes)}; }
 
 // Two notes of half a second at 96 ticks a second, a quarter second apart.
 std::vector<uint8_t> twoNoteSong() {
     formats::CmfSong song;
     song.ticksPerSecond = 96;
-    song.instruments = {sineInstrument()};
+    song.instruments = {soundtest::pureToneInstrument()};
     song.events = {
         event(0, {0xC0, 0x00}),       event(0, {0x90, 69, 0x7F}),  // A4, 440 Hz
         event(48, {0x80, 69, 0x00}),  event(24, {0xB0, 0x66, 5}),  // a marker
@@ -63,26 +50,6 @@ std::vector<uint8_t> twoNoteSong() {
 std::string bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 uint16_t word(const std::vector<uint8_t>& v, size_t at) { return uint16_t(v[at] | v[at + 1] << 8); }
-
-// The frequency of a stretch of samples by its rising zero crossings.
-double frequency(const std::vector<int>& s, size_t from, size_t to, double rate) {
-    int crossings = 0;
-    size_t firstCross = 0, lastCross = 0;
-    for (size_t i = from + 1; i < to; ++i)
-        if (s[i - 1] < 0 && s[i] >= 0) {
-            if (crossings == 0) firstCross = i;
-            lastCross = i;
-            ++crossings;
-        }
-    if (crossings < 2) return 0;
-    return (crossings - 1) * rate / double(lastCross - firstCross);
-}
-
-double rms(const std::vector<int>& s, size_t from, size_t to) {
-    double sum = 0;
-    for (size_t i = from; i < to && i < s.size(); ++i) sum += double(s[i]) * s[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0;
-}
 
 void startMusicWithCard() {
     settings.musicEnabled = true;
@@ -335,7 +302,7 @@ TEST(MusicCapture, StopMusicSilencesIt) {
         startMusicWithCard();
         formats::CmfSong song;
         song.ticksPerSecond = 96;
-        song.instruments = {sineInstrument()};
+        song.instruments = {soundtest::pureToneInstrument()};
         song.events = {event(0, {0x90, 60, 0x7F}), event(960, {0x80, 60, 0})};  // ten seconds
         soundtest::writeFile(t.host("long.cmf"), bytes(formats::encodeCmf(song)));
         playMusicFile("long.cmf");

@@ -2,6 +2,7 @@
 // WAV fixtures and a reader for the capture files.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/cmf.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
 
@@ -91,6 +93,39 @@ inline Wav readWav(const std::string& path) {
         else w.samples.push_back(int16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8));
     }
     return w;
+}
+
+// A pure tone: the carrier alone (additive, silent modulator), held while the key is down.
+inline formats::CmfInstrument pureToneInstrument() {
+    formats::CmfInstrument i;
+    i.modulatorCharacteristic = 0x21;
+    i.carrierCharacteristic = 0x21;
+    i.modulatorLevel = 0x3F;
+    i.carrierLevel = 0x00;
+    i.modulatorAttackDecay = 0xF0;
+    i.carrierAttackDecay = 0xF0;
+    i.modulatorSustainRelease = 0x0F;
+    i.carrierSustainRelease = 0x0F;
+    i.feedbackConnection = 0x01;
+    return i;
+}
+
+// The frequency of a stretch of samples by its rising zero crossings.
+inline double frequency(const std::vector<int>& s, size_t from, size_t to, double rate) {
+    int crossings = 0;
+    size_t first = 0, last = 0;
+    for (size_t i = from + 1; i < to && i < s.size(); ++i)
+        if (s[i - 1] < 0 && s[i] >= 0) {
+            if (crossings++ == 0) first = i;
+            last = i;
+        }
+    return crossings < 2 ? 0 : (crossings - 1) * rate / double(last - first);
+}
+
+inline double rms(const std::vector<int>& s, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to && i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
 }  // namespace soundtest

@@ -139,7 +139,9 @@ TEST(DemoContent, PicturesLeaveOutTheColourTheirScreenMakesTransparent) {
         ASSERT_TRUE(img) << p.name;
         // The corner of every framed picture is left out (rounded corners, the arrow's tail).
         uint8_t corner = img->pixels[img->pixels.size() - 1];
-        if (std::string(p.name) != "kurzor.obr") EXPECT_EQ(corner, p.transparent) << p.name;
+        if (std::string(p.name) != "kurzor.obr") {
+            EXPECT_EQ(corner, p.transparent) << p.name;
+        }
         EXPECT_TRUE(std::count(img->pixels.begin(), img->pixels.end(), p.transparent) > 0) << p.name;
         EXPECT_TRUE(std::count_if(img->pixels.begin(), img->pixels.end(),
                                   [&](uint8_t v) { return v != p.transparent; }) > 0) << p.name;
@@ -236,9 +238,13 @@ TEST(DemoContent, IntroScriptUsesEveryCommandAndItsFilesExist) {
     std::set<formats::ScriptCommandKind> kinds;
     for (const auto& c : script.commands) {
         kinds.insert(c.kind);
-        if (!c.fileName.empty()) EXPECT_TRUE(demoHas(script.directory + "/" + c.fileName)) << c.fileName;
+        if (!c.fileName.empty()) {
+            EXPECT_TRUE(demoHas(script.directory + "/" + c.fileName)) << c.fileName;
+        }
         if (c.kind == formats::ScriptCommandKind::LoadSound) expectWav(script.directory + "/" + c.fileName, 24576);
-        if (c.kind == formats::ScriptCommandKind::LoadPicture) EXPECT_TRUE(picture(script.directory + "/" + c.fileName)) << c.fileName;
+        if (c.kind == formats::ScriptCommandKind::LoadPicture) {
+            EXPECT_TRUE(picture(script.directory + "/" + c.fileName)) << c.fileName;
+        }
     }
     EXPECT_EQ(kinds.count(formats::ScriptCommandKind::Skipped), 0u);
     EXPECT_EQ(kinds.size(), 9u) << "every command of the script format";

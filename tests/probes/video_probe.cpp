@@ -23,12 +23,7 @@
 namespace {
 
 void probe() {
-    startExtendedMemory();
-    setDefaultSoundHardware();
-    initSettings();
-    detectMusicCard();
-    graphicsStartup();
-    resetEffectSlots();
+    startModules();
     transparentColour = 9;  // a value the player must put back at a normal end
 
     for (int i = 3; i <= pc::dos::paramCount(); ++i)
