@@ -46,7 +46,7 @@ void showHelpWaitBox() {
 
 }  // namespace
 
-void showHelpScreen() {
+void drawHelpScreen() {
     transparentColour = 87;
     drawPicture("GRAFIKA\\helpback.obr", 0, 0, 100, settings.menuItemTransparency ? 33 : 100, kAnchorTopLeft);
     for (uint16_t t = 20; t <= 27; ++t) showDefinedText(t, 10, int16_t((t - 20) * 20), settings.menuHintColour, 0);
@@ -56,6 +56,10 @@ void showHelpScreen() {
         showDefinedText(t, 10, int16_t(280 + (t - 32) * 20), settings.menuHintColour, 0);
     showDefinedText(35, 10, 360, settings.menuHintColour, 0);
     saveUnderCursor();
+}
+
+void showHelpScreen() {
+    drawHelpScreen();
     if (keyPressed()) readKey();
     cursorRedrawNeeded = true;
     showFrame();

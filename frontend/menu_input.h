@@ -5,4 +5,6 @@
 
 // Runs until an item of first..last is confirmed; the item is left in menuSelection.
 void runMenuInput(uint8_t screen, uint8_t first, uint8_t last);
+// The help picture and texts over the frame buffer, not yet shown.
+void drawHelpScreen();
 void showHelpScreen();
