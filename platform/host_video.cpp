@@ -11,6 +11,7 @@
 
 #include "platform/bios.h"
 #include "platform/cp852.h"
+#include "platform/frame_changes.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
@@ -132,6 +133,7 @@ private:
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own
         SDL_StartTextInput();
         lastPresent_ = {};
+        changes_.invalidate();
     }
 
     void close() {
@@ -146,32 +148,41 @@ private:
 
     void present(bool graphics) {
         if (!renderer_) return;
-        bool have = graphics ? captureGraphicsScreen(image_) : renderTextScreen(image_);
-        if (!have || image_.width <= 0 || image_.height <= 0) return;
-        if (!texture_ || textureW_ != image_.width || textureH_ != image_.height) {
+        ScreenView screen;
+        bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
+        if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
+        if (!have || screen.width <= 0 || screen.height <= 0) return;
+        if (!texture_ || textureW_ != screen.width || textureH_ != screen.height) {
+            changes_.invalidate();
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         image_.width, image_.height);
-            textureW_ = image_.width;
-            textureH_ = image_.height;
+                                         screen.width, screen.height);
+            textureW_ = screen.width;
+            textureH_ = screen.height;
             // The 4:3 shape of a CRT, or square pixels.
-            if (config_.aspect) SDL_RenderSetLogicalSize(renderer_, image_.width, image_.width * 3 / 4);
-            else SDL_RenderSetLogicalSize(renderer_, image_.width, image_.height);
+            if (config_.aspect) SDL_RenderSetLogicalSize(renderer_, screen.width, screen.width * 3 / 4);
+            else SDL_RenderSetLogicalSize(renderer_, screen.width, screen.height);
         }
         if (!texture_) return;
+        const FrameChanges::Rows rows = changes_.update(screen);
+        if (rows.empty()) return;  // the window still shows this frame
+        const auto& dac = changes_.dac();
         Uint32 lut[256];
         for (int i = 0; i < 256; ++i) {
             auto widen = [](uint8_t six) { return Uint32((six << 2) | (six >> 4)); };
-            lut[i] = 0xFF000000u | (widen(image_.dac[i * 3]) << 16) | (widen(image_.dac[i * 3 + 1]) << 8) |
-                     widen(image_.dac[i * 3 + 2]);
+            lut[i] = 0xFF000000u | (widen(dac[i * 3]) << 16) | (widen(dac[i * 3 + 1]) << 8) | widen(dac[i * 3 + 2]);
         }
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-        for (int y = 0; y < image_.height; ++y) {
+        const SDL_Rect band{0, rows.first, screen.width, rows.last - rows.first + 1};
+        if (SDL_LockTexture(texture_, &band, &pixels, &pitch) != 0) {
+            changes_.invalidate();
+            return;
+        }
+        for (int y = 0; y < band.h; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* src = image_.pixels.data() + size_t(y) * image_.width;
-            for (int x = 0; x < image_.width; ++x) row[x] = lut[src[x]];
+            const uint8_t* src = changes_.row(rows.first + y);
+            for (int x = 0; x < screen.width; ++x) row[x] = lut[src[x]];
         }
         SDL_UnlockTexture(texture_);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -189,7 +200,8 @@ private:
             case SDL_QUIT: powerOff(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) powerOff();
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) lastPresent_ = {};
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redrawAll();
                 break;
             case SDL_KEYDOWN: keyDown(e.key); break;
             case SDL_KEYUP:
@@ -258,7 +270,13 @@ private:
         if (!window_) return;
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        redrawAll();
+    }
+
+    // The next refresh presents the whole frame, changed or not.
+    void redrawAll() {
         lastPresent_ = {};
+        changes_.invalidate();
     }
 
     Machine& m_;
@@ -269,6 +287,7 @@ private:
     int textureW_ = 0, textureH_ = 0;
     bool failed_ = false;
     ScreenImage image_;
+    FrameChanges changes_;
     std::chrono::steady_clock::time_point lastPresent_{};
     std::chrono::steady_clock::duration refreshInterval_ = std::chrono::milliseconds(16);
 };

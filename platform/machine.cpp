@@ -18,6 +18,10 @@ Machine* current = nullptr;
 // doing before an input request switches the machine off.
 constexpr uint64_t kScriptGraceClocks = 2 * 65536;
 
+// On the real clock an idle poll sleeps until the next event, but never longer than
+// this (about a millisecond), so the hosts' input is seen as soon as before.
+constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
+
 }  // namespace
 
 Machine::Machine(const MachineConfig& config) : config_(config), impl_(std::make_unique<Impl>()) {
@@ -64,6 +68,16 @@ void Machine::addTimer(TimerEvent* event) { impl_->timers.push_back(event); }
 void Machine::removeTimer(TimerEvent* event) {
     auto& t = impl_->timers;
     t.erase(std::remove(t.begin(), t.end(), event), t.end());
+}
+
+void Machine::addWakeSource(std::function<uint64_t(uint64_t)> nextAfter) {
+    impl_->wakeSources.push_back(std::move(nextAfter));
+}
+
+uint64_t Machine::nextWake(uint64_t limit) const {
+    for (const TimerEvent* t : impl_->timers) limit = std::min(limit, t->when);
+    for (const auto& source : impl_->wakeSources) limit = std::min(limit, source(now_));
+    return limit;
 }
 
 void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
@@ -135,8 +149,9 @@ void Machine::poll() {
         };
         uint64_t target = wall();
         if (target < now_ + kQuantum) {
-            // Nothing new yet: give the host core back instead of spinning.
-            uint64_t wait = now_ + kQuantum - target;
+            // Nothing new yet: give the host core back until something is due.
+            uint64_t until = std::max(now_ + kQuantum, nextWake(target + kLongestSleepClocks));
+            uint64_t wait = until - target;
             std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000ull / kPitHz));
             target = std::max<uint64_t>(wall(), now_ + kQuantum);
         }

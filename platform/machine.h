@@ -116,6 +116,9 @@ public:
 
     void addTimer(TimerEvent* event);
     void removeTimer(TimerEvent* event);
+    // A moment the real clock must not sleep past although no event is due there (a
+    // status bit that is set only briefly): the source gives the next one after `now`.
+    void addWakeSource(std::function<uint64_t(uint64_t now)> nextAfter);
 
     void mapPorts(uint16_t first, uint16_t last, PortDevice* device);
     uint8_t portRead(uint16_t port);
@@ -150,6 +153,7 @@ public:
 
 private:
     void fireDueEvents(uint64_t until);
+    uint64_t nextWake(uint64_t limit) const;
     void pumpHosts();
 
     MachineConfig config_;

@@ -16,6 +16,7 @@ namespace pc {
 struct Machine::Impl {
     PortDevice* ports[65536] = {};
     std::vector<TimerEvent*> timers;
+    std::vector<std::function<uint64_t(uint64_t)>> wakeSources;
     Pic pic;
     std::unique_ptr<Pit> pit;
     std::map<uint32_t, Handler> code;  // linear address -> code

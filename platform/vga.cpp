@@ -193,20 +193,35 @@ bool inVerticalRetrace(uint64_t now) {
     return (now * kFramesPerSecond) % kPitHz < uint64_t(kRetraceClocks) * kFramesPerSecond;
 }
 
-bool captureGraphicsScreen(ScreenImage& image) {
+uint64_t nextVerticalRetrace(uint64_t now) {
+    uint64_t frame = now * kFramesPerSecond / kPitHz + 1;
+    return (frame * kPitHz + kFramesPerSecond - 1) / kFramesPerSecond;
+}
+
+bool viewGraphicsScreen(ScreenView& view) {
     VideoCard& c = card();
     if (c.mode == ScreenMode::Text) return false;
     if (c.mode == ScreenMode::Vga) {
-        image.width = 320;
-        image.height = 200;
-        image.pixels.assign(memoryAt(kVideoMemory), memoryAt(kVideoMemory) + 64000);
+        view.width = 320;
+        view.height = 200;
+        view.pixels = memoryAt(kVideoMemory);
     } else {
         flushVesaWindow();
-        image.width = 640;
-        image.height = 400;
-        image.pixels.assign(c.vesaMemory.begin(), c.vesaMemory.begin() + 640 * 400);
+        view.width = 640;
+        view.height = 400;
+        view.pixels = c.vesaMemory.data();
     }
-    image.dac = c.dac;
+    view.dac = &c.dac;
+    return true;
+}
+
+bool captureGraphicsScreen(ScreenImage& image) {
+    ScreenView view;
+    if (!viewGraphicsScreen(view)) return false;
+    image.width = view.width;
+    image.height = view.height;
+    image.pixels.assign(view.pixels, view.pixels + size_t(view.width) * size_t(view.height));
+    image.dac = *view.dac;
     return true;
 }
 
@@ -220,6 +235,8 @@ void installVga(Machine& m) {
     setVideoFunction(0x10, paletteFunction);
     setVideoFunction(0x12, alternateFunction);
     m.inGraphicsMode = [] { return card().mode != ScreenMode::Text; };
+    // A program waiting for the retrace bit must see it although it is set only briefly.
+    m.addWakeSource(nextVerticalRetrace);
     m.snapGraphics = [](const std::string& hostPath) {
         ScreenImage image;
         if (captureGraphicsScreen(image)) writeScreenBmp(image, hostPath);

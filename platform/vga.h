@@ -45,6 +45,8 @@ void storeDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 uint8_t greyOf(uint8_t red, uint8_t green, uint8_t blue);
 // In a vertical retrace at the machine's present moment.
 bool inVerticalRetrace(uint64_t now);
+// The first clock after `now` at which a vertical retrace begins.
+uint64_t nextVerticalRetrace(uint64_t now);
 
 // Copies the 64 KiB at A000:0000 into the card memory at the window (before the
 // window moves and before the screen is read).
@@ -61,6 +63,14 @@ struct ScreenImage {
     std::array<uint8_t, 768> dac{};
 };
 bool captureGraphicsScreen(ScreenImage& image);
+// The same without a copy: the card's own memory, valid until the program runs on.
+struct ScreenView {
+    int width = 0;
+    int height = 0;
+    const uint8_t* pixels = nullptr;
+    const std::array<uint8_t, 768>* dac = nullptr;
+};
+bool viewGraphicsScreen(ScreenView& view);
 // Set by the text screen when it can be drawn into a window (PC_TEXT=window).
 extern std::function<bool(ScreenImage& image)> renderTextScreen;
 

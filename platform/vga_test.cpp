@@ -83,6 +83,19 @@ TEST(InputStatus, RetraceSeventyTimesASecond) {
     EXPECT_NEAR(starts, 70, 1);
 }
 
+// The real clock sleeps no further than this moment, so it must be the first clock
+// of the next retrace.
+TEST(InputStatus, NextRetraceIsTheFirstClockWithTheBitSet) {
+    for (uint64_t now : {uint64_t(0), uint64_t(1), uint64_t(17045), uint64_t(17046), uint64_t(123456789),
+                         uint64_t(pc::kPitHz) * 3600 - 1}) {
+        uint64_t next = nextVerticalRetrace(now);
+        EXPECT_GT(next, now);
+        EXPECT_TRUE(inVerticalRetrace(next)) << now;
+        EXPECT_FALSE(inVerticalRetrace(next - 1)) << now;
+        EXPECT_LE(next - now, uint64_t(pc::kPitHz / kFramesPerSecond + 1)) << now;
+    }
+}
+
 TEST(VideoModes, TextVgaAndVesa) {
     struct Case {
         bool vesa;
