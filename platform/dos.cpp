@@ -13,6 +13,7 @@
 #include <map>
 
 #include "platform/cp852.h"
+#include "platform/dos_folders.h"
 #include "platform/dos_path.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
@@ -75,7 +76,11 @@ Result openFile(std::string_view path, OpenMode mode) {
     return openHost(hostPath(path), flags);
 }
 
-Result createFile(std::string_view path) { return openHost(hostPath(path), O_RDWR | O_CREAT | O_TRUNC); }
+Result createFile(std::string_view path) {
+    std::string host = hostPath(path);
+    internal::folderChanged(host);
+    return openHost(host, O_RDWR | O_CREAT | O_TRUNC);
+}
 
 Result readFile(uint16_t handle, void* buffer, uint32_t count) {
     int fd = hostFd(handle);
@@ -142,6 +147,7 @@ Result deleteFile(std::string_view path) {
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return {errorFromErrno(errno)};
     if (S_ISDIR(st.st_mode)) return {kAccessDenied};
+    internal::folderChanged(host);
     if (::unlink(host.c_str()) != 0) return {errorFromErrno(errno)};
     return {kOk};
 }
@@ -149,6 +155,8 @@ Result deleteFile(std::string_view path) {
 Result renameFile(std::string_view from, std::string_view to) {
     std::string a = hostPath(from), b = hostPath(to);
     if (a.empty() || b.empty()) return {kInvalidDrive};
+    internal::folderChanged(a);
+    internal::folderChanged(b);
     if (::rename(a.c_str(), b.c_str()) != 0) return {errorFromErrno(errno)};
     return {kOk};
 }
@@ -294,6 +302,7 @@ void resetDos() {
     s.handles.clear();
     s.exitSteps.clear();
     currentComponents().clear();
+    forgetFolders();
 }
 
 void installDos(Machine&) {}

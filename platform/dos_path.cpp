@@ -1,8 +1,10 @@
 #include "platform/dos_path.h"
 
-#include <dirent.h>
+#include <array>
+#include <optional>
 
 #include "platform/cp852.h"
+#include "platform/dos_folders.h"
 #include "platform/machine.h"
 
 namespace pc::internal {
@@ -34,9 +36,17 @@ std::vector<std::string> split(std::string_view path) {
 }  // namespace
 
 uint8_t foldCp852(uint8_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
-    int b = cp852FromUnicode(foldUnicode(cp852ToUnicode(c)));
-    return b < 0 ? c : uint8_t(b);
+    static const std::array<uint8_t, 256> kFolded = [] {
+        std::array<uint8_t, 256> table{};
+        for (int i = 0; i < 256; ++i) {
+            const auto byte = uint8_t(i);
+            int b = byte < 0x80 ? ((byte >= 'A' && byte <= 'Z') ? byte + 32 : byte)
+                                : cp852FromUnicode(foldUnicode(cp852ToUnicode(byte)));
+            table[size_t(i)] = b < 0 ? byte : uint8_t(b);
+        }
+        return table;
+    }();
+    return kFolded[c];
 }
 
 bool equalNoCase(std::string_view a, std::string_view b) {
@@ -93,32 +103,10 @@ ResolvedPath resolveDosPath(std::string_view path) {
     std::string host = Machine::get().config().driveC;
     bool exists = true;
     for (auto& comp : parts) {
-        std::string name = cp852ToUtf8(comp);
-        if (exists) {
-            bool found = false;
-            if (DIR* d = opendir(host.c_str())) {
-                std::string exact;
-                while (dirent* e = readdir(d)) {
-                    std::string entry = e->d_name;
-                    if (entry == "." || entry == "..") continue;
-                    if (entry == name) {
-                        exact = entry;
-                        break;
-                    }
-                    if (!found && equalNoCase(utf8ToCp852(entry), comp)) {
-                        found = true;
-                        name = entry;
-                    }
-                }
-                closedir(d);
-                if (!exact.empty()) {
-                    name = exact;
-                    found = true;
-                }
-            }
-            exists = found;
-        }
-        host += "/" + name;
+        std::optional<std::string> name;
+        if (exists) name = findInFolder(host, comp);
+        exists = name.has_value();
+        host += "/" + (exists ? *name : cp852ToUtf8(comp));
     }
     out.ok = true;
     out.host = host;
