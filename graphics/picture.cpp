@@ -51,6 +51,18 @@ public:
         }
     }
 
+    // The next `count` bytes where they lie in the read block, to be used (and changed)
+    // in place; copied to `spill` when they run past the block's end.
+    uint8_t* next(uint32_t count, uint8_t* spill) {
+        if (len_ - pos_ >= count) {
+            uint8_t* at = readBlock.data() + pos_;
+            pos_ += count;
+            return at;
+        }
+        read(spill, count);
+        return spill;
+    }
+
 private:
     pc::File& file_;
     std::string_view name_;
@@ -62,11 +74,13 @@ int trunc(long double v) { return int(std::trunc(v)); }
 int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 // The blend search of one draw: for each component value, the set of palette entries
-// within the tolerance, so the first accepted index is the lowest bit of an AND.
+// within the tolerance, so the first accepted index is the lowest bit of an AND; each
+// pair of indices is searched once a draw (the palette does not change during one).
 class BlendSearch {
 public:
     void prepare(uint8_t percentage) {
         percentage_ = percentage;
+        std::memset(results_, 0, sizeof results_);
         std::memset(sets_, 0, sizeof sets_);
         for (int j = 0; j < 256; ++j) {
             const uint8_t c[3] = {workingPalette[j].red, workingPalette[j].green, workingPalette[j].blue};
@@ -91,10 +105,51 @@ public:
         return 0;
     }
 
+    // Blends the opaque pixels of a row (every `step`th byte) with the target row.
+    void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last, uint8_t transparent) {
+        unsigned lastPair = ~0u;
+        uint8_t lastResult = 0;
+        for (int k = first; k <= last; ++k) {
+            uint8_t& p = row[k * step];
+            if (p == transparent) continue;
+            const unsigned pair = unsigned(p) << 8 | target[k];
+            if (pair != lastPair) {
+                lastPair = pair;
+                uint16_t r = results_[pair];
+                if (!r) results_[pair] = r = uint16_t(kKnown | find(p, target[k]));
+                lastResult = uint8_t(r);
+            }
+            p = lastResult;
+        }
+    }
+
 private:
+    static constexpr uint16_t kKnown = 0x100;
     uint8_t percentage_ = 100;
     uint64_t sets_[3][256][4];
+    uint16_t results_[65536];  // kKnown | index, 0 while not searched in this draw
 };
+
+// Writes the pixels of `source` that differ from `transparent` over `target`, eight
+// at a time: a byte equal to `transparent` keeps the target's byte.
+void copyOpaque(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+    const uint64_t key = kOnes * transparent;
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        uint64_t src, dst;
+        std::memcpy(&src, source + k, 8);
+        std::memcpy(&dst, target + k, 8);
+        const uint64_t x = src ^ key;
+        // The high bit of each byte of `x` that is not zero, then spread over its byte.
+        const uint64_t opaque = (((x & kLow7) + kLow7) | x) & ~kLow7;
+        const uint64_t mask = (opaque >> 7) * 0xFF;
+        const uint64_t out = (src & mask) | (dst & ~mask);
+        std::memcpy(target + k, &out, 8);
+    }
+    for (; k < count; ++k)
+        if (source[k] != transparent) target[k] = source[k];
+}
 
 BlendSearch blendSearch;
 
@@ -191,8 +246,14 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const uint8_t transparent = transparentColour;
     uint8_t* const buffer = obrRowBuffer.data();
 
+    // Full-size rows are used where they were read; the row buffer gets the last one at
+    // the end, as if every row had passed through it.
+    const uint8_t* lastRow = buffer;
     for (int i = 0; i <= maxY; ++i) {
-        reader.read(buffer, uint32_t(maxX + 1));
+        uint8_t* row = buffer;
+        if (scale != 100) reader.read(buffer, uint32_t(maxX + 1));
+        else row = reader.next(uint32_t(maxX + 1), buffer);
+        lastRow = row;
         if (!vesa) {
             long double row = round((i * s + y) / 2);
             if (row < 0 || row > 199) continue;
@@ -205,17 +266,17 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
         const int ty = vesa ? y + rowOffset : floorDiv2(y + rowOffset);
         if (ty < 0 || ty >= height || kFirst > kLast) continue;
         uint8_t* target = frameRow(ty) + screenLeft;
-        if (blend) {
+        if (blend) blendSearch.blendRow(row, step, target, kFirst, kLast, transparent);
+        if (step == 1) {
+            copyOpaque(target + kFirst, row + kFirst, kLast - kFirst + 1, transparent);
+        } else {
             for (int k = kFirst; k <= kLast; ++k) {
-                uint8_t& p = buffer[k * step];
-                if (p != transparent) p = blendSearch.find(p, target[k]);
+                uint8_t p = row[k * step];
+                if (p != transparent) target[k] = p;
             }
         }
-        for (int k = kFirst; k <= kLast; ++k) {
-            uint8_t p = buffer[k * step];
-            if (p != transparent) target[k] = p;
-        }
     }
+    if (lastRow != buffer) std::memcpy(buffer, lastRow, size_t(maxX) + 1);
     file.close();
     return true;
 }

@@ -100,6 +100,8 @@ void Machine::raiseIrq(int line) { impl_->pic.raise(line); }
 
 void Machine::deliverInterrupts() {
     Impl& s = *impl_;
+    // Called after every port write and event: most of the time nothing is raised.
+    if (!s.pic.requesting()) return;
     while (s.interruptFlag) {
         auto vector = s.pic.acknowledge();
         if (!vector) return;

@@ -19,6 +19,10 @@ public:
     // The next line to serve, honouring masks and priorities; marks it in service and
     // returns its vector.
     std::optional<uint8_t> acknowledge();
+    // Some unmasked request is raised: only then can `acknowledge` give a vector.
+    bool requesting() const {
+        return (chips_[0].irr & uint8_t(~chips_[0].imr)) || (chips_[1].irr & uint8_t(~chips_[1].imr));
+    }
 
     uint8_t mask(int chip) const { return chips_[chip].imr; }
     uint8_t inService(int chip) const { return chips_[chip].isr; }

@@ -1,5 +1,6 @@
 #include "tools/pcx2obr/pcx2obr.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "formats/obr.h"
@@ -61,16 +62,10 @@ bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock) {
     pc::File out;
     if (!out.rewrite(obrNameFor(pcxName))) return false;
     auto obrHeader = formats::encodeObrHeader({header.xMax, header.yMax});
-    std::vector<uint8_t> block(obrHeader.begin(), obrHeader.end());
-    block.reserve(kOutputBlock + header.width());
-    decodePcxRows(header, data, [&](std::span<const uint8_t> row) {
-        block.insert(block.end(), row.begin(), row.end());
-        if (block.size() >= kOutputBlock) {
-            out.write(block.data(), uint32_t(block.size()));
-            block.clear();
-        }
-    });
-    if (!block.empty()) out.write(block.data(), uint32_t(block.size()));
+    const std::vector<uint8_t> pixels = decodePcxPixels(header, data);
+    out.write(obrHeader.data(), uint32_t(obrHeader.size()));
+    for (size_t at = 0; at < pixels.size(); at += kOutputBlock)
+        out.write(pixels.data() + at, uint32_t(std::min<size_t>(kOutputBlock, pixels.size() - at)));
     out.close();
     return true;
 }

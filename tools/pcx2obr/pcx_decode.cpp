@@ -1,6 +1,7 @@
 #include "tools/pcx2obr/pcx_decode.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pcx2obr {
 
@@ -29,45 +30,40 @@ PcxPalette dacTable(const PcxPalette& palette) {
     return table;
 }
 
-void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,
-                   const std::function<void(std::span<const uint8_t> row)>& row) {
-    const uint32_t width = header.width();
-    std::vector<uint8_t> line(width, 0);
-    uint32_t y = 0;
-    uint32_t x = 0;
-    size_t i = 0;
-    while (y < header.height() && i < data.size()) {
-        uint8_t b = data[i++];
-        uint32_t count = 1;
-        uint8_t value = b;
-        if ((b & 0xC0) == 0xC0) {
-            count = b - 192u;
-            if (i == data.size()) break;  // a run without its value byte
-            value = data[i++];
+std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
+    const uint32_t width = header.width(), height = header.height(), perLine = header.bytesPerLine;
+    std::vector<uint8_t> pixels(size_t(width) * height, 0);
+    uint8_t* line = pixels.data();
+    const uint8_t* in = data.data();
+    const uint8_t* const end = in + data.size();
+    uint32_t x = 0, y = 0;
+    while (y < height && in < end) {
+        const uint8_t b = *in++;
+        if (b < 0xC0) {
+            // A literal pixel: the common case of detailed pictures.
+            if (x < width) line[x] = b;
+            if (++x < perLine) continue;
+        } else {
+            const uint32_t count = b - 192u;
+            if (in == end) break;  // a run without its value byte
+            const uint8_t value = *in++;
+            if (x < width) std::memset(line + x, value, std::min(count, width - x));
+            x += count;
+            if (x < perLine) continue;
         }
-        if (x < width) std::fill_n(line.begin() + x, std::min(count, width - x), value);
-        x += count;
-        if (x >= header.bytesPerLine) {
-            row(line);
-            std::fill(line.begin(), line.end(), 0);
-            x = 0;
-            ++y;
-        }
+        x = 0;
+        ++y;
+        line += width;
     }
-    // Data ended early: the partial row and every row after it keep 0 where nothing was decoded.
-    for (; y < header.height(); ++y) {
-        row(line);
-        std::fill(line.begin(), line.end(), 0);
-    }
+    // Data that ended early leave 0 in the partial row and every row after it.
+    return pixels;
 }
 
-std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
-    std::vector<uint8_t> pixels;
-    pixels.reserve(size_t(header.width()) * header.height());
-    decodePcxRows(header, data, [&pixels](std::span<const uint8_t> r) {
-        pixels.insert(pixels.end(), r.begin(), r.end());
-    });
-    return pixels;
+void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,
+                   const std::function<void(std::span<const uint8_t> row)>& row) {
+    const std::vector<uint8_t> pixels = decodePcxPixels(header, data);
+    for (size_t at = 0; at < pixels.size(); at += header.width())
+        row(std::span<const uint8_t>(pixels.data() + at, header.width()));
 }
 
 }  // namespace pcx2obr
