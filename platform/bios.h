@@ -36,6 +36,20 @@ private:
 struct MouseState {
     int x = 0, y = 0;      // driver coordinates 0..639, 0..199
     uint8_t buttons = 0;   // 1 left, 2 right, 4 middle
+    uint8_t pressed = 0;   // buttons that went down since the last status read
+
+    // A change of the held buttons; a press is kept until the next status read, so a
+    // press and release between two reads still shows once.
+    void setButtons(uint8_t held) {
+        pressed = uint8_t(pressed | (held & ~buttons));
+        buttons = held;
+    }
+    // The status of function 0003h: the buttons held, and those pressed since the last.
+    uint8_t readButtons() {
+        uint8_t b = uint8_t(buttons | pressed);
+        pressed = 0;
+        return b;
+    }
 };
 
 struct GamePortState {
