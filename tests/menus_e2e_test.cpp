@@ -681,7 +681,9 @@ void expectOnePressOpensTheScreen(bool stick) {
             ASSERT_EQ(shots.size(), 1u) << label;
             expectMenu(shots[0], opened[item].screen, opened[item].selected, label);
             ASSERT_GE(confirms.size(), 1u) << label;
-            if (confirms.size() > 1) EXPECT_GT(confirms[1] - confirms[0], 20) << label << ": confirmed once";
+            if (confirms.size() > 1) {
+                EXPECT_GT(confirms[1] - confirms[0], 20) << label << ": confirmed once";
+            }
         }
     }
 }
