@@ -56,14 +56,12 @@ struct MouseState {
     }
     // The button status of function 0003h at machine time `now`.
     uint8_t readButtons(uint64_t now) {
-        const auto b = uint8_t(buttons | pressed);
+        if (pressed && pressRead && now >= pressShownUntil) pressed = 0;
         if (pressed && !pressRead) {
             pressRead = true;
             pressShownUntil = now + kPressShownClocks;
-        } else if (pressed && now >= pressShownUntil) {
-            pressed = 0;
         }
-        return b;
+        return uint8_t(buttons | pressed);
     }
 };
 
