@@ -1,5 +1,8 @@
 #include "frontend/menu_flows.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
 #include "frontend/startup.h"
@@ -59,6 +62,45 @@ void drawControl(const char* name, int16_t x, int16_t y, uint8_t anchor = kAncho
     drawPicture(name, x, y, 100, 100, anchor);
 }
 
+// The needle's lower end (drawLine stops a line above it; the copy takes it in too).
+constexpr int kNeedleEnd = 179;
+constexpr int kConfirmButton = 2;
+
+// The idle-speed control under the cursor: -1 minus, 1 plus, kConfirmButton, or 0.
+int idleButtonUnderCursor() {
+    if (cursorY < 107 || cursorY > 139) return 0;
+    if (cursorX >= 320 && cursorX <= 352) return -1;
+    if (cursorX >= 390 && cursorX <= 422) return 1;
+    if (cursorX >= 510 && cursorX <= 582) return kConfirmButton;
+    return 0;
+}
+
+// The repeat of a held "-" or "+": after about 0.4 s, then about ten steps a second,
+// as long as the cursor stays on the button that was pressed.
+class TypematicButton {
+public:
+    void start(int button) {
+        button_ = button;
+        pressedAt_ = readClockTicks();
+        repeats_ = 0;
+    }
+    void stop() { button_ = 0; }
+    bool due(int under) {
+        if (button_ == 0 || under != button_) return false;
+        const int64_t held = std::llabs(int64_t(readClockTicks()) - int64_t(pressedAt_));
+        if (held < kDelayTicks + kRepeatTicks * repeats_) return false;
+        ++repeats_;
+        return true;
+    }
+
+private:
+    static constexpr int64_t kDelayTicks = 7;   // 0.38 s
+    static constexpr int64_t kRepeatTicks = 2;  // 9.1 a second
+    int button_ = 0;
+    uint32_t pressedAt_ = 0;
+    int64_t repeats_ = 0;
+};
+
 }  // namespace
 
 void runCarsScreen() { runPickScreen(kCarsScreen, "ZVUKY\\nocars.wav", "auta.ssp"); }
@@ -113,6 +155,9 @@ void adjustIdleSpeed() {
         drawControl(delta < 0 ? "GRAFIKA\\behmenes.obr" : "GRAFIKA\\behvices.obr", delta < 0 ? 320 : 390, 107);
     };
 
+    // A click on "-" or "+" steps once; held, it repeats like a key.
+    ButtonPresses clicks, stickButtons;
+    TypematicButton repeat;
     while (!done) {
         if (keyPressed()) {
             switch (readKey()) {
@@ -127,21 +172,27 @@ void adjustIdleSpeed() {
             }
         }
         if (mousePresent) {
-            uint8_t buttons = mouseButtons();
-            if (buttons == 1 && cursorY >= 107 && cursorY <= 139) {
-                if (cursorX >= 320 && cursorX <= 352) step(-1);
-                else if (cursorX >= 390 && cursorX <= 422) step(1);
-                else if (cursorX >= 510 && cursorX <= 582) {
+            const uint8_t held = mouseButtons();
+            const uint8_t press = clicks.read(held);
+            const int under = idleButtonUnderCursor();
+            if (press == 1) {
+                if (under == kConfirmButton) {
                     settings.idleSpeed = int8_t(n);
                     done = true;
+                } else if (under != 0) {
+                    step(under);
+                    repeat.start(under);
                 }
-            } else if (buttons == 2) {
+            } else if (press == 2) {
                 done = true;
                 waitTicks(3);
+            } else if (held == 1 && repeat.due(under)) {
+                step(under);
             }
+            if (held != 1) repeat.stop();
         }
         if (settings.useJoystick) {
-            if (joystickButtons() != 0) {
+            if (stickButtons.read(joystickButtons()) != 0) {
                 settings.idleSpeed = int8_t(n);
                 done = true;
             }
@@ -155,16 +206,24 @@ void adjustIdleSpeed() {
             if (settings.mouseTrackingCorner != 0) drawMagnifier();
             drawControl("GRAFIKA\\behmene.obr", 320, 107);
             drawControl("GRAFIKA\\behvice.obr", 390, 107);
-            drawControl("GRAFIKA\\volnomot.obr", 370, 160, kAnchorCentre);
-            drawLine(uint16_t(idleNeedleX(n)), 143, uint16_t(idleNeedleX(n)), 179, 167);
-            showLines(107, 178);
+            int last = kNeedleEnd;
+            drawPicture("GRAFIKA\\volnomot.obr", 370, 160, 100, 100, kAnchorCentre, &last);
+            drawLine(uint16_t(idleNeedleX(n)), 143, uint16_t(idleNeedleX(n)), kNeedleEnd, 167);
+            // The cursor goes back over the controls in the same copy.
             saveUnderCursor();
+            int first = 107;
+            if (mousePresent) {
+                drawCursor(cursorX, cursorY);
+                first = std::min<int>(first, cursorY);
+                last = std::max<int>(last, cursorLastLine());
+            }
+            if (settings.intelligentDisplay) copyRowsToScreen(uint16_t(first), uint16_t(last));
+            else showFrame();
             changed = false;
         }
         updateMenuEffect();
         updateMouseCursor();
     }
-
     loadEffect(3, "ZVUKY\\nastav.wav");
     drawControl("GRAFIKA\\serizoks.obr", 510, 107);
     showLines(107, 140);

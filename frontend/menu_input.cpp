@@ -32,6 +32,33 @@ struct MenuLoop {
     }
 };
 
+// The item whose hit box holds the cursor, or -1.
+int itemUnderCursor(uint8_t first, uint8_t last) {
+    for (int i = first; i <= last; ++i)
+        if (cursorY >= 90 + 60 * i && cursorY <= 149 + 60 * i && cursorX >= 10 && cursorX <= 149) return i;
+    return -1;
+}
+
+// Where the cursor was at the last pass on this screen: a pointer at rest does not take
+// the selection back from a key or the joystick. Another screen starts afresh, with
+// the item under the pointer.
+struct RestingPointer {
+    int screen = -1;
+    int x = -1, y = -1;
+    // Whether the cursor moved since the last pass.
+    bool moved(uint8_t onScreen) {
+        if (screen != onScreen) {
+            screen = onScreen;
+            x = y = -1;
+        }
+        const bool changed = cursorX != x || cursorY != y;
+        x = cursorX;
+        y = cursorY;
+        return changed;
+    }
+};
+RestingPointer restingPointer;
+
 void showHelpWaitBox() {
     saveBand(190, 21);
     drawShadowedLine(236, 190, 410, 190, 200, true);
@@ -39,7 +66,8 @@ void showHelpWaitBox() {
     drawShadowedLine(236, 190, 236, 210, 200, true);
     drawShadowedLine(410, 190, 410, 210, 200, true);
     showDefinedText(19, 240, 194, settings.menuHintColour, 0);
-    if (settings.intelligentDisplay) copyLinesToScreen(190, 210);
+    // The lower shadow of the bottom line lies on line 211.
+    if (settings.intelligentDisplay) copyLinesToScreen(190, 211);
     else showFrame();
     restoreBand(190, 21);
 }
@@ -63,17 +91,18 @@ void showHelpScreen() {
     if (keyPressed()) readKey();
     cursorRedrawNeeded = true;
     showFrame();
+    ButtonPresses clicks, stickButtons;
     bool done = false;
     while (!done) {
         if (mousePresent) {
             updateMouseCursor();
-            if (mouseButtons() != 0) done = true;
+            if (clicks.read(mouseButtons()) != 0) done = true;
         }
         if (!done && keyPressed()) {
             if (readKey() == kKeyF10) takeScreenshot();
             else done = true;
         }
-        if (!done && settings.useJoystick && joystickButtons() != 0) done = true;
+        if (!done && settings.useJoystick && stickButtons.read(joystickButtons()) != 0) done = true;
     }
     if (keyPressed()) readKey();
     waitTicks(7);
@@ -81,6 +110,8 @@ void showHelpScreen() {
 
 void runMenuInput(uint8_t screen, uint8_t first, uint8_t last) {
     MenuLoop loop{screen, first, last};
+    // Buttons confirm on their press; one held when the loop starts waits for release.
+    ButtonPresses clicks, stickButtons;
     for (;;) {
         updateMenuEffect();
         updateMouseCursor();
@@ -89,19 +120,19 @@ void runMenuInput(uint8_t screen, uint8_t first, uint8_t last) {
             int dy = joystickDirectionY();
             if (dy < 0) loop.previous();
             else if (dy > 0) loop.next();
-            if (joystickButtons() != 0) break;
+            if (stickButtons.read(joystickButtons()) != 0) break;
         }
 
         if (mousePresent) {
-            bool confirmed = false;
-            for (uint8_t i = first; i <= last && !confirmed; ++i) {
-                if (cursorY >= 90 + 60 * i && cursorY <= 149 + 60 * i && cursorX >= 10 && cursorX <= 149) {
-                    if (i != menuSelection) loop.select(i);
-                    if (mouseButtons() == 1) confirmed = true;
-                }
+            const bool moved = restingPointer.moved(screen);
+            const uint8_t click = clicks.read(mouseButtons());
+            const int item = itemUnderCursor(first, last);
+            if (item >= 0) {
+                // The pointer selects the item it moves onto; a click the item under it.
+                if (item != menuSelection && (moved || click == 1)) loop.select(uint8_t(item));
+                if (click == 1) break;
             }
-            if (confirmed) break;
-            if (mouseButtons() == 2) {
+            if (click == 2) {
                 loop.selectLastSilently();
                 waitTicks(3);
                 break;

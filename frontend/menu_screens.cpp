@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics/cursor.h"
+#include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/picture.h"
 #include "platform/cp852.h"
@@ -93,6 +94,6 @@ void drawHint(uint16_t textNumber) {
         return;
     }
     showDefinedText(textNumber, 200, 115, settings.menuHintColour, 0);
-    if (settings.intelligentDisplay) copyLinesToScreen(115, 126);
+    if (settings.intelligentDisplay) copyRowsToScreen(115, textLastLine(115));
     else showFrame();
 }

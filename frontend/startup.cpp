@@ -161,7 +161,19 @@ void graphicsStartup() {
     }
 }
 
+namespace {
+
+bool shuttingDown = false;
+
+// The close button and the signals end the program as the quit item does.
+void quitOnBreak() {
+    if (!shuttingDown) shutdownProgram();
+}
+
+}  // namespace
+
 void shutdownProgram() {
+    shuttingDown = true;
     fadeOut(255, 0);
     freeFrameBuffer();
     setTextMode();
@@ -184,6 +196,7 @@ void startModules() {
 
 void runFrontend() {
     startModules();
+    setBreakAction(quitOnBreak);
     playVideoScript("intro.ssv");
     if (settings.musicEnabled) playMusicFile("hlmenu.cmf");
     for (;;) {

@@ -129,15 +129,22 @@ void updateMouseCursor() {
             mouseSetPosition(uint16_t(x), 199);
         }
     }
+    const int oldY = cursorY;
     moveCursor(int16_t(x), int16_t(y));
 
     // Below line 200 of the VESA screen the whole frame goes out.
     if (videoMode == kVesaMode && cursorY > 200) {
         showFrame();
     } else if (settings.intelligentDisplay) {
+        // The lines around both places: where the cursor was taken off and where it is.
         const int reach = (2 / videoMode) * 32 + settings.extraMouseRedrawLines;
-        copyLinesToScreen(uint16_t(std::max(0, cursorY - reach)), uint16_t(cursorY + reach));
+        const int top = std::min<int>(oldY, cursorY), bottom = std::max<int>(oldY, cursorY);
+        copyRowsToScreen(uint16_t(std::max(0, top - reach)), uint16_t(bottom + reach));
     } else {
         showFrame();
     }
+}
+
+uint16_t cursorLastLine() {
+    return uint16_t(directCursor() ? 2 * (cursorY / 2 + kCursorSize - 1) : cursorY + kCursorSize - 1);
 }

@@ -34,5 +34,7 @@ void restoreUnderCursor();
 void drawCursor(int16_t x, int16_t y);
 // Takes the cursor off, moves it, saves under it and draws it (and the magnifier).
 void moveCursor(int16_t x, int16_t y);
+// The last 640 x 400 line the cursor covers (32 lines in VGA with `normalCursor` off).
+uint16_t cursorLastLine();
 // Follows the mouse once per menu loop pass and shows the lines that changed.
 void updateMouseCursor();

@@ -164,6 +164,44 @@ TEST(Cursor, MoveTakesTheCursorOffItsOldPlace) {
     EXPECT_EQ(underCursor[0][0], background(150, 75));
 }
 
+// A jump of the pointer shows the lines around the place the cursor left as well as
+// around its new one, so no copy of it stays behind; the screen then equals the frame.
+TEST(Cursor, AJumpShowsTheOldPlaceAndTheNewOne) {
+    struct Case {
+        const char* name;
+        VideoMode mode;
+        bool normalCursor;
+        uint16_t fromY, toY;  // driver rows
+    };
+    const Case cases[] = {
+        {"640 x 400 upwards", kVesaMode, false, 95, 5},
+        {"640 x 400 downwards", kVesaMode, false, 5, 95},
+        {"640 x 400 from below line 200", kVesaMode, false, 150, 20},
+        {"320 x 200 upwards", kVgaMode, false, 190, 10},
+        {"320 x 200 downwards", kVgaMode, false, 10, 190},
+        {"320 x 200 normal cursor upwards", kVgaMode, true, 150, 30},
+    };
+    for (const Case& c : cases) {
+        GraphicsMachine g(c.mode);
+        resetCursor();
+        setBuiltInCursor();
+        settings.intelligentDisplay = true;
+        settings.normalCursor = c.normalCursor;
+        settings.extraMouseRedrawLines = 0;
+        mousePresent = true;
+        GraphicsMachine::fillFrame(9);
+        showFrame();
+        mouseSetPosition(40, c.fromY);
+        updateMouseCursor();
+        mouseSetPosition(40, c.toY);
+        updateMouseCursor();
+        std::vector<uint8_t> frame(size_t(frameWidth() * frameHeight()));
+        for (int y = 0; y < frameHeight(); ++y)
+            std::memcpy(frame.data() + y * frameWidth(), frameRow(y), size_t(frameWidth()));
+        EXPECT_EQ(g.screen(), frame) << c.name;
+    }
+}
+
 TEST(Cursor, UpdateCopiesTheLinesAroundTheCursor) {
     struct Case {
         const char* name;
@@ -193,6 +231,10 @@ TEST(Cursor, UpdateCopiesTheLinesAroundTheCursor) {
         mousePresent = true;
         GraphicsMachine::fillFrame(9);
         mouseSetPosition(c.driverX, c.driverY);
+        // Drawn again where it is: only the lines around that one place.
+        cursorX = int16_t(c.driverX);
+        cursorY = int16_t(2 * c.driverY);
+        cursorRedrawNeeded = true;
         updateMouseCursor();
         EXPECT_EQ(cursorX, c.driverX) << c.name;
         EXPECT_EQ(cursorY, 2 * c.driverY) << c.name;

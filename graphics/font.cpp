@@ -15,6 +15,9 @@ constexpr uint32_t kFontPixels = uint32_t(kFontPictureWidth) * kFontPictureHeigh
 
 bool fontReady() { return fontHandle != 0 && frameBuffer.scratchAllocated; }
 
+// VGA with `normalTextStyle` off writes the 320 x 200 buffer itself at full size.
+bool readableStyle() { return videoMode == kVgaMode && !settings.normalTextStyle; }
+
 }  // namespace
 
 bool loadFont() {
@@ -49,7 +52,7 @@ void drawText(std::string_view text, int16_t x, int16_t y, uint8_t colourBase, u
     const uint8_t* glyphs = frameBuffer.scratch.data;
 
     const size_t length = std::min<size_t>(text.size(), 255);
-    const bool readable = videoMode == kVgaMode && !settings.normalTextStyle;
+    const bool readable = readableStyle();
     const bool letterByLetter = settings.animatedHints && letterDelay > 0;
     for (size_t i = 0; i < length; ++i) {
         const auto c = uint8_t(text[i]);
@@ -72,8 +75,13 @@ void drawText(std::string_view text, int16_t x, int16_t y, uint8_t colourBase, u
         }
         if (letterByLetter) {
             waitTicks(letterDelay);
-            if (settings.intelligentDisplay) copyLinesToScreen(uint16_t(y), uint16_t(y + 11));
+            if (settings.intelligentDisplay) copyRowsToScreen(uint16_t(y), textLastLine(y));
             else showFrame();
         }
     }
+}
+
+uint16_t textLastLine(int16_t y) {
+    if (readableStyle()) return uint16_t(2 * (y / 2 + kGlyphHeight - 1));
+    return uint16_t(y + kGlyphHeight - 1);
 }

@@ -28,3 +28,7 @@ bool loadFont();
 // 256. With `animatedHints` on and a delay above 0 each character is shown after a
 // wait of `letterDelay` ticks. Without a loaded font nothing is drawn.
 void drawText(std::string_view text, int16_t x, int16_t y, uint8_t colourBase, uint8_t letterDelay);
+
+// The last 640 x 400 line that a text drawn at line y covers: the readable style of
+// the 320 x 200 mode draws its glyphs at full size, twice as tall.
+uint16_t textLastLine(int16_t y);

@@ -144,6 +144,11 @@ void copyLinesToScreen(uint16_t first, uint16_t last) {
     }
 }
 
+void copyRowsToScreen(uint16_t first, uint16_t last) {
+    if (videoMode == kVgaMode && last - first == 199) ++last;
+    copyLinesToScreen(first, last);
+}
+
 void showFrame() {
     if (videoMode == kVgaMode) std::memcpy(videoMemory(), frameBuffer.blocks[0].data, kFrameBlockSize);
     else copyLinesToScreen(0, 399);

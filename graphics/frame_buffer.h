@@ -48,6 +48,9 @@ void setVesaWindow(uint16_t position);
 void waitForVerticalRetrace();
 
 void copyLinesToScreen(uint16_t first, uint16_t last);
+// copyLinesToScreen of a range of 640 x 400 lines in both modes: a range of exactly
+// 200 lines, which the copy would take as VGA lines, is made one longer.
+void copyRowsToScreen(uint16_t first, uint16_t last);
 void showFrame();
 void clearFrame();
 

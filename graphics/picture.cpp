@@ -184,7 +184,7 @@ uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage)
 }
 
 bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePercent, uint8_t opacityPercent,
-                 uint8_t anchor) {
+                 uint8_t anchor, int* lastLine) {
     pc::File file;
     if (!file.reset(name, pc::dos::OpenMode::Read)) return false;
     std::array<uint8_t, formats::kObrHeaderSize> headerBytes;
@@ -228,6 +228,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
             lastColumn = trunc(lastColumn * s);
         }
     }
+    if (lastLine) *lastLine = y + (scale == 100 ? maxY : trunc(maxY * s));
     const int shrinkLast = vesa ? sourceLast : 2 * sourceLast;
     const int step = vesa ? 1 : 2;
 

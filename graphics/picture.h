@@ -18,9 +18,10 @@ enum Anchor : uint8_t {
 };
 
 // False when the file does not open; then nothing is drawn. A picture wider than the
-// row buffer is refused the same way before any row is read.
+// row buffer is refused the same way before any row is read. `lastLine`, when given,
+// gets the last 640 x 400 line the picture reaches (kept when nothing is drawn).
 bool drawPicture(std::string_view name, int16_t x, int16_t y, uint8_t scalePercent, uint8_t opacityPercent,
-                 uint8_t anchor);
+                 uint8_t anchor, int* lastLine = nullptr);
 
 // The first palette index within `colourTolerance` of the mix of two entries, 0 when
 // none is: the plain search over the working palette.

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
+#include "platform/dos.h"
 #include "platform/file.h"
 #include "setup/settings.h"
 
@@ -30,9 +32,24 @@ std::string screenshotName(uint16_t counter) {
     return name;
 }
 
+namespace {
+
+// The first number from the counter on whose file does not exist yet.
+std::optional<uint16_t> freeScreenshotNumber() {
+    uint16_t number = settings.screenshotCounter;
+    for (uint32_t tried = 0; tried <= 0xFFFF; ++tried, ++number)
+        if (!pc::dos::fileExists(screenshotName(number))) return number;
+    return std::nullopt;
+}
+
+}  // namespace
+
 void takeScreenshot() {
+    // A counter that was not saved must never replace a picture taken before.
+    const std::optional<uint16_t> number = freeScreenshotNumber();
+    if (!number) return;
     pc::File file;
-    if (!file.rewrite(screenshotName(settings.screenshotCounter))) return;
+    if (!file.rewrite(screenshotName(*number))) return;
     const uint16_t width = uint16_t(320 * videoMode), height = uint16_t(200 * videoMode);
 
     // File header with the size left 0, core header, palette blue-green-red.
@@ -60,5 +77,5 @@ void takeScreenshot() {
     file.seek(2);
     file.write(size.data(), 4);
     file.close();
-    ++settings.screenshotCounter;
+    settings.screenshotCounter = uint16_t(*number + 1);
 }

@@ -58,16 +58,21 @@ TEST(TakeScreenshot, FileLayoutInBothModes) {
     }
 }
 
-TEST(TakeScreenshot, CounterWrapsAndReplaces) {
+// A counter that was not saved never replaces a picture: F10 takes the next number
+// whose file does not exist yet, across the wrap from 65535 to 0 as well.
+TEST(TakeScreenshot, CounterWrapsAndSkipsFilesThatExist) {
     Screen s(kVgaMode);
     s.writeFile("ss00000.bmp", std::vector<uint8_t>(10, 1));
+    s.writeFile("ss00001.bmp", std::vector<uint8_t>(10, 2));
     settings.screenshotCounter = 65535;
     takeScreenshot();
     EXPECT_EQ(s.readFile("ss65535.bmp").size(), 64794u);
     EXPECT_EQ(settings.screenshotCounter, 0);
     takeScreenshot();
-    EXPECT_EQ(s.readFile("ss00000.bmp").size(), 64794u);
-    EXPECT_EQ(settings.screenshotCounter, 1);
+    EXPECT_EQ(s.readFile("ss00000.bmp"), std::vector<uint8_t>(10, 1));
+    EXPECT_EQ(s.readFile("ss00001.bmp"), std::vector<uint8_t>(10, 2));
+    EXPECT_EQ(s.readFile("ss00002.bmp").size(), 64794u);
+    EXPECT_EQ(settings.screenshotCounter, 3);
 }
 
 TEST(TakeScreenshot, UncreatableFileIsNoScreenshot) {

@@ -34,8 +34,35 @@ private:
 };
 
 struct MouseState {
+    // A press stays in the status this long after it was first read (a BIOS tick), so
+    // every query of a program's pass sees it.
+    static constexpr uint64_t kPressShownClocks = 65536;
+
     int x = 0, y = 0;      // driver coordinates 0..639, 0..199
     uint8_t buttons = 0;   // 1 left, 2 right, 4 middle
+    uint8_t pressed = 0;   // buttons that went down since they were last shown
+    uint64_t pressShownUntil = 0;
+    bool pressRead = false;
+
+    // A change of the held buttons. A press is kept until status reads have shown it,
+    // so a press and release between two reads (a quick tap) is not lost.
+    void setButtons(uint8_t held) {
+        const auto down = uint8_t(held & ~buttons);
+        if (down) {
+            pressed = uint8_t(pressed | down);
+            pressRead = false;
+        }
+        buttons = held;
+    }
+    // The button status of function 0003h at machine time `now`.
+    uint8_t readButtons(uint64_t now) {
+        if (pressed && pressRead && now >= pressShownUntil) pressed = 0;
+        if (pressed && !pressRead) {
+            pressRead = true;
+            pressShownUntil = now + kPressShownClocks;
+        }
+        return uint8_t(buttons | pressed);
+    }
 };
 
 struct GamePortState {

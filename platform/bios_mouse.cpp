@@ -29,7 +29,7 @@ void mouseService(Regs& r) {
     case 0x0003:
         m.poll();
         inputPolled();
-        r.bx = ms.buttons;
+        r.bx = ms.readButtons(m.now());
         r.cx = uint16_t(std::clamp(ms.x, 0, 639));
         r.dx = uint16_t(std::clamp(ms.y, 0, 199));
         return;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "platform/cp852.h"
 #include "platform/dos_folders.h"
@@ -23,6 +24,7 @@ namespace {
 
 struct DosState {
     std::map<uint16_t, int> handles;  // DOS handle -> host descriptor
+    std::set<uint16_t> writable;      // handles open for writing
     std::vector<ExitStep> exitSteps;
 };
 
@@ -55,6 +57,7 @@ Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
         return {kTooManyFiles};
     }
     s.handles[h] = fd;
+    if ((flags & O_ACCMODE) != O_RDONLY) s.writable.insert(h);
     return {kOk, h};
 }
 
@@ -138,6 +141,7 @@ Result closeFile(uint16_t handle) {
     if (it == s.handles.end()) return {kInvalidHandle};
     ::close(it->second);
     s.handles.erase(it);
+    s.writable.erase(handle);
     return {kOk};
 }
 
@@ -300,12 +304,22 @@ void resetDos() {
     auto& s = dos::state();
     for (auto& [h, fd] : s.handles) ::close(fd);
     s.handles.clear();
+    s.writable.clear();
     s.exitSteps.clear();
     currentComponents().clear();
     forgetFolders();
 }
 
-void installDos(Machine&) {}
+bool fileWriteUnderWay() { return !dos::state().writable.empty(); }
+
+// DOS's own Ctrl-Break handler, for programs that install none: the machine stops at
+// once, as at a power cut.
+void installDos(Machine& m) {
+    setVector(0x23, installBiosCode([&m](Regs&) {
+        std::fflush(stdout);
+        m.powerOff(0);
+    }));
+}
 
 void runExitSteps(dos::ExitState& st) {
     auto& steps = dos::state().exitSteps;

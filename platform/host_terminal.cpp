@@ -30,12 +30,6 @@ void restoreTerminal() {
     }
 }
 
-void onSignal(int sig) {
-    restoreTerminal();
-    std::signal(sig, SIG_DFL);
-    raise(sig);
-}
-
 struct Sequence {
     const char* text;
     uint8_t scan;
@@ -62,9 +56,7 @@ public:
             raw.c_cc[VTIME] = 0;
             if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) {
                 rawActive = true;
-                std::signal(SIGINT, onSignal);
-                std::signal(SIGTERM, onSignal);
-                std::signal(SIGHUP, onSignal);
+                addSignalRestore(restoreTerminal);
                 std::atexit(restoreTerminal);
             }
         }

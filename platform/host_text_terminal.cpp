@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/cp852.h"
+#include "platform/internal.h"
 #include "platform/text_screen.h"
 
 namespace pc::internal {
@@ -18,30 +19,14 @@ namespace {
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction savedActions[3];
-volatile sig_atomic_t signalsHooked = 0;
+// Whether a signal that ends the process at once must leave the alternate screen.
+volatile sig_atomic_t screenTaken = 0;
 
-void restoreSignals() {
-    if (!signalsHooked) return;
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &savedActions[i], nullptr);
-    signalsHooked = 0;
-}
-
-void onSignal(int sig) {
+void leaveOnSignal() {
+    if (!screenTaken) return;
     ssize_t unused = ::write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
     (void)unused;
-    restoreSignals();
-    raise(sig);
-}
-
-void hookSignals() {
-    if (signalsHooked) return;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &savedActions[i]);
-    signalsHooked = 1;
+    screenTaken = 0;
 }
 
 // ANSI colour numbers of the PC's colours 0..7 (blue and red, cyan and brown swap).
@@ -75,7 +60,10 @@ public:
 private:
     void enter() {
         std::fflush(stdout);
-        if (hookSignals_) hookSignals();
+        if (hookSignals_) {
+            addSignalRestore(leaveOnSignal);
+            screenTaken = 1;
+        }
         send(kEnter);
         fullScreen_ = true;
         valid_ = false;
@@ -84,7 +72,7 @@ private:
     void leave() {
         if (!fullScreen_) return;
         send(kLeave);
-        if (hookSignals_) restoreSignals();
+        if (hookSignals_) screenTaken = 0;
         fullScreen_ = false;
     }
 

@@ -197,9 +197,9 @@ private:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-            case SDL_QUIT: powerOff(); break;
+            case SDL_QUIT: m_.pressPowerButton(); break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) powerOff();
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_.pressPowerButton();
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     redrawAll();
                 break;
@@ -212,15 +212,11 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 mouseMoved(e.button.x, e.button.y);
+                mouseButton(e.button);
                 break;
             default: break;
             }
         }
-    }
-
-    [[noreturn]] void powerOff() {
-        std::fflush(stdout);
-        Machine::get().powerOff(0);
     }
 
     void setShiftState() {
@@ -261,9 +257,14 @@ private:
         auto& ms = mouse();
         ms.x = std::clamp(x * 640 / logicalW, 0, 639);
         ms.y = std::clamp(y * 200 / logicalH, 0, 199);
-        Uint32 b = SDL_GetMouseState(nullptr, nullptr);
-        ms.buttons = uint8_t(((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
-                             ((b & SDL_BUTTON_MMASK) ? 4 : 0));
+    }
+
+    // Taken from the event, not from the state after the batch, so a quick tap shows.
+    void mouseButton(const SDL_MouseButtonEvent& b) {
+        if (!inputFromWindow()) return;
+        uint8_t bit = b.button == SDL_BUTTON_LEFT ? 1 : b.button == SDL_BUTTON_RIGHT ? 2 : b.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+        auto& ms = mouse();
+        ms.setButtons(uint8_t(b.state == SDL_PRESSED ? ms.buttons | bit : ms.buttons & ~bit));
     }
 
     void toggleFullscreen() {

@@ -30,6 +30,14 @@ void installVideoBios(Machine& m);
 void installSoundHardware(Machine& m);  // DMA, Sound Blaster, OPL2 (sound_hardware.cpp)
 void resetDos();
 
+// SIGINT, SIGTERM and SIGHUP press the power button; the same again while it is
+// pending ends the process after the `restore` steps (async-signal-safe functions).
+void attachSignals();
+void addSignalRestore(void (*restore)());
+
+// Whether the program holds a file open for writing (the power button waits for it).
+bool fileWriteUnderWay();
+
 // Runs the registered exit steps in reverse order.
 void runExitSteps(dos::ExitState& state);
 

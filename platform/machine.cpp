@@ -1,6 +1,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -13,6 +14,7 @@ namespace pc {
 namespace {
 
 Machine* current = nullptr;
+volatile std::sig_atomic_t powerButtonPressed = 0;
 
 // After the script's last line, the program gets this long to finish what it was
 // doing before an input request switches the machine off.
@@ -26,6 +28,7 @@ constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
 
 Machine::Machine(const MachineConfig& config) : config_(config), impl_(std::make_unique<Impl>()) {
     current = this;
+    powerButtonPressed = 0;
     impl_->hostStart = std::chrono::steady_clock::now();
     impl_->lastPump = impl_->hostStart;
     internal::resetMemory(config_);
@@ -167,7 +170,15 @@ void Machine::poll() {
         }
     }
     pumpHosts();
+    if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
+        !internal::fileWriteUnderWay()) {
+        s.powerButtonTaken = true;
+        Regs r;
+        intr(0x23, r);
+    }
 }
+
+void Machine::pressPowerButton() { powerButtonPressed = 1; }
 
 void internal::inputPolled() {
     Machine& m = Machine::get();

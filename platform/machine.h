@@ -145,8 +145,13 @@ public:
     void addShutdownStep(std::function<void()> step);
     void runShutdownSteps();
 
-    // The machine switched off (close button, end of script): no exit steps run.
+    // The machine switched off (end of script, a program without a Ctrl-Break handler
+    // of its own): no exit steps run.
     [[noreturn]] void powerOff(int code);
+    // The power button (the window's close button, SIGINT, SIGTERM, SIGHUP): the
+    // program is asked to end through int 23h at its next call into the machine once
+    // no file is open for writing. Safe to call from a signal handler.
+    static void pressPowerButton();
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -37,6 +37,9 @@ struct Machine::Impl {
 
     InputScript script;
     bool scripted = false;
+    // The power button is passed on to the program once, and only while it runs.
+    bool programRunning = false;
+    bool powerButtonTaken = false;
     bool scriptDrained = false;
     uint64_t drainedAt = 0;
 };

@@ -37,18 +37,22 @@ int runProgram(int argc, char** argv, const std::function<void()>& program) {
         } else {
             internal::attachTerminalKeyboard(m);
         }
+        internal::attachSignals();
         internal::attachHostJoystick(m);
         internal::attachVideoHost(m);
         internal::attachAudioHost(m);
         try {
             dos::ExitState state;
             try {
+                m.impl().programRunning = true;
                 program();
             } catch (const ProgramExit& e) {
+                m.impl().programRunning = false;
                 if (e.powerOff) throw;
                 state.code = e.code;
                 state.runtimeError = e.runtimeError;
             }
+            m.impl().programRunning = false;
             internal::runExitSteps(state);
             code = state.code;
         } catch (const ProgramExit& e) {

@@ -148,7 +148,7 @@ void InputScript::run(Machine& m) {
             mouse().x = int(l.a);
             mouse().y = int(l.b);
             break;
-        case ScriptLine::Buttons: mouse().buttons = uint8_t(l.a); break;
+        case ScriptLine::Buttons: mouse().setButtons(uint8_t(l.a)); break;
         case ScriptLine::Joy:
             gamePort().axes[0] = uint16_t(l.a);
             gamePort().axes[1] = uint16_t(l.b);

@@ -3,6 +3,10 @@
 #include "platform/cpu.h"
 #include "setup/settings.h"
 
+void setBreakAction(void (*action)()) {
+    pc::setVector(0x23, pc::installCode([action](pc::Regs&) { action(); }));
+}
+
 uint16_t joystickX = 0, joystickY = 0, lastJoystickX = 0, lastJoystickY = 0;
 
 bool keyPressed() {

@@ -49,3 +49,25 @@ uint8_t mouseButtons();
 uint16_t mouseX();
 uint16_t mouseY();
 void mouseSetPosition(uint16_t x, uint16_t y);
+
+// Button bits that count only when one of them goes down while a loop runs: a button
+// already held at the loop's first read is ignored until it has been released.
+class ButtonPresses {
+public:
+    // The bits held now when one of them went down since the previous read, else 0.
+    uint8_t read(uint8_t held) {
+        const bool fresh = started_ && (held & ~held_) != 0;
+        started_ = true;
+        held_ = held;
+        return fresh ? held : 0;
+    }
+
+private:
+    bool started_ = false;
+    uint8_t held_ = 0;
+};
+
+// The request to end the program (the window's close button, SIGINT, SIGTERM,
+// SIGHUP) comes as the Ctrl-Break interrupt 23h; from now on it calls `action`, which
+// ends the program or returns to let it go on.
+void setBreakAction(void (*action)());

@@ -385,10 +385,26 @@ void openSection(const Section& section, int index, int& currentRow) {
     writeColouredAt(8, kMarkerColumn, kListRow + currentRow, ">");
 }
 
+bool ending = false;
+
+// "KONEC/ULOŽIT", the setup program's only way out: it saves.
+[[noreturn]] void endSetupProgram() {
+    ending = true;
+    saveSettings();
+    setTextMode();
+    pc::dos::terminate(0);
+}
+
+// The close button and the signals take the same way out.
+void endOnBreak() {
+    if (!ending) endSetupProgram();
+}
+
 }  // namespace
 
 void runSetupProgram() {
     const std::vector<Section> sections = buildSections();
+    setBreakAction(endOnBreak);
 
     setTextMode();
     writeColouredAt(14, 3, 3, "KORVANDA Setup Program:");
@@ -411,8 +427,5 @@ void runSetupProgram() {
             openSection(sections[currentSection], currentSection, currentRow);
         }
     }
-
-    saveSettings();
-    setTextMode();
-    pc::dos::terminate(0);
+    endSetupProgram();
 }

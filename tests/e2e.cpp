@@ -59,6 +59,11 @@ std::string demoFolder() {
 
 Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
         const std::string& script, const std::map<std::string, std::string>& extra) {
+    return finish(folder, start(folder, programName, args, script, extra));
+}
+
+int start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+          const std::string& script, const std::map<std::string, std::string>& extra) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -100,15 +105,20 @@ Run run(const Folder& folder, const std::string& programName, const std::vector<
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return int(pid);
+}
+
+Run finish(const Folder& folder, int pid) {
     Run r;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (pid > 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(pid_t(pid), &status, 0);
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
+    r.out = readFile(folder.beside("stdout"));
+    r.err = readFile(folder.beside("stderr"));
     return r;
 }
 

@@ -51,4 +51,10 @@ std::string demoFolder();
 Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
         const std::string& script, const std::map<std::string, std::string>& env = {});
 
+// The same in two halves, for a test that acts on the running process (a signal):
+// `start` returns its process id (0 when it did not start), `finish` waits for its end.
+int start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+          const std::string& script, const std::map<std::string, std::string>& env = {});
+Run finish(const Folder& folder, int pid);
+
 }  // namespace e2e

@@ -554,7 +554,7 @@ TEST(MenuInput, JoystickMovesConfirmsAndStepsTheIdleSpeed) {
     ASSERT_EQ(shots.size(), 3u);
     expectMenu(shots[0], 0, 4, "stick up on item 0");
     expectMenu(shots[1], 0, 1, "stick down, and down again by a tremor");
-    // The button still held in the cars screen confirms "other car" there, which stays.
+    // The button still held when the cars screen starts does not act there.
     expectMenu(shots[2], 1, 0, "button on item 1");
     std::string after = m.folder.read("korvanda.cfg");
     ASSERT_EQ(after.size(), 222u);
@@ -641,6 +641,160 @@ TEST(MenuInput, FunctionKeysSwitchTheirSettingsAndRedrawWhenTheTableSays) {
     }
 }
 
+// ====================================================================== presses
+
+namespace {
+
+// A press of the left mouse button or of the stick's first button on each main-menu
+// item, held for a number of ticks (0: pressed and let go inside one tick). Every item
+// opens its screen once: there the item under the pointer is selected and not
+// confirmed, and the screen stays.
+void expectOnePressOpensTheScreen(bool stick) {
+    const int holds[] = {0, 1, 3, 20};
+    // The screen and the item selected there; the quit item ends the program.
+    struct Opened {
+        int screen, selected;
+    };
+    const Opened opened[5] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {-1, -1}};
+    for (int item = 0; item < 5; ++item) {
+        for (int hold : holds) {
+            if (stick && hold == 0) continue;
+            const std::string label = std::string(stick ? "stick" : "mouse") + " button on item " +
+                                      std::to_string(item) + " held " + std::to_string(hold) + " ticks";
+            const char* down = stick ? "joybuttons 1\n" : "buttons 1\n";
+            const char* up = stick ? "joybuttons 0\n" : "buttons 0\n";
+            std::string script = "wait 30\nmouse 50 " + std::to_string(60 + 30 * item) + "\nwait 3\n" + down;
+            if (hold > 0) script += "wait " + std::to_string(hold) + "\n";
+            script += std::string(up) + "wait 20\nkey F10\nwait 2\nmouse 300 10\nwait 2\nkey Esc\nwait 10\nkey Esc\n";
+            MenuFixture m;
+            auto r = runFixture(m, stick ? settingsWith({{9, 1}}) : defaultSettings(), script,
+                                {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
+            ASSERT_EQ(r.exitCode, 0) << label << r.err;
+            auto shots = screenshots(m.folder);
+            // One confirmation: the one that opened the screen (and one more on quitting).
+            auto confirms = clickOnsets(wavSamples(m.folder.read("dac.wav")), kClickConfirm);
+            if (opened[item].screen < 0) {
+                EXPECT_EQ(shots.size(), 0u) << label;
+                EXPECT_NE(r.out.find("Konec programu ..."), std::string::npos) << label;
+                continue;
+            }
+            ASSERT_EQ(shots.size(), 1u) << label;
+            expectMenu(shots[0], opened[item].screen, opened[item].selected, label);
+            ASSERT_GE(confirms.size(), 1u) << label;
+            if (confirms.size() > 1) {
+                EXPECT_GT(confirms[1] - confirms[0], 20) << label << ": confirmed once";
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(MenuPresses, OneClickOnAMainMenuItemOpensItsScreenOnce) { expectOnePressOpensTheScreen(false); }
+
+TEST(MenuPresses, OneStickButtonPressOnAMainMenuItemOpensItsScreenOnce) { expectOnePressOpensTheScreen(true); }
+
+// The pointer rests on item 2: Down moves the selection to item 3 and the resting
+// pointer does not take it back; a click then confirms the item under the pointer.
+TEST(MenuPresses, KeysMoveTheSelectionUnderARestingPointerAndAClickTakesTheItemUnderIt) {
+    MenuFixture m;
+    auto r = runFixture(m, defaultSettings(),
+                        "wait 30\nmouse 50 120\nwait 5\nkey Down\nwait 5\nkey F10\nwait 2\nbuttons 1\nwait 2\n"
+                        "buttons 0\nwait 10\nkey F10\nwait 2\nmouse 300 10\nwait 2\nkey Esc\nwait 10\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shots = screenshots(m.folder);
+    ASSERT_EQ(shots.size(), 2u);
+    expectMenu(shots[0], 0, 3, "Down under the resting pointer");
+    expectMenu(shots[1], 2, 2, "a click on item 2 opens the tracks screen");
+}
+
+// ====================================================================== partial copies
+
+namespace {
+
+// The screen (`snap shown.bmp`) against the frame buffer saved by the F10 right after it.
+void expectScreenIsFrame(const e2e::Folder& f, const std::string& label) {
+    Bmp shown = readBmp(f.read("shown.bmp"));
+    Bmp frame = readBmp(f.read("ss00000.bmp"));
+    ASSERT_TRUE(shown) << label;
+    ASSERT_TRUE(frame) << label;
+    ASSERT_EQ(shown.width, frame.width) << label;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            ASSERT_EQ(shown.at(x, y), frame.at(x, y)) << label << ": pixel (" << x << ", " << y << ")";
+}
+
+}  // namespace
+
+// With `intelligentDisplay` on, each partial copy shows every line its drawing changed:
+// the hint in each text style and mode, also letter by letter, and the cursor after a
+// jump upwards.
+TEST(PartialCopies, TheScreenEqualsTheFrameAfterEachPartialCopy) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<size_t, uint8_t>> cfg;
+        const char* steps;
+    };
+    const size_t kNormalTextStyle = 6;
+    const Case cases[] = {
+        {"hint, 640 x 400", {}, "key Down\nwait 5\n"},
+        {"hint, 640 x 400, normal text style", {{kNormalTextStyle, 1}}, "key Down\nwait 5\n"},
+        {"hint, 320 x 200, readable text style", {{kCfgVideoMode, 1}}, "key Down\nwait 5\n"},
+        {"hint, 320 x 200, normal text style", {{kCfgVideoMode, 1}, {kNormalTextStyle, 1}}, "key Down\nwait 5\n"},
+        // Each letter of the hint's field takes a tick: 80 of them.
+        {"hint letter by letter, 640 x 400", {{kCfgAnimatedHints, 1}}, "wait 100\nkey Down\nwait 100\n"},
+        {"hint letter by letter, 320 x 200", {{kCfgVideoMode, 1}, {kCfgAnimatedHints, 1}}, "wait 100\nkey Down\nwait 100\n"},
+        {"cursor jump upwards, 640 x 400", {}, "mouse 300 60\nwait 3\nmouse 300 5\nwait 3\n"},
+        {"cursor jump upwards, 320 x 200", {{kCfgVideoMode, 1}}, "mouse 300 190\nwait 3\nmouse 300 5\nwait 3\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<size_t, uint8_t>> cfg = c.cfg;
+        cfg.push_back({kCfgEffect, 0});  // the corner animation would move on in between
+        std::string settings = defaultSettings();
+        for (auto [at, v] : cfg) settings[at] = char(v);
+        MenuFixture m;
+        auto r = runFixture(m, settings,
+                            std::string("wait 40\n") + c.steps + "snap shown.bmp\nkey F10\nwait 2\nkey Esc\nwait 100\n");
+        ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
+        expectScreenIsFrame(m.folder, c.label);
+    }
+}
+
+// The idle-speed screen has no F10: its screen is compared with the whole frame copied
+// when the pointer goes below line 200, outside the cursor's two places. The pointer is
+// drawn again after the buttons, and the scale shows down to its last line.
+TEST(PartialCopies, IdleSpeedScreenShowsTheControlsTheScaleAndTheCursor) {
+    struct Case {
+        const char* label;
+        const char* steps;
+        int cursorX, cursorY;
+    };
+    const Case cases[] = {
+        {"Right key", "key Right\nwait 5\n", 320, 200},
+        {"click on plus", "mouse 400 60\nwait 3\nbuttons 1\nwait 3\nbuttons 0\nwait 5\n", 400, 120},
+        {"click on minus", "mouse 330 60\nwait 3\nbuttons 1\nwait 3\nbuttons 0\nwait 5\n", 330, 120},
+    };
+    for (const Case& c : cases) {
+        MenuFixture m;
+        auto r = runFixture(m, settingsWith({{kCfgEffect, 0}}),
+                            std::string("wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 10\n") +
+                                c.steps + "snap shown.bmp\nmouse 20 190\nwait 3\nsnap whole.bmp\nwait 2\nkey Esc\nwait 10\n"
+                                "key Esc\nwait 10\nkey Esc\n");
+        ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
+        Bmp shown = readBmp(m.folder.read("shown.bmp"));
+        Bmp whole = readBmp(m.folder.read("whole.bmp"));
+        ASSERT_TRUE(shown && whole) << c.label;
+        EXPECT_EQ(shown.at(c.cursorX, c.cursorY), kCursorColour) << c.label << ": the cursor is drawn again";
+        EXPECT_EQ(shown.at(300, 180), kScaleColour) << c.label << ": the scale's last line";
+        auto inCursor = [&](int x, int y, int cx, int cy) { return x >= cx && x < cx + 16 && y >= cy && y < cy + 16; };
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) {
+                if (inCursor(x, y, c.cursorX, c.cursorY) || inCursor(x, y, 20, 380)) continue;
+                ASSERT_EQ(shown.at(x, y), whole.at(x, y)) << c.label << ": pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
 // ====================================================================== idle speed
 
 TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
@@ -658,8 +812,11 @@ TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
         {"Esc drops", 0, "key Right\nwait 3\nkey Right\nwait 3\nkey Right\n", 373, 4, 0},
         {"Enter stores", 0, "key Right\nwait 3\nkey Left\nwait 3\nkey Left\n", 369, 4, -1},
         {"confirm button stores", 5, "key Right\nwait 3\nkey Right\n", 377, 3, 7},
-        // Held on the plus button (its right edge), every pass is a step, several a tick.
-        {"plus button held", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 2\nbuttons 0\nwait 3\nmouse 300 60\n", -1, -1, -1},
+        // A click on the plus button (its right edge) steps once; held, it repeats after
+        // 7 ticks every 2: 30 ticks give the press and 12 repeats.
+        {"plus button clicked", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 3\nbuttons 0\nwait 3\nmouse 300 60\n", 371, 2, 1},
+        {"plus button held", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 30\nbuttons 0\nwait 3\nmouse 300 60\n", 383, 14, 13},
+        {"plus button tapped inside a tick", 0, "mouse 422 69\nwait 3\nbuttons 1\nbuttons 0\nwait 3\nmouse 300 60\n", 371, 2, 1},
         {"right button drops", 5, "key Left\n", 374, 2, 5},
     };
     const std::map<std::string, std::string> wayOut = {

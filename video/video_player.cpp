@@ -25,13 +25,14 @@ std::string baseName(std::string_view name) {
 }
 
 // Keys, then the stick's buttons, then the mouse's; F10 saves the screen and goes on.
-bool abortRequested() {
+// A button counts when it goes down while the script plays.
+bool abortRequested(ButtonPresses& stick, ButtonPresses& mouse) {
     if (keyPressed()) {
         if (readKey() == kKeyF10) takeScreenshot();
         else return true;
     }
-    if (settings.useJoystick && joystickButtons() != 0) return true;
-    if (settings.useMouse && mouseButtons() != 0) return true;
+    if (settings.useJoystick && stick.read(joystickButtons()) != 0) return true;
+    if (settings.useMouse && mouse.read(mouseButtons()) != 0) return true;
     return false;
 }
 
@@ -70,6 +71,7 @@ void playVideoScript(std::string_view name) {
     if (settings.musicEnabled) playMusicFile(directory + "\\" + baseName(name) + ".cmf");
 
     using Kind = formats::ScriptCommandKind;
+    ButtonPresses stickButtons, mouseButtonPresses;
     while (auto command = reader.next()) {
         const formats::ScriptCommand& c = *command;
         switch (c.kind) {
@@ -96,7 +98,7 @@ void playVideoScript(std::string_view name) {
         case Kind::ColorPalette: scalePalette(c.red, c.green, c.blue); break;
         case Kind::Skipped: break;
         }
-        if (abortRequested()) {
+        if (abortRequested(stickButtons, mouseButtonPresses)) {
             // The music, the sounds, the transparent colour and the last frame stay.
             script.close();
             return;
