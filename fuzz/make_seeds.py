@@ -5,15 +5,16 @@ import os
 import struct
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+PENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pending")
 
 KEYS = ["Enter", "Esc", "Up", "Down", "Left", "Right", "Space", "Tab", "Backspace",
         "Home", "End", "PgUp", "PgDn", "Insert", "Delete"] + ["F%d" % i for i in range(1, 11)] + \
        ["Ctrl+Left", "Ctrl+Right", "Alt+F5", "Ctrl+F10", "a", "n", "y", "1", "2", "9"]
 
 
-def put(kind, name, data):
-    os.makedirs(os.path.join(ROOT, kind), exist_ok=True)
-    with open(os.path.join(ROOT, kind, name), "wb") as f:
+def put(kind, name, data, root=ROOT):
+    os.makedirs(os.path.join(root, kind), exist_ok=True)
+    with open(os.path.join(root, kind, name), "wb") as f:
         f.write(data if isinstance(data, bytes) else data.encode())
 
 
@@ -93,11 +94,24 @@ def main():
     cmf += bytes([0x21, 0x21, 0x10, 0, 0xF0, 0xF0, 0x55, 0x55, 0, 0, 0x0E, 0, 0, 0, 0, 0])
     cmf += bytes([0, 0xC0, 0, 0, 0x90, 60, 100, 48, 0x80, 60, 0, 0, 0xFF, 0x2F, 0])
     put("cmf", "one-note", bytes(cmf))
+
+    # Reproducers of known faults, kept out of the corpus until they are mended.
+    put("frontend", "mode-switch-after-cars", frontend_bytes(
+        "wait 30\nkey F5\nwait 20\nkey Down\nwait 5\nkey Enter\nwait 20\nkey Esc\nwait 20\nkey F5\n"
+        "wait 20\nkey Esc\nwait 20\nkey Up\nkey Up\nkey Enter\n"), PENDING)
+    put("cmf", "signature-only", b"CTMF", PENDING)
+    put("cmf", "cut-in-the-events", bytes(cmf[:0x38 + 5]), PENDING)
+    far = bytearray(cmf)
+    struct.pack_into("<H", far, 6, 0x7000)
+    put("cmf", "instruments-past-the-end", bytes(far), PENDING)
+    put("config", "sound-blaster-dma-5", "PC_SB=220 5 5\n", PENDING)
+    put("config", "sound-blaster-over-the-pic", "PC_SB=20 5 1\n", PENDING)
     wav = b"RIFF" + struct.pack("<I", 36 + 64) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 11025, 11025, 1, 8)
     wav += b"data" + struct.pack("<I", 64) + bytes(range(0, 256, 4))
     put("wav", "short-tone", wav)
-    put("ssv", "every-command", "INTRO\\\r\nOBRAZEK\r\nstudio.obr\r\n0\r\n0\r\nZPOZDENI\r\n5\r\n0\r\n"
-        "hluk\r\nPALETA\r\nstudio.ssp\r\nZOBRAZ\r\n")
+    put("ssv", "every-command", "INTRO\\\r\nLOAD PICTURE\r\nstudio.obr\r\n0\r\n0\r\nSET DELAY\r\n5\r\n0\r\n"
+        "LOAD PALETTE\r\nstudio.ssp\r\nLOAD SOUND\r\nuder.wav\r\n3\r\nPLAY SOUND\r\n3\r\nCHANGE COLOR\r\n7\r\n"
+        "COLOR PALETTE\r\n10\r\n20\r\n30\r\nSHOW PICTURES\r\nCLEAR PICTURE\r\nhluk\r\nSHOW PICTURES\r\n")
 
 
 if __name__ == "__main__":
