@@ -26,6 +26,8 @@ struct Drive {
         std::string from = demo ? demo : KORVANDA_DEMO_DIR;
         if (fs::is_directory(from, ec)) fs::copy(from, c, fs::copy_options::recursive, ec);
         fs::remove(c + "/korvanda.cfg", ec);
+        // Host paths of the runs (a script's snap) land here too.
+        fs::current_path(root, ec);
     }
     ~Drive() {
         std::error_code ec;

@@ -27,7 +27,7 @@ bool collect(const std::string& arg, std::vector<fs::path>& out) {
     }
     std::error_code ec;
     if (fs::is_regular_file(folder, ec)) {
-        out.push_back(folder);
+        out.push_back(fs::absolute(folder));
         return true;
     }
     if (!fs::is_directory(folder, ec)) return false;
@@ -35,6 +35,7 @@ bool collect(const std::string& arg, std::vector<fs::path>& out) {
     for (const auto& e : fs::directory_iterator(folder, ec))
         if (e.is_regular_file() && (extension.empty() || lower(e.path().extension().string()) == extension))
             found.push_back(e.path());
+    for (auto& f : found) f = fs::absolute(f);  // the targets change the current folder
     std::sort(found.begin(), found.end());
     out.insert(out.end(), found.begin(), found.end());
     return true;
