@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/internal.h"
+#include "platform/memory_guard.h"
 #include "platform/range_allocator.h"
 
 namespace pc {
@@ -23,7 +24,11 @@ MemoryState& state() {
 
 }  // namespace
 
-uint8_t* memoryAt(uint32_t linear) { return state().bytes.get() + (linear & (kMemorySize - 1)); }
+uint8_t* memoryAt(uint32_t linear) {
+    linear &= kMemorySize - 1;
+    if constexpr (internal::kMemoryGuard) internal::guardCheck(linear, 1);
+    return state().bytes.get() + linear;
+}
 
 uint8_t peekb(FarPtr p) { return *memoryAt(p); }
 uint16_t peekw(FarPtr p) {
@@ -52,14 +57,15 @@ HeapBlock heapAllocate(uint32_t bytes) {
     if (!seg) return {};
     HeapBlock b;
     b.address = FarPtr{uint16_t(*seg), 0};
-    b.data = memoryAt(b.address);
+    internal::guardAllocated(b.address.linear(), bytes);
+    b.data = state().bytes.get() + b.address.linear();  // no access yet: even a 0-byte block
     b.size = bytes;
     return b;
 }
 
 void heapFree(FarPtr address) {
     if (address.offset != 0) return;
-    state().heap.release(address.segment);
+    if (state().heap.release(address.segment)) internal::guardFreed(address.linear());
 }
 
 void heapFree(const HeapBlock& block) {
@@ -99,6 +105,7 @@ std::string checkHeapLayout(uint32_t convKb, uint32_t blockKb) {
 
 void resetMemory(const MachineConfig& config) {
     auto& s = state();
+    guardReset(s.bytes.get());
     std::memset(s.bytes.get(), 0, kMemorySize + 16);
     s.staticNext = kStaticDataSegment;
     s.heap.reset();
@@ -119,6 +126,7 @@ void resetMemory(const MachineConfig& config) {
         rest -= p;
     }
     if (cursor < kHeapEndSegment) s.heap.reserve(cursor, kHeapEndSegment - cursor);
+    guardArm();
 }
 
 }  // namespace internal

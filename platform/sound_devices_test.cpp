@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cpu.h"
+#include "platform/memory.h"
 #include "platform/speaker.h"
 #include "platform/test_machine.h"
 
@@ -68,6 +69,9 @@ TEST(Dsp, InterruptWaitsForItsAcknowledge) {
 // by one a byte at the DSP's rate, and the interrupt comes after each block.
 TEST(Dma, CountFollowsTheDspAndInterruptsEachBlock) {
     TestMachine t(card());
+    // The DMA reads a heap block at 1000:0000, behind one that fills the heap below it.
+    ASSERT_TRUE(pc::heapAllocate(0x10000 - 0x6000));
+    ASSERT_EQ(pc::heapAllocate(0x1000).address, (pc::FarPtr{0x1000, 0}));
     int interrupts = 0;
     pc::setVector(0x0D, pc::installCode([&](pc::Regs&) {
         ++interrupts;

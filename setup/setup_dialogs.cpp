@@ -88,6 +88,9 @@ std::string characterName(int value) {
     return std::string(1, char(value));  // 33..126
 }
 
+// Outside the table's lambda: clang 14 fails on a string literal operator template there.
+constexpr std::string_view kDownName = "Dolů"_cp852;
+
 // Names of the extended keys by scan code; empty entries are "???".
 const std::array<std::string, 133>& scanCodeNames() {
     static const std::array<std::string, 133> names = [] {
@@ -111,7 +114,7 @@ const std::array<std::string, 133>& scanCodeNames() {
         n[75] = "Doleva";
         n[77] = "Doprava";
         n[79] = "End";
-        n[80] = std::string("Dolů"_cp852);
+        n[80] = std::string(kDownName);
         n[81] = "PgDown";
         n[82] = "Insert";
         n[83] = "Delete";

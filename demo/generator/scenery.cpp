@@ -183,13 +183,15 @@ void drawIcon(Canvas& c, Icon icon, float cx, float cy, float s, const Theme& t)
         c.polygon({P(11, 6), P(27, 2), P(27, 6), P(11, 10)}, solid(white));
         c.line(P(12, 7).first, P(12, 7).second, P(12, 24).first, P(12, 24).second, 2 * u, solid(white));
         c.line(P(26, 3).first, P(26, 3).second, P(26, 21).first, P(26, 21).second, 2 * u, solid(white));
-        for (auto [x, y] : {P(8.5f, 24.5f), P(22.5f, 21.5f)})
+        for (auto centre : {P(8.5f, 24.5f), P(22.5f, 21.5f)}) {
+            float x = centre.first, y = centre.second;  // named copies: lambdas capture them
             c.fillShape(int(x - 6 * u), int(y - 5 * u), int(x + 6 * u), int(y + 5 * u),
                         [&, x, y](float px, float py) {
                             float dx = (px - x) / (4.6f * u), dy = (py - y) / (3.4f * u);
                             return (std::sqrt(dx * dx + dy * dy) - 1) * 3.4f * u;
                         },
                         solid(t.accent));
+        }
         break;
     }
     case Icon::Link: {

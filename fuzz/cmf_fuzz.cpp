@@ -1,0 +1,27 @@
+// CMF music: the format readers, and the FM driver's sequencer playing the file through
+// the front end's music module for a few seconds of virtual time.
+#include "formats/cmf.h"
+#include "fuzz/fuzz_support.h"
+#include "graphics/frame_buffer.h"
+#include "setup/settings.h"
+#include "sound/music.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in(data, size);
+    auto file = in.all();
+    if (auto header = formats::decodeCmfHeader(file)) {
+        (void)formats::decodeCmfInstruments(file, *header);
+        (void)formats::decodeCmfEvents(file, *header);
+    }
+    fuzz::writeFile("fuzz.cmf", file);
+    fuzz::runOnMachine([] {
+        settings = Settings{};
+        settings.musicEnabled = true;
+        detectMusicCard();
+        startMusic();
+        playMusicFile("fuzz.cmf");
+        for (int i = 0; i < 100 && !musicEnded(); ++i) waitTicks(1);
+        stopMusic();
+    });
+    return 0;
+}

@@ -1,0 +1,105 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+namespace {
+
+struct Drive {
+    std::string root;
+    std::string c;
+    Drive() {
+        std::string pattern = (fs::temp_directory_path() / "korvanda-fuzz-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        if (!made) std::abort();
+        root = made;
+        c = root + "/c";
+        fs::create_directories(c);
+        std::error_code ec;
+        const char* demo = std::getenv("KORVANDA_DEMO_DIR");
+        std::string from = demo ? demo : KORVANDA_DEMO_DIR;
+        if (fs::is_directory(from, ec)) fs::copy(from, c, fs::copy_options::recursive, ec);
+        fs::remove(c + "/korvanda.cfg", ec);
+        // Host paths of the runs (a script's snap) land here too.
+        fs::current_path(root, ec);
+    }
+    ~Drive() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+Drive& drive() {
+    static Drive d;
+    return d;
+}
+
+void setDefault(const char* name, const char* value) { setenv(name, value, 1); }
+
+// A one-shot timer that switches the machine off at the bound.
+struct TimeBound {
+    pc::TimerEvent event;
+    bool reached = false;
+};
+
+}  // namespace
+
+const std::string& driveC() { return drive().c; }
+
+void writeFile(std::string_view name, std::span<const uint8_t> bytes) {
+    std::ofstream(driveC() + "/" + std::string(name), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> readFile(std::string_view name) {
+    std::ifstream in(driveC() + "/" + std::string(name), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void removeFile(std::string_view name) {
+    std::error_code ec;
+    fs::remove(driveC() + "/" + std::string(name), ec);
+}
+
+int runOnMachine(const std::function<void()>& program, uint32_t ticks, const std::vector<std::string>& args,
+                 const std::string& script) {
+    std::string scriptPath = drive().root + "/input.pcinput";
+    std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
+    setDefault("PC_INPUT", scriptPath.c_str());
+    setDefault("PC_DRIVE_C", driveC().c_str());
+    setDefault("PC_DISPLAY", "headless");
+    setDefault("PC_TEXT", "none");
+    setDefault("PC_AUDIO", "0");
+    setDefault("PC_CLOCK", "virtual");
+    setDefault("PC_JOYSTICK", "1");
+    std::vector<std::string> words{"fuzz"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    TimeBound bound;
+    int code = pc::runProgram(int(argv.size()), argv.data(), [&] {
+        pc::Machine& m = pc::Machine::get();
+        bound.event.when = m.now() + uint64_t(ticks) * 65536;
+        bound.event.fire = [&] {
+            bound.reached = true;
+            m.powerOff(kTimeBound);
+        };
+        m.addTimer(&bound.event);
+        try {
+            program();
+        } catch (...) {
+            m.removeTimer(&bound.event);
+            throw;
+        }
+        m.removeTimer(&bound.event);
+    });
+    return bound.reached ? kTimeBound : code;
+}
+
+}  // namespace fuzz
