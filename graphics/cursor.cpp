@@ -16,6 +16,9 @@ bool cursorRedrawNeeded = false;
 
 namespace {
 
+// Where the last `updateMouseCursor` showed the cursor.
+int16_t shownX = -1, shownY = -1;
+
 // VGA with `normalCursor` off writes the 320 x 200 buffer itself at full size.
 bool directCursor() { return videoMode == kVgaMode && !settings.normalCursor; }
 
@@ -118,6 +121,8 @@ void updateMouseCursor() {
     int x = mouseX();
     int y = 2 * mouseY();  // driver rows 0..199 to 0..399
     if (x == cursorX && y == cursorY && !cursorRedrawNeeded) return;
+    // The screen still shows the cursor where the last update put it.
+    const bool oldShown = !cursorRedrawNeeded && cursorX == shownX && cursorY == shownY;
     cursorRedrawNeeded = false;
     if (videoMode == kVesaMode) {
         if (x > 639) {
@@ -129,6 +134,7 @@ void updateMouseCursor() {
             mouseSetPosition(uint16_t(x), 199);
         }
     }
+    const int oldY = cursorY;
     moveCursor(int16_t(x), int16_t(y));
 
     // Below line 200 of the VESA screen the whole frame goes out.
@@ -136,8 +142,16 @@ void updateMouseCursor() {
         showFrame();
     } else if (settings.intelligentDisplay) {
         const int reach = (2 / videoMode) * 32 + settings.extraMouseRedrawLines;
-        copyLinesToScreen(uint16_t(std::max(0, cursorY - reach)), uint16_t(cursorY + reach));
+        const int first = std::max(0, cursorY - reach), last = cursorY + reach;
+        copyLinesToScreen(uint16_t(first), uint16_t(last));
+        // A jump past the copied lines (the pointer left the window and came back
+        // elsewhere): the old place is copied too, so no picture of the cursor stays.
+        const int oldLast = oldY + (directCursor() ? 2 : 1) * kCursorSize - 1;
+        if (oldShown && (oldY < first || oldLast > last))
+            copyLinesToScreen(uint16_t(std::max(0, oldY)), uint16_t(oldLast));
     } else {
         showFrame();
     }
+    shownX = cursorX;
+    shownY = cursorY;
 }
