@@ -7,17 +7,24 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/cp852.h"
+#include "platform/host_video.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
 #include "platform/vga.h"
+#include "platform/window_fit.h"
+#include "platform/window_icon.h"
 
 namespace pc::internal {
 namespace {
+
+uint64_t presents = 0;
 
 // PC scan codes (set 1) of the SDL scancodes, by SDL scancode.
 uint8_t pcScanCode(SDL_Scancode s) {
@@ -99,7 +106,7 @@ public:
         bool text = !graphics && config_.text == TextDisplay::Window && renderTextScreen;
         if ((graphics || text) && !window_ && !failed_) open();
         if (!(graphics || text) && window_) close();
-        if (!window_) return;
+        if (!window_ || resting_) return;
         auto now = std::chrono::steady_clock::now();
         if (now - lastPresent_ < refreshInterval_) return;
         lastPresent_ = now;
@@ -113,7 +120,8 @@ public:
 
 private:
     void open() {
-        int w = 320 * config_.scale, h = (config_.aspect ? 240 : 200) * config_.scale;
+        if (!scale_) scale_ = firstScale();
+        int w = 320 * scale_, h = (config_.aspect ? 240 : 200) * scale_;
         Uint32 flags = SDL_WINDOW_RESIZABLE | (config_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_ = SDL_CreateWindow("KORVANDA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) {
@@ -124,6 +132,10 @@ private:
         // No vertical sync: presenting must never hold the program up.
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // After the renderer, which may have made the window anew for its context.
+        SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+        setIcon();
+        resting_ = false;
         SDL_DisplayMode mode;
         int hz = 60;
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
@@ -132,6 +144,42 @@ private:
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own
         SDL_StartTextInput();
         lastPresent_ = {};
+    }
+
+    // PC_SCALE, or the largest scale below it whose window fits the usable desktop.
+    int firstScale() const {
+        SDL_Rect usable;
+        if (config_.fullscreen || SDL_GetDisplayUsableBounds(0, &usable) != 0) return config_.scale;
+        int scale = fittingScale(config_.scale, config_.aspect, usable.w, usable.h);
+        if (scale < config_.scale)
+            std::fprintf(stderr, "pc: PC_SCALE=%d does not fit the desktop of %d x %d; the window opens at scale %d\n",
+                         config_.scale, usable.w, usable.h, scale);
+        return scale;
+    }
+
+    void setIcon() {
+        std::vector<uint32_t> pixels = windowIcon();
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                               kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    // Minimised or hidden: nothing is drawn until the window shows again.
+    void noteVisibility(const SDL_WindowEvent& w) {
+        switch (w.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: resting_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+            resting_ = false;
+            lastPresent_ = {};
+            break;
+        default: break;
+        }
     }
 
     void close() {
@@ -178,6 +226,7 @@ private:
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        ++presents;
     }
 
     bool inputFromWindow() const { return !m_.impl().scripted; }
@@ -189,17 +238,17 @@ private:
             case SDL_QUIT: powerOff(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) powerOff();
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) lastPresent_ = {};
+                noteVisibility(e.window);
                 break;
             case SDL_KEYDOWN: keyDown(e.key); break;
             case SDL_KEYUP:
                 if (inputFromWindow()) setShiftState();
                 break;
             case SDL_TEXTINPUT: textTyped(e.text.text); break;
-            case SDL_MOUSEMOTION: mouseMoved(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEMOTION: mouseMoved(); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                mouseMoved(e.button.x, e.button.y);
+                mouseMoved();
                 break;
             default: break;
             }
@@ -240,15 +289,18 @@ private:
         }
     }
 
-    void mouseMoved(int x, int y) {
+    void mouseMoved() {
         if (!inputFromWindow() || !textureW_) return;
-        // Events come in the renderer's logical coordinates.
-        int logicalW = 0, logicalH = 0;
+        int logicalW = 0, logicalH = 0, windowW = 0, windowH = 0, x = 0, y = 0;
         SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+        SDL_GetWindowSize(window_, &windowW, &windowH);
         if (logicalW <= 0 || logicalH <= 0) return;
+        // In window coordinates: a point in a black bar goes to the picture's edge.
+        SDL_GetMouseState(&x, &y);
+        DriverPoint p = driverPointer(x, y, pictureRect(windowW, windowH, logicalW, logicalH));
         auto& ms = mouse();
-        ms.x = std::clamp(x * 640 / logicalW, 0, 639);
-        ms.y = std::clamp(y * 200 / logicalH, 0, 199);
+        ms.x = p.x;
+        ms.y = p.y;
         Uint32 b = SDL_GetMouseState(nullptr, nullptr);
         ms.buttons = uint8_t(((b & SDL_BUTTON_LMASK) ? 1 : 0) | ((b & SDL_BUTTON_RMASK) ? 2 : 0) |
                              ((b & SDL_BUTTON_MMASK) ? 4 : 0));
@@ -268,6 +320,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     bool failed_ = false;
+    bool resting_ = false;
+    int scale_ = 0;  // chosen when the window first opens
     ScreenImage image_;
     std::chrono::steady_clock::time_point lastPresent_{};
     std::chrono::steady_clock::duration refreshInterval_ = std::chrono::milliseconds(16);
@@ -275,8 +329,16 @@ private:
 
 }  // namespace
 
+uint64_t windowPresents() { return presents; }
+
 void attachVideoHost(Machine& m) {
     if (m.config().display != DisplayMode::Window) return;
+    // The window manager's class and name of the window: a hint for newer SDL, the
+    // variable for SDL 2.26, which reads only that; a class the user set stays.
+    for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+        setenv(name, "korvanda", 0);
+        SDL_SetHint(name, std::getenv(name));
+    }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
