@@ -14,6 +14,7 @@
 #include "platform/bios.h"
 #include "platform/cp852.h"
 #include "platform/host_video.h"
+#include "platform/host_window_x11.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
@@ -106,7 +107,7 @@ public:
         bool text = !graphics && config_.text == TextDisplay::Window && renderTextScreen;
         if ((graphics || text) && !window_ && !failed_) open();
         if (!(graphics || text) && window_) close();
-        if (!window_ || resting_) return;
+        if (!window_ || minimised_ || covered_) return;
         auto now = std::chrono::steady_clock::now();
         if (now - lastPresent_ < refreshInterval_) return;
         lastPresent_ = now;
@@ -135,7 +136,8 @@ private:
         // After the renderer, which may have made the window anew for its context.
         SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
         setIcon();
-        resting_ = false;
+        watchCovering(window_);
+        minimised_ = covered_ = false;
         SDL_DisplayMode mode;
         int hz = 60;
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
@@ -166,20 +168,26 @@ private:
         SDL_FreeSurface(icon);
     }
 
-    // Minimised or hidden: nothing is drawn until the window shows again.
+    // Minimised, hidden or fully covered: nothing is drawn until the window shows again.
     void noteVisibility(const SDL_WindowEvent& w) {
         switch (w.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: resting_ = true; break;
+        case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: covered_ = false; [[fallthrough]];
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-            resting_ = false;
+            minimised_ = false;
             lastPresent_ = {};
             break;
         default: break;
         }
+    }
+    void noteCovering(const SDL_Event& e) {
+        Covering c = coveringReport(e);
+        if (c == Covering::NoReport) return;
+        covered_ = c == Covering::Covered;
+        if (!covered_) lastPresent_ = {};
     }
 
     void close() {
@@ -238,13 +246,14 @@ private:
             case SDL_QUIT: powerOff(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) powerOff();
-                noteVisibility(e.window);
+                if (e.window.windowID == SDL_GetWindowID(window_)) noteVisibility(e.window);
                 break;
             case SDL_KEYDOWN: keyDown(e.key); break;
             case SDL_KEYUP:
                 if (inputFromWindow()) setShiftState();
                 break;
             case SDL_TEXTINPUT: textTyped(e.text.text); break;
+            case SDL_SYSWMEVENT: noteCovering(e); break;
             case SDL_MOUSEMOTION: mouseMoved(); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -320,7 +329,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     bool failed_ = false;
-    bool resting_ = false;
+    bool minimised_ = false, covered_ = false;
     int scale_ = 0;  // chosen when the window first opens
     ScreenImage image_;
     std::chrono::steady_clock::time_point lastPresent_{};

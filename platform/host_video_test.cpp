@@ -1,5 +1,6 @@
 // The window host on a virtual X screen of 1024 x 768 (Xvfb, started here): its first
-// size and minimum size, the pointer in the black bars, and rest while minimised.
+// size and minimum size, the pointer in the black bars, and rest while minimised or
+// covered.
 #include "platform/host_video.h"
 
 #include <SDL.h>
@@ -123,6 +124,24 @@ protected:
         }
     }
 
+    // A new colour on every call, so there is always something to show.
+    static void changePalette() {
+        static int n = 0;
+        pc::outb(0x3C8, 0);
+        for (int i = 0; i < 3; ++i) pc::outb(0x3C9, uint8_t(++n & 63));
+    }
+    // Presents while the program changes the palette for a while of the host's time.
+    uint64_t presentsWhileDrawing(std::chrono::milliseconds span) {
+        uint64_t before = in::windowPresents();
+        auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+            changePalette();
+            machine_->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return in::windowPresents() - before;
+    }
+
     bool resize(int w, int h) {
         SDL_SetWindowSize(window_, w, h);
         return pumpUntil([&] {
@@ -214,11 +233,6 @@ TEST_F(WindowHost, NothingIsPresentedWhileMinimised) {
         e.window.event = uint8_t(what);
         SDL_PushEvent(&e);
     };
-    // A new colour on every pass, so there is always something to show.
-    auto changePalette = [n = 0]() mutable {
-        pc::outb(0x3C8, 0);
-        for (int i = 0; i < 3; ++i) pc::outb(0x3C9, uint8_t(++n & 63));
-    };
     ASSERT_TRUE(pumpUntil([&] {
         changePalette();
         return in::windowPresents() >= 3;
@@ -226,18 +240,30 @@ TEST_F(WindowHost, NothingIsPresentedWhileMinimised) {
 
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     pumpFor(std::chrono::milliseconds(20));
-    uint64_t presents = in::windowPresents();
     uint64_t clock = machine_->now();
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < end) {
-        changePalette();
-        machine_->poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(in::windowPresents(), presents);
+    EXPECT_EQ(presentsWhileDrawing(std::chrono::milliseconds(300)), 0u);
     EXPECT_GT(machine_->now(), clock);  // the machine went on
 
     windowEvent(SDL_WINDOWEVENT_RESTORED);
+    uint64_t presents = in::windowPresents();
+    EXPECT_TRUE(pumpUntil([&] {
+        changePalette();
+        return in::windowPresents() > presents;
+    }));
+}
+
+// Another window over the whole of it: the X server says it is covered, and nothing is
+// presented until the other window goes.
+TEST_F(WindowHost, NothingIsPresentedWhileAnotherWindowCoversIt) {
+    start();
+    if (HasFatalFailure()) return;
+    SDL_Window* cover = SDL_CreateWindow("cover", 0, 0, 1024, 768, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    ASSERT_NE(cover, nullptr) << SDL_GetError();
+    pumpFor(std::chrono::milliseconds(100));  // the X server's report arrives
+    EXPECT_EQ(presentsWhileDrawing(std::chrono::milliseconds(300)), 0u);
+
+    SDL_DestroyWindow(cover);
+    uint64_t presents = in::windowPresents();
     EXPECT_TRUE(pumpUntil([&] {
         changePalette();
         return in::windowPresents() > presents;
