@@ -148,10 +148,11 @@ private:
         lastPresent_ = {};
     }
 
-    // PC_SCALE, or the largest scale below it whose window fits the usable desktop.
+    // PC_SCALE, or the largest scale below it whose window fits the usable desktop (also
+    // in full screen, for the window that Alt+Enter goes back to).
     int firstScale() const {
         SDL_Rect usable;
-        if (config_.fullscreen || SDL_GetDisplayUsableBounds(0, &usable) != 0) return config_.scale;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return config_.scale;
         int scale = fittingScale(config_.scale, config_.aspect, usable.w, usable.h);
         if (scale < config_.scale)
             std::fprintf(stderr, "pc: PC_SCALE=%d does not fit the desktop of %d x %d; the window opens at scale %d\n",
