@@ -115,14 +115,6 @@ protected:
         }
         return false;
     }
-    // Runs the machine for a while of the host's time.
-    void pumpFor(std::chrono::milliseconds span) {
-        auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            machine_->poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
 
     // A new colour on every call, so there is always something to show.
     static void changePalette() {
@@ -140,6 +132,14 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return in::windowPresents() - before;
+    }
+
+    // Draws until a tenth of a second passes without a present, for at most a few seconds.
+    bool drawUntilResting() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (presentsWhileDrawing(std::chrono::milliseconds(100)) == 0) return true;
+        return false;
     }
 
     bool resize(int w, int h) {
@@ -175,10 +175,10 @@ TEST_F(WindowHost, AScaleTooLargeForTheDesktopIsReducedAndTheWindowKeepsItsMinim
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 240);
     SDL_SetWindowSize(window_, 200, 100);
-    pumpFor(std::chrono::milliseconds(50));
-    SDL_GetWindowSize(window_, &w, &h);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 240);
+    EXPECT_TRUE(pumpUntil([&] {
+        SDL_GetWindowSize(window_, &w, &h);
+        return w == 320 && h == 240;
+    })) << "the window is " << w << " x " << h;
 }
 
 TEST_F(WindowHost, AScaleThatFitsIsKeptWithoutAWord) {
@@ -239,7 +239,7 @@ TEST_F(WindowHost, NothingIsPresentedWhileMinimised) {
     }));
 
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
-    pumpFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(drawUntilResting());
     uint64_t clock = machine_->now();
     EXPECT_EQ(presentsWhileDrawing(std::chrono::milliseconds(300)), 0u);
     EXPECT_GT(machine_->now(), clock);  // the machine went on
@@ -259,7 +259,7 @@ TEST_F(WindowHost, NothingIsPresentedWhileAnotherWindowCoversIt) {
     if (HasFatalFailure()) return;
     SDL_Window* cover = SDL_CreateWindow("cover", 0, 0, 1024, 768, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     ASSERT_NE(cover, nullptr) << SDL_GetError();
-    pumpFor(std::chrono::milliseconds(100));  // the X server's report arrives
+    EXPECT_TRUE(drawUntilResting());  // once the X server's report has come
     EXPECT_EQ(presentsWhileDrawing(std::chrono::milliseconds(300)), 0u);
 
     SDL_DestroyWindow(cover);
