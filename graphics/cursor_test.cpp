@@ -247,6 +247,46 @@ TEST(Cursor, UpdateCopiesTheLinesAroundTheCursor) {
     }
 }
 
+// The pointer leaves the window at one place and comes back far away: the screen keeps
+// no picture of the cursor where it was, in either mode and whatever the copied band.
+TEST(Cursor, AJumpLeavesNoCopyOfTheCursorOnTheScreen) {
+    struct Case {
+        const char* name;
+        VideoMode mode;
+        bool normalCursor;
+        uint16_t fromX, fromY, toX, toY;  // driver positions
+    } cases[] = {
+        {"640 x 400, down the left edge", kVesaMode, false, 0, 10, 0, 90},
+        {"640 x 400, from below line 200 up", kVesaMode, false, 0, 150, 300, 20},
+        {"320 x 200, up the left edge", kVgaMode, false, 0, 180, 0, 20},
+        {"320 x 200 through putPixel", kVgaMode, true, 0, 10, 200, 120},
+    };
+    for (const Case& c : cases) {
+        GraphicsMachine g(c.mode);
+        resetCursor();
+        setBuiltInCursor();
+        settings.intelligentDisplay = true;
+        settings.normalCursor = c.normalCursor;
+        mousePresent = true;
+        GraphicsMachine::fillFrame(9);
+        showFrame();
+        saveUnderCursor();
+        mouseSetPosition(c.fromX, c.fromY);
+        updateMouseCursor();
+        mouseSetPosition(c.toX, c.toY);
+        updateMouseCursor();
+        std::vector<uint8_t> screen = g.screen();
+        const int width = frameWidth(), half = c.mode == kVgaMode ? 2 : 1;
+        const int left = c.fromX / half, top = 2 * c.fromY / half;
+        const int size = c.normalCursor ? kCursorSize / half : kCursorSize;  // screen pixels
+        int stale = 0;
+        for (int y = top; y < top + size && y < frameHeight(); ++y)
+            for (int x = left; x < left + size; ++x) stale += screen[size_t(y * width + x)] != 9;
+        EXPECT_EQ(stale, 0) << c.name;
+        EXPECT_NE(screen[size_t((2 * c.toY / half) * width + c.toX / half)], 9) << c.name << ": the cursor's new place";
+    }
+}
+
 TEST(Cursor, UpdateWaitsForAMoveOrARedrawRequest) {
     GraphicsMachine g(kVesaMode);
     resetCursor();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -71,6 +72,9 @@ struct GamePortState {
 };
 
 KeyboardBuffer& keyboard();
+// Called when the program reads the shift state (int 16h 02h, 12h), as it does while it
+// waits for a modifier key alone; set by the terminal host.
+extern std::function<void()> shiftStateRead;
 MouseState& mouse();
 GamePortState& gamePort();
 

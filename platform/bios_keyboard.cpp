@@ -30,6 +30,8 @@ std::optional<uint16_t> KeyboardBuffer::pop() {
     return k;
 }
 
+std::function<void()> shiftStateRead;
+
 KeyboardBuffer& keyboard() {
     static KeyboardBuffer k;
     return k;
@@ -226,10 +228,12 @@ void keyboardService(Regs& r) {
     }
     case 0x02:
         m.poll();
+        if (shiftStateRead) shiftStateRead();
         r.setAl(uint8_t(kb.shiftState & 0x0F));
         return;
     case 0x12:
         m.poll();
+        if (shiftStateRead) shiftStateRead();
         // Low byte as function 02h; the high byte tells the left and right Ctrl and
         // Alt apart, which the hosts do not: both are reported as the left key.
         r.ax = uint16_t((kb.shiftState & 0x0F) | ((kb.shiftState & kShiftCtrl) ? 0x0100 : 0) |

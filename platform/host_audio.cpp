@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/audio_mix.h"
 #include "platform/internal.h"
 #include "platform/sound_hardware.h"
 #include "platform/speaker.h"
@@ -48,8 +49,6 @@ constexpr double kTargetLatency = 0.060;  // seconds queued ahead of the device
 // Room for the burst that follows a moment in which the program could not run.
 constexpr double kMaxLatency = 0.250;
 constexpr double kMaxRateAdjust = 0.005;
-constexpr int kFmGain = 2;
-constexpr int kSpeakerLevel = 5000;
 
 class AudioHost : public Host {
 public:
@@ -100,7 +99,7 @@ public:
                 speakerPhase_ -= std::floor(speakerPhase_);
                 v += speakerPhase_ < 0.5 ? kSpeakerLevel : -kSpeakerLevel;
             }
-            batch_.push_back(int16_t(std::clamp(v, -32768.0, 32767.0)));
+            batch_.push_back(deviceSample(v));
             position_ += step;
         }
         // Keep the latency steady: what does not fit is dropped from the oldest end.
@@ -122,7 +121,7 @@ private:
     }
 
     static double mix(const AudioTimeline& t, uint64_t slot) {
-        return double(t.dsp(slot)) + double(kFmGain * t.fm(slot));
+        return kDspLevel * double(t.dsp(slot)) + kFmLevel * double(t.fm(slot));
     }
 
     void fill(int16_t* out, size_t count) {

@@ -2,7 +2,8 @@
 // and positions, code page 852 drawn as UTF-8, only the cells that changed redrawn.
 // It takes the terminal over only once the program draws on the text screen, so the
 // console lines printed before stay as they are, and gives it back at a mode reset,
-// in graphics modes and at the end.
+// in graphics modes and at the end. While the program waits for a modifier key alone,
+// which a terminal cannot report, a note points to the text window.
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,8 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/bios.h"
 #include "platform/cp852.h"
 #include "platform/internal.h"
+#include "platform/machine.h"
 #include "platform/text_screen.h"
 
 namespace pc::internal {
@@ -29,6 +32,17 @@ void leaveOnSignal() {
     screenTaken = 0;
 }
 
+// Shown in the bottom line of the message area's frame (columns 5 to 73 of rows 0 to 2)
+// while the program reads the shift state, or on standard error when that frame is not
+// on the screen.
+constexpr std::string_view kModifierNote = " Shift, Ctrl, Alt alone: only in the text window (PC_TEXT=window) ";
+constexpr char kModifierReport[] =
+    "pc: a terminal cannot report Shift, Ctrl or Alt alone; they can be captured in the text "
+    "window (PC_TEXT=window)\n";
+constexpr int kFrameLeft = 5, kFrameRight = 73, kFrameBottom = 2, kNoteColumn = 7;
+// A shift-state read this recent means the program still waits for one.
+constexpr uint64_t kModifierWaitClocks = kPitHz / 2;
+
 // ANSI colour numbers of the PC's colours 0..7 (blue and red, cyan and brown swap).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -37,10 +51,12 @@ public:
     TextTerminal(Machine& m, TerminalOutput out, bool hookSignals)
         : m_(m), out_(std::move(out)), hookSignals_(hookSignals) {
         setTextScreenListener(this);
+        shiftStateRead = [this] { modifierAwaited(); };
     }
     ~TextTerminal() override {
         leave();
         setTextScreenListener(nullptr);
+        shiftStateRead = nullptr;
     }
 
     void pump() override {
@@ -101,7 +117,18 @@ private:
             attr_ = -1;
             termColumn_ = termRow_ = -1;
             cursorShown_ = false;
+            noteShown_ = false;
         }
+        bool room = waitsForAModifier() && frameBottomShown();
+        // The cells under a note that goes are drawn again below.
+        if (noteShown_ && !room) {
+            for (int i = 0; i < int(kModifierNote.size()); ++i) {
+                uint16_t& shown = shown_[kFrameBottom * kTextColumns + kNoteColumn + i];
+                shown = uint16_t(~textCell(kNoteColumn + i, kFrameBottom));
+            }
+            noteShown_ = false;
+        }
+
         for (int row = 0; row < kTextRows; ++row) {
             for (int column = 0; column < kTextColumns; ++column) {
                 uint16_t cell = textCell(column, row);
@@ -115,6 +142,7 @@ private:
                 ++termColumn_;
             }
         }
+        showModifierNote(room);
         bool drawn = !frame_.empty();
         valid_ = true;
         TextCursor c = textCursor();
@@ -132,8 +160,44 @@ private:
         if (!frame_.empty()) send(frame_);
     }
 
+    // The program reads the shift state: without the frame to show the note in, it is
+    // said on standard error, once.
+    void modifierAwaited() {
+        shiftReadAt_ = m_.now();
+        if (!fullScreen_ && !textScreenInUse()) return;
+        if (frameBottomShown() || noteReported_) return;
+        std::fflush(stdout);
+        std::fputs(kModifierReport, stderr);
+        noteReported_ = true;
+    }
+
+    bool waitsForAModifier() const { return shiftReadAt_ != kNever && m_.now() - shiftReadAt_ < kModifierWaitClocks; }
+
+    // The bottom line of the message area's frame, as the capture dialog draws it.
+    bool frameBottomShown() const {
+        if (uint8_t(textCell(kFrameLeft, kFrameBottom)) != 0xC8) return false;
+        if (uint8_t(textCell(kFrameRight, kFrameBottom)) != 0xBC) return false;
+        for (int column = kFrameLeft + 1; column < kFrameRight; ++column)
+            if (uint8_t(textCell(column, kFrameBottom)) != 0xCD) return false;
+        return true;
+    }
+
+    // Draws the note over the frame's bottom line once, in yellow on its background.
+    void showModifierNote(bool wanted) {
+        if (!wanted || noteShown_) return;
+        if (frame_.empty()) frame_ += "\x1b[?25l";
+        moveTo(kNoteColumn, kFrameBottom);
+        setAttribute(uint8_t((textCell(kNoteColumn, kFrameBottom) >> 8 & 0x70) | 0x0E));
+        frame_ += kModifierNote;
+        termColumn_ += int(kModifierNote.size());
+        noteShown_ = true;
+    }
+
     Machine& m_;
     bool fullScreen_ = false;
+    bool noteShown_ = false;     // the terminal shows the modifier note
+    bool noteReported_ = false;  // said once on standard error
+    uint64_t shiftReadAt_ = kNever;
     bool valid_ = false;  // shown_ holds what the terminal shows
     uint16_t shown_[kTextColumns * kTextRows] = {};
     int attr_ = -1;

@@ -7,18 +7,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/cp852.h"
 #include "platform/frame_changes.h"
+#include "platform/host_video.h"
+#include "platform/host_window_x11.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
 #include "platform/vga.h"
+#include "platform/window_fit.h"
+#include "platform/window_icon.h"
 
 namespace pc::internal {
 namespace {
+
+uint64_t presents = 0;
 
 // PC scan codes (set 1) of the SDL scancodes, by SDL scancode.
 uint8_t pcScanCode(SDL_Scancode s) {
@@ -100,7 +108,7 @@ public:
         bool text = !graphics && config_.text == TextDisplay::Window && renderTextScreen;
         if ((graphics || text) && !window_ && !failed_) open();
         if (!(graphics || text) && window_) close();
-        if (!window_) return;
+        if (!window_ || minimised_ || covered_) return;
         auto now = std::chrono::steady_clock::now();
         if (now - lastPresent_ < refreshInterval_) return;
         lastPresent_ = now;
@@ -114,7 +122,8 @@ public:
 
 private:
     void open() {
-        int w = 320 * config_.scale, h = (config_.aspect ? 240 : 200) * config_.scale;
+        if (!scale_) scale_ = firstScale();
+        int w = 320 * scale_, h = (config_.aspect ? 240 : 200) * scale_;
         Uint32 flags = SDL_WINDOW_RESIZABLE | (config_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_ = SDL_CreateWindow("KORVANDA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) {
@@ -125,6 +134,11 @@ private:
         // No vertical sync: presenting must never hold the program up.
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        // After the renderer, which may have made the window anew for its context.
+        SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
+        setIcon();
+        watchCovering(window_);
+        minimised_ = covered_ = false;
         SDL_DisplayMode mode;
         int hz = 60;
         if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
@@ -134,6 +148,49 @@ private:
         SDL_StartTextInput();
         lastPresent_ = {};
         changes_.invalidate();
+    }
+
+    // PC_SCALE, or the largest scale below it whose window fits the usable desktop (also
+    // in full screen, for the window that Alt+Enter goes back to).
+    int firstScale() const {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return config_.scale;
+        int scale = fittingScale(config_.scale, config_.aspect, usable.w, usable.h);
+        if (scale < config_.scale)
+            std::fprintf(stderr, "pc: PC_SCALE=%d does not fit the desktop of %d x %d; the window opens at scale %d\n",
+                         config_.scale, usable.w, usable.h, scale);
+        return scale;
+    }
+
+    void setIcon() {
+        std::vector<uint32_t> pixels = windowIcon();
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                               kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    // Minimised, hidden or fully covered: nothing is drawn until the window shows again.
+    void noteVisibility(const SDL_WindowEvent& w) {
+        switch (w.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: covered_ = false; [[fallthrough]];
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            minimised_ = false;
+            redrawAll();
+            break;
+        default: break;
+        }
+    }
+    void noteCovering(const SDL_Event& e) {
+        Covering c = coveringReport(e);
+        if (c == Covering::NoReport) return;
+        covered_ = c == Covering::Covered;
+        if (!covered_) redrawAll();
     }
 
     void close() {
@@ -189,6 +246,7 @@ private:
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
+        ++presents;
     }
 
     bool inputFromWindow() const { return !m_.impl().scripted; }
@@ -200,18 +258,22 @@ private:
             case SDL_QUIT: m_.pressPowerButton(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) m_.pressPowerButton();
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    redrawAll();
+                if (e.window.windowID == SDL_GetWindowID(window_)) {
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        redrawAll();
+                    noteVisibility(e.window);
+                }
                 break;
             case SDL_KEYDOWN: keyDown(e.key); break;
             case SDL_KEYUP:
                 if (inputFromWindow()) setShiftState();
                 break;
             case SDL_TEXTINPUT: textTyped(e.text.text); break;
-            case SDL_MOUSEMOTION: mouseMoved(e.motion.x, e.motion.y); break;
+            case SDL_SYSWMEVENT: noteCovering(e); break;
+            case SDL_MOUSEMOTION: mouseMoved(); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                mouseMoved(e.button.x, e.button.y);
+                mouseMoved();
                 mouseButton(e.button);
                 break;
             default: break;
@@ -248,15 +310,18 @@ private:
         }
     }
 
-    void mouseMoved(int x, int y) {
+    void mouseMoved() {
         if (!inputFromWindow() || !textureW_) return;
-        // Events come in the renderer's logical coordinates.
-        int logicalW = 0, logicalH = 0;
+        int logicalW = 0, logicalH = 0, windowW = 0, windowH = 0, x = 0, y = 0;
         SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+        SDL_GetWindowSize(window_, &windowW, &windowH);
         if (logicalW <= 0 || logicalH <= 0) return;
+        // In window coordinates: a point in a black bar goes to the picture's edge.
+        SDL_GetMouseState(&x, &y);
+        DriverPoint p = driverPointer(x, y, pictureRect(windowW, windowH, logicalW, logicalH));
         auto& ms = mouse();
-        ms.x = std::clamp(x * 640 / logicalW, 0, 639);
-        ms.y = std::clamp(y * 200 / logicalH, 0, 199);
+        ms.x = p.x;
+        ms.y = p.y;
     }
 
     // Taken from the event, not from the state after the batch, so a quick tap shows.
@@ -287,6 +352,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     bool failed_ = false;
+    bool minimised_ = false, covered_ = false;
+    int scale_ = 0;  // chosen when the window first opens
     ScreenImage image_;
     FrameChanges changes_;
     std::chrono::steady_clock::time_point lastPresent_{};
@@ -295,8 +362,16 @@ private:
 
 }  // namespace
 
+uint64_t windowPresents() { return presents; }
+
 void attachVideoHost(Machine& m) {
     if (m.config().display != DisplayMode::Window) return;
+    // The window manager's class and name of the window: a hint for newer SDL, the
+    // variable for SDL 2.26, which reads only that; a class the user set stays.
+    for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+        setenv(name, "korvanda", 0);
+        SDL_SetHint(name, std::getenv(name));
+    }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

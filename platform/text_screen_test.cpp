@@ -421,3 +421,69 @@ TEST(TextTerminal, TakesTheTerminalOnlyOnceTheScreenIsUsedAndRedrawsChangedCells
     host->pump();
     EXPECT_EQ(out, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
 }
+
+// The capture dialog's frame over the message area, as the setup program draws it.
+void drawMessageFrame() {
+    in::setTextCell(5, 0, 0xC9, 0x07);
+    in::setTextCell(73, 0, 0xBB, 0x07);
+    in::setTextCell(5, 2, 0xC8, 0x07);
+    in::setTextCell(73, 2, 0xBC, 0x07);
+    for (int c = 6; c < 73; ++c) {
+        in::setTextCell(c, 0, 0xCD, 0x07);
+        in::setTextCell(c, 2, 0xCD, 0x07);
+    }
+    crt::gotoXY(8, 2);
+    crt::write("Stiskn");  // the screen is in use
+}
+
+void readShiftState() {
+    pc::Regs r;
+    r.setAh(0x12);
+    pc::intr(0x16, r);
+}
+
+// A terminal cannot report a modifier key alone: while the program waits for one, the
+// frame's bottom line says where it can be captured; the frame comes back afterwards.
+TEST(TextTerminal, WaitingForAModifierAloneShowsWhereItCanBeCaptured) {
+    TestMachine t;
+    std::string out;
+    auto host = in::makeTextTerminal(t.machine(), [&](std::string_view s) { out += s; });
+    drawMessageFrame();
+    host->pump();
+    EXPECT_EQ(out.find("PC_TEXT=window"), std::string::npos);  // nobody asked yet
+
+    out.clear();
+    readShiftState();
+    ::testing::internal::CaptureStderr();
+    host->pump();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::string note = " Shift, Ctrl, Alt alone: only in the text window (PC_TEXT=window) ";
+    EXPECT_NE(out.find("\x1b[3;8H\x1b[0;93;40m" + note), std::string::npos) << out;
+    out.clear();
+    readShiftState();
+    host->pump();
+    EXPECT_EQ(out, "");  // shown once, not again on every pass
+
+    // The waiting is over: the frame's line is drawn again where the note was.
+    t.machine().advance(pc::kPitHz);
+    host->pump();
+    std::string line;
+    for (size_t i = 0; i < note.size(); ++i) line += "═";
+    EXPECT_NE(out.find("\x1b[3;8H\x1b[0;37;40m" + line), std::string::npos) << out;
+}
+
+TEST(TextTerminal, WithoutTheFrameTheNoteGoesToStandardErrorOnce) {
+    TestMachine t;
+    std::string out;
+    auto host = in::makeTextTerminal(t.machine(), [&](std::string_view s) { out += s; });
+    crt::write("Press a key");
+    ::testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 3; ++pass) {
+        readShiftState();
+        host->pump();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "pc: a terminal cannot report Shift, Ctrl or Alt alone; they can be captured in the text window "
+              "(PC_TEXT=window)\n");
+    EXPECT_EQ(out.find("PC_TEXT=window"), std::string::npos);
+}

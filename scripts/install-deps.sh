@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev googletest libgtest-dev
+packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libadplug-dev googletest libgtest-dev
           libbenchmark-dev libfreetype-dev clang libclang-rt-14-dev fonts-dejavu-core imagemagick python3-pil xvfb)
 missing=()
 for p in "${packages[@]}"; do

@@ -453,6 +453,24 @@ TEST(SetupDialogs, KeyboardCapture) {
     EXPECT_EQ(cfg, expected);
 }
 
+// In a terminal, which cannot report Shift, Ctrl or Alt alone, the keyboard capture
+// says in its frame where they can be captured; other keys are captured as before.
+TEST(SetupDialogs, KeyboardCaptureInATerminalPointsToTheTextWindow) {
+    e2e::Folder f;
+    Script s(f);
+    s.key("Down", 5).open();
+    s.key("Enter").line("wait 40").key("F1");
+    s.key("Esc").saveAndEnd(5);
+    auto r = e2e::run(f, "frontend", {"/s"}, s.text(), {{"PC_TEXT", "terminal"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\x1b[3;8H\x1b[0;93;40m Shift, Ctrl, Alt alone: only in the text window (PC_TEXT=window) "),
+              std::string::npos);
+    EXPECT_EQ(r.err, "");
+    std::string cfg = f.read("korvanda.cfg");
+    ASSERT_EQ(cfg.size(), 222u);
+    EXPECT_EQ(uint8_t(cfg[20]) << 8 | uint8_t(cfg[21]), 256 + 59);  // F1
+}
+
 TEST(SetupDialogs, JoystickCalibrationAtRest) {
     struct Case {
         uint16_t x, y;               // the stick rests here through all four steps

@@ -1,10 +1,12 @@
 // The sound probe run headless: effects and music heard through the capture files,
-// and through the audio host on SDL's disk driver, without gaps.
+// and through the audio host on SDL's disk driver, without gaps; the demo's intro and
+// menu sounds over its music through the audio host, without clipping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,4 +79,75 @@ TEST(SoundProbe, AudioHostStreamIsContinuous) {
     for (size_t i = onset + rate / 10; i < onset + rate * 16 / 10; ++i)
         if (std::abs(int(s[i]) - int(s[i - 1])) > peak / 4) ++splices;
     EXPECT_EQ(splices, 0);
+}
+
+namespace {
+
+// The demo's intro with its sounds and music, then five moves of the main menu's
+// selection, each with its sound over the menu music, then quitting.
+const char* kIntroAndMenuSounds =
+    "wait 200\n"
+    "key Down\nwait 6\nkey Down\nwait 6\nkey Down\nwait 6\nkey Up\nwait 6\nkey Up\nwait 20\n"
+    "key Esc\n";
+
+std::vector<int16_t> deviceSamples(const std::string& raw) {
+    std::vector<int16_t> s(raw.size() / 2);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8);
+    return s;
+}
+
+bool haveDemo() { return std::filesystem::is_directory(e2e::demoFolder() + "/ZVUKY"); }
+
+}  // namespace
+
+// On the real clock through SDL's disk driver: the loudest the demo plays reaches the
+// device below full scale.
+TEST(DemoSound, IntroAndMenuSoundsOverTheMusicNeverReachFullScale) {
+    if (!haveDemo()) GTEST_SKIP() << "no demo folder at " << e2e::demoFolder();
+    e2e::Folder f;
+    std::filesystem::copy(e2e::demoFolder(), f.path(), std::filesystem::copy_options::recursive);
+    auto r = e2e::run(f, "frontend", {}, kIntroAndMenuSounds,
+                      {{"PC_CLOCK", "real"},
+                       {"PC_AUDIO", "1"},
+                       {"SDL_AUDIODRIVER", "disk"},
+                       {"SDL_DISKAUDIOFILE", f.beside("device.raw")}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<int16_t> s = deviceSamples(f.readBeside("device.raw"));
+    ASSERT_GT(s.size(), size_t(48000 * 10));  // the intro alone is longer
+    int peak = 0, fullScale = 0;
+    for (int16_t v : s) {
+        peak = std::max(peak, std::abs(int(v)));
+        if (v >= 32767 || v <= -32767) ++fullScale;
+    }
+    EXPECT_EQ(fullScale, 0);
+    EXPECT_GT(peak, 8000);  // and it is heard
+}
+
+// The machine's captures do not depend on the audio host: on the virtual clock they
+// are the same bytes with the device playing as without it.
+TEST(DemoSound, CapturesAreTheSameWithTheAudioHostPlaying) {
+    if (!haveDemo()) GTEST_SKIP() << "no demo folder at " << e2e::demoFolder();
+    std::string dac[2], fm[2];
+    for (int audio : {0, 1}) {
+        e2e::Folder f;
+        std::filesystem::copy(e2e::demoFolder(), f.path(), std::filesystem::copy_options::recursive);
+        std::map<std::string, std::string> env = {{"PC_AUDIO", audio ? "1" : "0"},
+                                                  {"PC_DAC_WAV", f.beside("dac.wav")},
+                                                  {"PC_FM_WAV", f.beside("fm.wav")}};
+        if (audio) {
+            env["SDL_AUDIODRIVER"] = "disk";
+            env["SDL_DISKAUDIOFILE"] = f.beside("device.raw");
+        }
+        auto r = e2e::run(f, "frontend", {}, kIntroAndMenuSounds, env);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        dac[audio] = f.readBeside("dac.wav");
+        fm[audio] = f.readBeside("fm.wav");
+        if (audio) {
+            EXPECT_FALSE(f.readBeside("device.raw").empty());
+        }
+    }
+    ASSERT_GT(dac[0].size(), 44u);
+    ASSERT_GT(fm[0].size(), 44u);
+    EXPECT_TRUE(dac[0] == dac[1]) << "the DSP's capture changed with the device playing";
+    EXPECT_TRUE(fm[0] == fm[1]) << "the FM chip's capture changed with the device playing";
 }
