@@ -1,8 +1,28 @@
+#include <cstdio>
+#include <string>
+
 #include "frontend/startup.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/program_info.h"
 
 namespace {
+
+// Started in a folder without the menus' pictures: one line names the folder and where
+// the demo data lives; the program then goes on as usual.
+void reportMissingData() {
+    std::string setup = pc::dos::paramStr(1);
+    if (setup == "/s" || setup == "/S" || pc::dos::directoryExists("GRAFIKA")) return;
+    std::string folder = pc::dos::hostPath(pc::dos::currentDirectory());
+    std::string demo = pc::demoContentFolder();
+    std::fflush(stdout);
+    if (demo.empty())
+        std::fprintf(stderr, "frontend: %s has no GRAFIKA folder; start frontend in the folder of its data\n",
+                     folder.c_str());
+    else
+        std::fprintf(stderr, "frontend: %s has no GRAFIKA folder; the demo data lives in %s\n", folder.c_str(),
+                     demo.c_str());
+}
 
 constexpr pc::ProgramInfo kInfo{"frontend", R"(Usage: frontend
        frontend /s
@@ -42,5 +62,8 @@ Exit codes:
 
 int main(int argc, char** argv) {
     if (pc::answerInfoRequest(argc, argv, kInfo)) return 0;
-    return pc::runProgram(argc, argv, [] { runFrontend(); });
+    return pc::runProgram(argc, argv, [] {
+        reportMissingData();
+        runFrontend();
+    });
 }

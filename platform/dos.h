@@ -89,6 +89,7 @@ void writeErrorLine(std::string_view cp852);
 struct ExitState {
     int code = 0;
     bool runtimeError = false;
+    bool inputEnded = false;  // the keyboard's input ended while the program waited for it
 };
 using ExitStep = std::function<void(ExitState&)>;
 void addExitStep(ExitStep step);

@@ -94,7 +94,7 @@ public:
     ~VideoWindow() override { close(); }
 
     void pump() override {
-        handleEvents();
+        if (videoReady_) handleEvents();
         bool graphics = videoCard().mode != ScreenMode::Text;
         bool text = !graphics && config_.text == TextDisplay::Window && renderTextScreen;
         if ((graphics || text) && !window_ && !failed_) open();
@@ -108,16 +108,31 @@ public:
 
     void shutdown() override {
         close();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoReady_ = false;
     }
 
 private:
+    // SDL's video starts when the first window is needed: programs that never show
+    // one do not pay for it. Without a display, one line says so.
+    bool startVideo() {
+        if (videoReady_) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "pc: no display can be opened (%s); running headless\n", SDL_GetError());
+            failed_ = true;
+            return false;
+        }
+        videoReady_ = true;
+        return true;
+    }
+
     void open() {
+        if (!startVideo()) return;
         int w = 320 * config_.scale, h = (config_.aspect ? 240 : 200) * config_.scale;
         Uint32 flags = SDL_WINDOW_RESIZABLE | (config_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_ = SDL_CreateWindow("KORVANDA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) {
-            std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "pc: no window can be opened (%s); running headless\n", SDL_GetError());
             failed_ = true;
             return;
         }
@@ -268,6 +283,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     bool failed_ = false;
+    bool videoReady_ = false;
     ScreenImage image_;
     std::chrono::steady_clock::time_point lastPresent_{};
     std::chrono::steady_clock::duration refreshInterval_ = std::chrono::milliseconds(16);
@@ -280,10 +296,6 @@ void attachVideoHost(Machine& m) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "pc: no window (%s); running without one\n", SDL_GetError());
-        return;
-    }
     m.addHost(std::make_unique<VideoWindow>(m));
 }
 

@@ -37,6 +37,7 @@ struct Machine::Impl {
     InputScript script;
     bool scripted = false;
     bool scriptDrained = false;
+    bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
     uint64_t drainedAt = 0;
 };
 

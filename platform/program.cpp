@@ -48,6 +48,7 @@ int runProgram(int argc, char** argv, const std::function<void()>& program) {
                 if (e.powerOff) throw;
                 state.code = e.code;
                 state.runtimeError = e.runtimeError;
+                state.inputEnded = e.inputEnded;
             }
             internal::runExitSteps(state);
             code = state.code;

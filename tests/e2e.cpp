@@ -57,8 +57,11 @@ std::string demoFolder() {
     return std::string(build ? build : ".") + "/demo";
 }
 
-Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-        const std::string& script, const std::map<std::string, std::string>& extra) {
+namespace {
+
+Run runProgram(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+               const std::string& script, const std::string& stdinPath,
+               const std::map<std::string, std::string>& extra) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -95,7 +98,7 @@ Run run(const Folder& folder, const std::string& programName, const std::vector<
     std::string outPath = folder.beside("stdout"), errPath = folder.beside("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
@@ -110,6 +113,20 @@ Run run(const Folder& folder, const std::string& programName, const std::vector<
     r.out = readFile(outPath);
     r.err = readFile(errPath);
     return r;
+}
+
+}  // namespace
+
+Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+        const std::string& script, const std::map<std::string, std::string>& extra) {
+    return runProgram(folder, programName, args, script, "/dev/null", extra);
+}
+
+Run runWithInput(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+                 const std::string& input, const std::map<std::string, std::string>& extra) {
+    std::string path = folder.beside("stdin");
+    std::ofstream(path, std::ios::binary) << input;
+    return runProgram(folder, programName, args, "", path, extra);
 }
 
 }  // namespace e2e
