@@ -73,7 +73,7 @@ private:
 // Something the host would hear: the DSP playing, a key on the FM chip (a melodic
 // channel or a rhythm instrument), the speaker's tone.
 bool soundStarted(SoundHardware& hw) {
-    if (speakerTone() != 0) return true;
+    if (speakerHasSounded()) return true;
     if (SoundBlaster* sb = hw.soundBlaster(); sb && sb->playing()) return true;
     if (Opl2* opl = hw.opl()) {
         for (int channel = 0; channel < 9; ++channel)

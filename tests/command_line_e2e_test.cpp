@@ -2,6 +2,7 @@
 // standard input that ends while a text-mode program waits for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -106,6 +107,37 @@ TEST(CommandLine, EndOfStandardInputEndsTextModePrograms) {
         EXPECT_EQ(r.err, "pc: standard input ended\n");
         EXPECT_EQ(snapshot(f), before);
     }
+}
+
+// As on a desktop without a sound device: a display is named (none answers) and SDL's
+// audio driver has no device. Programs that make no sound open neither.
+const std::map<std::string, std::string> kDesktopWithoutSound = {
+    {"PC_DISPLAY", ""}, {"PC_AUDIO", ""}, {"PC_TEXT", ""}, {"DISPLAY", ":97"}, {"SDL_AUDIODRIVER", "alsa"}};
+
+TEST(CommandLine, ToolsThatMakeNoSoundPrintNothing) {
+    e2e::Folder f;
+    fillFolder(f);
+    for (const char* tool : {"pcx2obr", "pal2ssp"}) {
+        auto r = e2e::run(f, tool, {}, "", kDesktopWithoutSound);
+        EXPECT_EQ(r.exitCode, 0) << tool;
+        EXPECT_EQ(r.out + r.err, "") << tool;
+    }
+    EXPECT_TRUE(f.exists("PIC.obr"));
+    EXPECT_TRUE(f.exists("MENU.ssp"));
+}
+
+TEST(CommandLine, AMissingAudioDeviceIsToldOnceInOneLine) {
+    e2e::Folder f;
+    f.write("INTRO/logo.obr", fixtures::solidObr(2, 2, 1));
+    auto env = kDesktopWithoutSound;
+    env["PC_AUDIO"] = "1";
+    env["PC_DISPLAY"] = "headless";
+    // Two beeps of ssvmaker's "show pictures" and "clear picture".
+    auto r = e2e::run(f, "ssvmaker", {"INTRO"}, "key 4\nwait 5\nkey 5\nwait 5\nkey 0\n", env);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.rfind("pc: no audio device (", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("); the sound is not heard\n"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, TypedInputOnAPipeStillWorks) {
