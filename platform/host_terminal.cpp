@@ -19,6 +19,7 @@
 #include "platform/cp852.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
+#include "platform/text_screen.h"
 
 namespace pc::internal {
 namespace {
@@ -140,6 +141,7 @@ private:
                 pending_.erase(0, 2);
                 continue;
             }
+            if (c == 0x0C) requestTextRepaint();  // Ctrl+L, and the key goes on to the program
             if (c == 0x7F || c == 0x08) {
                 key(biosKeyFromScan(0x0E, 0));
                 pending_.erase(0, 1);
