@@ -3,8 +3,6 @@
 // device's callback only reads it. The device is opened at the first sound, so a
 // program that makes none never touches it.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/quiet_stderr.h"
 #include "platform/sound_hardware.h"
 #include "platform/speaker.h"
 
@@ -45,29 +44,6 @@ private:
     std::vector<int16_t> buffer_;
     std::atomic<size_t> head_{0};
     std::atomic<size_t> tail_{0};
-};
-
-// Keeps what the audio libraries below SDL print (ALSA's configuration errors) off the
-// terminal while it lives: standard error goes to /dev/null.
-class QuietStandardError {
-public:
-    QuietStandardError() {
-        std::fflush(stderr);
-        saved_ = ::dup(STDERR_FILENO);
-        int null = ::open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStandardError() {
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStandardError(const QuietStandardError&) = delete;
-    QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-private:
-    int saved_ = -1;
 };
 
 // Something the host would hear: the DSP playing, a key on the FM chip (a melodic

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/bios.h"
 #include "platform/cp852.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
+#include "platform/quiet_stderr.h"
 #include "platform/vga.h"
 
 namespace pc::internal {
@@ -117,8 +120,24 @@ private:
     // one do not pay for it. Without a display, one line says so.
     bool startVideo() {
         if (videoReady_) return true;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "pc: no display can be opened (%s); running headless\n", SDL_GetError());
+        int failed;
+        {
+            QuietStandardError quiet;
+            failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
+        std::string reason = failed != 0 ? SDL_GetError() : "";
+        // Without a display SDL falls back to drawing off the screen, where nobody sees
+        // the window: that counts as no display unless SDL_VIDEODRIVER asks for it.
+        const char* driver = failed == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            reason = std::string("only SDL's ") + driver + " driver";
+            failed = -1;
+        }
+        if (failed != 0) {
+            std::fprintf(stderr, "pc: no display can be opened (%s); running headless\n", reason.c_str());
             failed_ = true;
             return false;
         }

@@ -140,6 +140,29 @@ TEST(CommandLine, AMissingAudioDeviceIsToldOnceInOneLine) {
     EXPECT_NE(r.err.find("); the sound is not heard\n"), std::string::npos) << r.err;
 }
 
+TEST(CommandLine, TheFrontEndWithoutItsDataSaysWhereTheDemoLives) {
+    e2e::Folder f;
+    auto r = e2e::run(f, "frontend", {}, "wait 1\n");
+    std::string demo = fs::weakly_canonical(e2e::demoFolder()).string();
+    std::string line = "frontend: " + f.path() + " has no GRAFIKA folder; the demo data lives in " + demo + "\n";
+    EXPECT_EQ(r.err.rfind(line, 0), 0u) << r.err << "expected: " << line;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << "and the script's end: " << r.err;
+    // The setup program needs no pictures: no word of them.
+    auto setup = e2e::run(f, "frontend", {"/s"}, "wait 1\n");
+    EXPECT_EQ(setup.err.find("GRAFIKA"), std::string::npos) << setup.err;
+}
+
+TEST(CommandLine, AWindowWithoutADisplayIsToldInOneLineAndTheRunGoesOnHeadless) {
+    e2e::Folder f;
+    fs::copy(e2e::demoFolder(), f.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto r = e2e::run(f, "frontend", {}, "wait 30\nkey F10\nwait 5\n",
+                      {{"PC_DISPLAY", "window"}, {"DISPLAY", ":97"}});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err.rfind("pc: no display can be opened (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("); running headless\npc: input script ended\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(f.exists("ss00000.bmp"));
+}
+
 TEST(CommandLine, TypedInputOnAPipeStillWorks) {
     e2e::Folder f;
     auto r = e2e::runWithInput(f, "textdef", {}, "Dlouhy\rKratky\r");
