@@ -1,4 +1,7 @@
 // The BIOS game-port service, int 15h function 84h.
+#include <functional>
+#include <utility>
+
 #include "platform/bios.h"
 #include "platform/cpu.h"
 #include "platform/internal.h"
@@ -8,6 +11,7 @@ namespace pc::internal {
 namespace {
 
 bool stickPresent = false;
+std::function<void()> beforeFirstRead;
 
 void systemService(Regs& r) {
     if (r.ah() != 0x84) {
@@ -15,6 +19,7 @@ void systemService(Regs& r) {
         r.setAh(0x86);  // function not supported
         return;
     }
+    if (beforeFirstRead) std::exchange(beforeFirstRead, nullptr)();
     Machine::get().poll();
     inputPolled();
     auto& g = gamePort();
@@ -42,8 +47,11 @@ void systemService(Regs& r) {
 
 void setStickPresent(bool present) { stickPresent = present; }
 
+void atFirstGamePortRead(std::function<void()> step) { beforeFirstRead = std::move(step); }
+
 void installJoystickBios(Machine& m) {
     stickPresent = m.config().joystick;
+    beforeFirstRead = nullptr;
     setVector(0x15, installBiosCode(systemService));
 }
 

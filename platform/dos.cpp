@@ -280,6 +280,14 @@ void writeConsoleLine(std::string_view cp852) {
     if (m.consoleToScreen) m.consoleToScreen(line);
 }
 
+void writeErrorLine(std::string_view cp852) {
+    std::fflush(stdout);
+    std::string utf8 = cp852ToUtf8(cp852);
+    utf8 += '\n';
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fflush(stderr);
+}
+
 void addExitStep(ExitStep step) { state().exitSteps.push_back(std::move(step)); }
 
 void terminate(int code) { throw ProgramExit{code, false, false}; }

@@ -81,12 +81,15 @@ std::string paramStr(int index);
 // Console output (standard output, code page 852 shown as UTF-8).
 void writeConsole(std::string_view cp852);
 void writeConsoleLine(std::string_view cp852);
+// A line on the standard error device (handle 2), for the tools' own reports.
+void writeErrorLine(std::string_view cp852);
 
 // Program end (4Ch). Exit steps run in reverse order of registration; a step may read
 // and change the exit code. A run-time error is flagged so a step can tell it apart.
 struct ExitState {
     int code = 0;
     bool runtimeError = false;
+    bool inputEnded = false;  // the keyboard's input ended while the program waited for it
 };
 using ExitStep = std::function<void(ExitState&)>;
 void addExitStep(ExitStep step);

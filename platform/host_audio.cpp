@@ -1,16 +1,19 @@
 // The audio host (SDL2): the DSP, the FM chip and the speaker mixed and resampled to
 // the device's rate. The program's thread fills a lock-free queue at each pump; the
-// device's callback only reads it.
+// device's callback only reads it. The device is opened at the first sound, so a
+// program that makes none never touches it.
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/audio_mix.h"
 #include "platform/internal.h"
+#include "platform/quiet_stderr.h"
 #include "platform/sound_hardware.h"
 #include "platform/speaker.h"
 
@@ -44,6 +47,20 @@ private:
     std::atomic<size_t> tail_{0};
 };
 
+// Something the host would hear: the DSP playing, a key on the FM chip (a melodic
+// channel or a rhythm instrument), the speaker's tone.
+bool soundStarted(SoundHardware& hw) {
+    if (speakerHasSounded()) return true;
+    if (SoundBlaster* sb = hw.soundBlaster(); sb && sb->playing()) return true;
+    if (Opl2* opl = hw.opl()) {
+        for (int channel = 0; channel < 9; ++channel)
+            if (opl->registerValue(uint8_t(0xB0 + channel)) & 0x20) return true;
+        uint8_t rhythm = opl->registerValue(0xBD);
+        if ((rhythm & 0x20) && (rhythm & 0x1F)) return true;
+    }
+    return false;
+}
+
 constexpr double kSlotsPerSecond = double(kPitHz) / double(kClocksPerSlot);
 constexpr double kTargetLatency = 0.060;  // seconds queued ahead of the device
 // Room for the burst that follows a moment in which the program could not run.
@@ -54,7 +71,27 @@ class AudioHost : public Host {
 public:
     explicit AudioHost(SoundHardware& hw) : hw_(hw), queue_(size_t(1) << 16) { batch_.reserve(4096); }
 
-    // Opens the device, paused; false when there is none.
+    // Opens the device once the program first makes a sound; a missing device is told
+    // once, in one line.
+    bool openAtFirstSound() {
+        if (device_) return true;
+        if (triedToOpen_ || !soundStarted(hw_)) return false;
+        triedToOpen_ = true;
+        std::string reason;
+        {
+            QuietStandardError quiet;
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                reason = SDL_GetError();
+            } else if (!open()) {
+                reason = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+        if (!reason.empty()) std::fprintf(stderr, "pc: no audio device (%s); the sound is not heard\n", reason.c_str());
+        return device_ != 0;
+    }
+
+    // Opens the device and starts it; false when there is none.
     bool open() {
         SDL_AudioSpec want{}, have{};
         want.freq = 48000;
@@ -78,6 +115,7 @@ public:
     }
 
     void pump() override {
+        if (!openAtFirstSound()) return;
         hw_.renderUpToNow();
         const AudioTimeline& t = hw_.timeline();
         double end = double(t.finished);
@@ -110,7 +148,9 @@ public:
     }
 
     void shutdown() override {
-        if (device_) SDL_CloseAudioDevice(device_);
+        if (!device_) return;
+        QuietStandardError quiet;
+        SDL_CloseAudioDevice(device_);
         device_ = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -136,6 +176,7 @@ private:
 
     SoundHardware& hw_;
     SDL_AudioDeviceID device_ = 0;
+    bool triedToOpen_ = false;
     int rate_ = 48000;
     SampleQueue queue_;
     double step_ = 1;
@@ -152,17 +193,7 @@ void attachAudioHost(Machine& m) {
     if (!m.config().audio) return;
     SoundHardware* hw = soundHardware();
     if (!hw) return;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "pc: no audio device (%s)\n", SDL_GetError());
-        return;
-    }
-    auto host = std::make_unique<AudioHost>(*hw);
-    if (!host->open()) {
-        std::fprintf(stderr, "pc: no audio device (%s)\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    m.addHost(std::move(host));
+    m.addHost(std::make_unique<AudioHost>(*hw));
 }
 
 }  // namespace pc::internal

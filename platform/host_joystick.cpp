@@ -1,5 +1,8 @@
-// The host's joystick through SDL2, on the game port.
+// The host's joystick through SDL2, on the game port. SDL's joystick support starts at
+// the program's first game-port read, so programs that never read it do not pay for it.
 #include <SDL.h>
+
+#include <functional>
 
 #include "platform/bios.h"
 #include "platform/internal.h"
@@ -8,6 +11,7 @@
 namespace pc::internal {
 
 void setStickPresent(bool present);
+void atFirstGamePortRead(std::function<void()> step);
 
 namespace {
 
@@ -38,12 +42,8 @@ private:
     SDL_Joystick* stick_;
 };
 
-}  // namespace
-
-void attachHostJoystick(Machine& m) {
+void openHostJoystick(Machine& m) {
     const MachineConfig& c = m.config();
-    if (!c.inputScript.empty()) return;
-    if (!c.joystickFromHost && !c.joystick) return;
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     SDL_Joystick* j = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
     if (!j) {
@@ -51,7 +51,18 @@ void attachHostJoystick(Machine& m) {
         return;
     }
     if (c.joystickFromHost) setStickPresent(true);
-    m.addHost(std::make_unique<HostJoystick>(j));
+    auto host = std::make_unique<HostJoystick>(j);
+    host->pump();  // the first read sees the stick as it is
+    m.addHost(std::move(host));
+}
+
+}  // namespace
+
+void attachHostJoystick(Machine& m) {
+    const MachineConfig& c = m.config();
+    if (!c.inputScript.empty()) return;
+    if (!c.joystickFromHost && !c.joystick) return;
+    atFirstGamePortRead([&m] { openHostJoystick(m); });
 }
 
 }  // namespace pc::internal

@@ -1,11 +1,14 @@
 // The terminal's keyboard for text-mode programs: raw mode, escape sequences of
-// common terminals to BIOS key words, UTF-8 to code page 852.
+// common terminals to BIOS key words, UTF-8 to code page 852. Without a terminal, a
+// pipe or file on standard input types the same way; its end ends the program once
+// every key has been taken.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "platform/cp852.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
+#include "platform/text_screen.h"
 
 namespace pc::internal {
 namespace {
@@ -47,8 +51,8 @@ constexpr Sequence kSequences[] = {
 
 class TerminalKeyboard : public Host {
 public:
-    TerminalKeyboard() {
-        if (tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
+    explicit TerminalKeyboard(bool terminal) {
+        if (terminal && tcgetattr(STDIN_FILENO, &savedTermios) == 0) {
             termios raw = savedTermios;
             raw.c_lflag &= tcflag_t(~(ICANON | ECHO | IEXTEN));
             raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR));
@@ -66,16 +70,33 @@ public:
 
     void pump() override {
         char buf[256];
-        for (;;) {
+        while (!ended_) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) break;
+            if (p.revents & POLLNVAL) {
+                ended_ = true;  // closed
+                break;
+            }
             ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) break;
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+            if (n <= 0) {
+                ended_ = true;  // at its end, or hung up
+                break;
+            }
             pending_.append(buf, size_t(n));
             lastInput_ = std::chrono::steady_clock::now();
         }
         flushQueued();
         parse();
+        if (ended_ && !pending_.empty() && pending_[0] == 0x1B) {
+            pending_.erase(0, 1);  // a lone ESC at the end is the Esc key
+            key(biosKeyFromScan(0x01, 0));
+            parse();
+        }
+        if (ended_ && pending_.empty() && queued_.empty() && !reported_) {
+            reported_ = true;
+            keyboardInputEnded();
+        }
     }
 
 private:
@@ -112,6 +133,7 @@ private:
                 pending_.erase(0, 2);
                 continue;
             }
+            if (c == 0x0C) requestTextRepaint();  // Ctrl+L, and the key goes on to the program
             if (c == 0x7F || c == 0x08) {
                 key(biosKeyFromScan(0x0E, 0));
                 pending_.erase(0, 1);
@@ -172,14 +194,18 @@ private:
 
     std::string pending_;
     std::deque<uint16_t> queued_;
+    bool ended_ = false;
+    bool reported_ = false;
     std::chrono::steady_clock::time_point lastInput_;
 };
 
 }  // namespace
 
 void attachTerminalKeyboard(Machine& m) {
-    if (!isatty(STDIN_FILENO)) return;
-    m.addHost(std::make_unique<TerminalKeyboard>());
+    bool terminal = isatty(STDIN_FILENO);
+    // A window takes the keys: then only a terminal types as well.
+    if (!terminal && m.config().display == DisplayMode::Window) return;
+    m.addHost(std::make_unique<TerminalKeyboard>(terminal));
 }
 
 }  // namespace pc::internal

@@ -3,13 +3,19 @@
 // It takes the terminal over only once the program draws on the text screen, so the
 // console lines printed before stay as they are, and gives it back at a mode reset,
 // in graphics modes and at the end. While the program waits for a modifier key alone,
-// which a terminal cannot report, a note points to the text window.
+// which a terminal cannot report, a note points to the text window. A terminal smaller
+// than 80 x 25 gets a note of the size it must have, and the program waits until it
+// has it; a resize or Ctrl+L draws the whole screen again.
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/bios.h"
 #include "platform/cp852.h"
@@ -43,13 +49,29 @@ constexpr int kFrameLeft = 5, kFrameRight = 73, kFrameBottom = 2, kNoteColumn = 
 // A shift-state read this recent means the program still waits for one.
 constexpr uint64_t kModifierWaitClocks = kPitHz / 2;
 
+std::atomic<bool> repaintRequested{false};
+
+void onResize(int) { repaintRequested.store(true); }
+
+std::optional<TerminalSize> standardOutputSize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return std::nullopt;
+    return TerminalSize{ws.ws_col, ws.ws_row};
+}
+
+bool fitsTextScreen(const std::optional<TerminalSize>& s) {
+    return !s || (s->columns >= kTextColumns && s->rows >= kTextRows);
+}
+
+constexpr auto kSizePollInterval = std::chrono::milliseconds(100);
+
 // ANSI colour numbers of the PC's colours 0..7 (blue and red, cyan and brown swap).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class TextTerminal : public Host, public TextScreenListener {
 public:
-    TextTerminal(Machine& m, TerminalOutput out, bool hookSignals)
-        : m_(m), out_(std::move(out)), hookSignals_(hookSignals) {
+    TextTerminal(Machine& m, TerminalOutput out, TerminalSizeProbe size, bool hookSignals)
+        : m_(m), out_(std::move(out)), size_(std::move(size)), hookSignals_(hookSignals) {
         setTextScreenListener(this);
         shiftStateRead = [this] { modifierAwaited(); };
     }
@@ -64,7 +86,13 @@ public:
         bool wanted = textScreenInUse() && !graphics;
         if (wanted && !fullScreen_) enter();
         if (!wanted && fullScreen_) leave();
-        if (fullScreen_) draw();
+        if (!fullScreen_) return;
+        waitForRoom();
+        if (repaintRequested.exchange(false)) {
+            send("\x1b[0m\x1b[2J");
+            valid_ = false;
+        }
+        draw();
     }
     void shutdown() override {
         if (fullScreen_) draw();
@@ -93,6 +121,27 @@ private:
     }
 
     void send(std::string_view text) { out_(text); }
+
+    // Too small a terminal would show a cut screen that looks whole: say how big it
+    // must be, and hold the program until it is.
+    void waitForRoom() {
+        std::optional<TerminalSize> size = size_ ? size_() : std::nullopt;
+        if (fitsTextScreen(size)) return;
+        TerminalSize told{};
+        while (!fitsTextScreen(size)) {
+            if (size->columns != told.columns || size->rows != told.rows) {
+                told = *size;
+                send("\x1b[0m\x1b[2J\x1b[H\x1b[?25lThe text screen needs 80 x 25.\r\nThis terminal is " +
+                     std::to_string(told.columns) + " x " + std::to_string(told.rows) +
+                     ".\r\nEnlarge it to go on.");
+            }
+            std::this_thread::sleep_for(kSizePollInterval);
+            size = size_();
+        }
+        send("\x1b[0m\x1b[2J");
+        valid_ = false;
+        repaintRequested.store(false);
+    }
 
     void moveTo(int column, int row) {
         frame_ += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
@@ -205,14 +254,17 @@ private:
     TextCursor cursor_;
     bool cursorShown_ = false;
     TerminalOutput out_;
+    TerminalSizeProbe size_;
     bool hookSignals_;
     std::string frame_;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> makeTextTerminal(Machine& m, TerminalOutput out) {
-    return std::make_unique<TextTerminal>(m, std::move(out), false);
+void requestTextRepaint() { repaintRequested.store(true); }
+
+std::unique_ptr<Host> makeTextTerminal(Machine& m, TerminalOutput out, TerminalSizeProbe size) {
+    return std::make_unique<TextTerminal>(m, std::move(out), std::move(size), false);
 }
 
 void attachTextTerminal(Machine& m) {
@@ -220,7 +272,13 @@ void attachTextTerminal(Machine& m) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
     };
-    m.addHost(std::make_unique<TextTerminal>(m, toStdout, true));
+    struct sigaction resize {};
+    resize.sa_handler = onResize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &resize, nullptr);
+    repaintRequested.store(false);
+    m.addHost(std::make_unique<TextTerminal>(m, toStdout, standardOutputSize, true));
 }
 
 }  // namespace pc::internal

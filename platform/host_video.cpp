@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <string_view>
 
 #include "platform/bios.h"
 #include "platform/cp852.h"
@@ -19,6 +20,7 @@
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
+#include "platform/quiet_stderr.h"
 #include "platform/vga.h"
 #include "platform/window_fit.h"
 #include "platform/window_icon.h"
@@ -103,7 +105,7 @@ public:
     ~VideoWindow() override { close(); }
 
     void pump() override {
-        handleEvents();
+        if (videoReady_) handleEvents();
         bool graphics = videoCard().mode != ScreenMode::Text;
         bool text = !graphics && config_.text == TextDisplay::Window && renderTextScreen;
         if ((graphics || text) && !window_ && !failed_) open();
@@ -117,17 +119,48 @@ public:
 
     void shutdown() override {
         close();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoReady_ = false;
     }
 
 private:
+    // SDL's video starts when the first window is needed: programs that never show
+    // one do not pay for it. Without a display, one line says so.
+    bool startVideo() {
+        if (videoReady_) return true;
+        int failed;
+        {
+            QuietStandardError quiet;
+            failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        }
+        std::string reason = failed != 0 ? SDL_GetError() : "";
+        // Without a display SDL falls back to drawing off the screen, where nobody sees
+        // the window: that counts as no display unless SDL_VIDEODRIVER asks for it.
+        const char* driver = failed == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            reason = std::string("only SDL's ") + driver + " driver";
+            failed = -1;
+        }
+        if (failed != 0) {
+            std::fprintf(stderr, "pc: no display can be opened (%s); running headless\n", reason.c_str());
+            failed_ = true;
+            return false;
+        }
+        videoReady_ = true;
+        return true;
+    }
+
     void open() {
+        if (!startVideo()) return;
         if (!scale_) scale_ = firstScale();
         int w = 320 * scale_, h = (config_.aspect ? 240 : 200) * scale_;
         Uint32 flags = SDL_WINDOW_RESIZABLE | (config_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         window_ = SDL_CreateWindow("KORVANDA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!window_) {
-            std::fprintf(stderr, "pc: no window: %s\n", SDL_GetError());
+            std::fprintf(stderr, "pc: no window can be opened (%s); running headless\n", SDL_GetError());
             failed_ = true;
             return;
         }
@@ -354,6 +387,7 @@ private:
     bool failed_ = false;
     bool minimised_ = false, covered_ = false;
     int scale_ = 0;  // chosen when the window first opens
+    bool videoReady_ = false;
     ScreenImage image_;
     FrameChanges changes_;
     std::chrono::steady_clock::time_point lastPresent_{};
@@ -375,10 +409,6 @@ void attachVideoHost(Machine& m) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "pc: no window (%s); running without one\n", SDL_GetError());
-        return;
-    }
     m.addHost(std::make_unique<VideoWindow>(m));
 }
 

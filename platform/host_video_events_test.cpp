@@ -36,6 +36,11 @@ protected:
         machine_->impl().programRunning = true;
         breaks = 0;
         pc::setVector(0x23, pc::installCode([](pc::Regs&) { ++breaks; }));
+        // The window, and with it SDL's video and events, opens at the first graphics mode.
+        pc::Regs r;
+        r.ax = 0x0013;
+        pc::intr(0x10, r);
+        pollAWhile();
     }
     void TearDown() override {
         machine_.reset();

@@ -43,6 +43,10 @@ void runExitSteps(dos::ExitState& state);
 
 // Called by the keyboard, mouse and joystick services when the program asks for input.
 void inputPolled();
+// The exit code of a run whose input (script or standard input) ended first.
+inline constexpr int kInputEndedCode = 3;
+// The keyboard host read the end of standard input and has handed on every key.
+void keyboardInputEnded();
 // A BIOS service registered at F000:xxxx.
 FarPtr installBiosCode(Handler code);
 

@@ -183,13 +183,23 @@ void Machine::pressPowerButton() { powerButtonPressed = 1; }
 void internal::inputPolled() {
     Machine& m = Machine::get();
     auto& s = m.impl();
-    if (!s.scripted || s.interruptDepth > 0) return;
+    if (s.interruptDepth > 0) return;
+    if (s.keyboardInputEnded && keyboard().empty()) {
+        // Nothing can type any more: end as the script's end does, but through the
+        // exit steps, so a program can take back what it began.
+        std::fflush(stdout);
+        std::fprintf(stderr, "pc: standard input ended\n");
+        throw ProgramExit{kInputEndedCode, false, false, true};
+    }
+    if (!s.scripted) return;
     if (s.scriptDrained && keyboard().empty() && m.now() >= s.drainedAt + kScriptGraceClocks) {
         std::fflush(stdout);
         std::fprintf(stderr, "pc: input script ended\n");
-        m.powerOff(3);
+        m.powerOff(kInputEndedCode);
     }
 }
+
+void internal::keyboardInputEnded() { Machine::get().impl().keyboardInputEnded = true; }
 
 void Machine::pumpHosts() {
     Impl& s = *impl_;

@@ -70,6 +70,7 @@ struct ProgramExit {
     int code = 0;
     bool powerOff = false;      // switched off: no exit steps
     bool runtimeError = false;  // the file library's fatal error
+    bool inputEnded = false;    // standard input ended while the program waited for a key
 };
 
 // A port device: handles a range of I/O ports.

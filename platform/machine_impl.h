@@ -41,6 +41,7 @@ struct Machine::Impl {
     bool programRunning = false;
     bool powerButtonTaken = false;
     bool scriptDrained = false;
+    bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
     uint64_t drainedAt = 0;
 };
 

@@ -51,6 +51,7 @@ int runProgram(int argc, char** argv, const std::function<void()>& program) {
                 if (e.powerOff) throw;
                 state.code = e.code;
                 state.runtimeError = e.runtimeError;
+                state.inputEnded = e.inputEnded;
             }
             m.impl().programRunning = false;
             internal::runExitSteps(state);

@@ -10,5 +10,7 @@ namespace pc::internal {
 void setSpeakerTone(uint32_t hz);
 // The tone now sounding, 0 when off.
 uint32_t speakerTone();
+// Whether a tone has sounded since the start, however short.
+bool speakerHasSounded();
 
 }  // namespace pc::internal

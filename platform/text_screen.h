@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,7 +76,15 @@ void installTextWindow(Machine& m);
 // writing to standard output.
 void attachTextTerminal(Machine& m);
 using TerminalOutput = std::function<void(std::string_view)>;
-std::unique_ptr<Host> makeTextTerminal(Machine& m, TerminalOutput out);
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+};
+// The terminal's size now; none when it cannot be told (then it is taken as large enough).
+using TerminalSizeProbe = std::function<std::optional<TerminalSize>()>;
+std::unique_ptr<Host> makeTextTerminal(Machine& m, TerminalOutput out, TerminalSizeProbe size = {});
+// Ctrl+L or a resized terminal: the terminal host draws the whole text screen again.
+void requestTextRepaint();
 
 // The console library's state (window, attribute, pending scan code) back to its
 // start values; called for every new machine.

@@ -52,6 +52,55 @@ pc::Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     return r;
 }
 
+// A terminal of 60 x 20 would cut the screen off where nothing shows it: the program
+// is held with a note of the size it needs until the terminal has grown.
+TEST(TextTerminal, TooSmallATerminalIsToldTheSizeItNeedsAndHoldsTheProgramUntilItGrows) {
+    TestMachine t;
+    std::string out;
+    int probes = 0;
+    auto host = in::makeTextTerminal(
+        t.machine(), [&](std::string_view s) { out += s; },
+        [&]() -> std::optional<in::TerminalSize> {
+            ++probes;
+            if (probes == 1) return in::TerminalSize{60, 20};
+            if (probes == 2) return in::TerminalSize{80, 24};
+            return in::TerminalSize{100, 30};
+        });
+    crt::gotoXY(70, 25);
+    crt::write("Hi");
+    host->pump();
+    EXPECT_EQ(probes, 3);
+    EXPECT_NE(out.find("The text screen needs 80 x 25.\r\nThis terminal is 60 x 20.\r\nEnlarge it to go on."),
+              std::string::npos);
+    EXPECT_NE(out.find("This terminal is 80 x 24."), std::string::npos);
+    // Then the screen is drawn whole on a cleared terminal.
+    std::string shown = out.substr(out.rfind("\x1b[2J"));
+    EXPECT_NE(shown.find("\x1b[25;1H"), std::string::npos);
+    EXPECT_NE(shown.find("Hi"), std::string::npos);
+    out.clear();
+    host->pump();
+    EXPECT_EQ(out, "");
+}
+
+TEST(TextTerminal, ARepaintRequestDrawsEveryCellAgain) {
+    TestMachine t;
+    std::string out;
+    auto host = in::makeTextTerminal(t.machine(), [&](std::string_view s) { out += s; });
+    crt::write("Hi");
+    host->pump();
+    out.clear();
+    host->pump();
+    ASSERT_EQ(out, "");
+    in::requestTextRepaint();  // what Ctrl+L and SIGWINCH do
+    host->pump();
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_NE(out.find("Hi"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[25;1H"), std::string::npos) << "the last row too";
+    out.clear();
+    host->pump();
+    EXPECT_EQ(out, "");
+}
+
 }  // namespace
 
 TEST(TextScreen, StartsBlankWithTheCursorHome) {

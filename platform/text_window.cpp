@@ -1,6 +1,6 @@
 // The text screen drawn for the window host (PC_TEXT=window): 80 x 25 cells of 8 x 16
 // pixels in the 16 text colours, blinking characters and a blinking cursor. The
-// glyphs come from DejaVu Sans Mono, drawn at build time (fontgen/make_text_font).
+// glyphs are the PC console fonts' 8 x 16 bitmaps, taken at build time (fontgen/make_text_font).
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -70,13 +70,32 @@ TEST(TextWindow, CellsInTheirColours) {
             for (int x = 8; x < 24; ++x) EXPECT_EQ(image.pixels[size_t(y * 640 + 3 * 8 + x)], 7) << y;
         }
     }
-    int columnsThrough = 0;
+    // Two lines, of one or more columns each, from the top edge to the bottom edge.
+    int linesThrough = 0;
+    bool previous = false;
     for (int x = 0; x < 8; ++x) {
         bool top = image.pixels[size_t((24 * 16) * 640 + 79 * 8 + x)] == 15;
         bool bottom = image.pixels[size_t((24 * 16 + 15) * 640 + 79 * 8 + x)] == 15;
-        if (top && bottom) ++columnsThrough;
+        bool through = top && bottom;
+        if (through && !previous) ++linesThrough;
+        previous = through;
     }
-    EXPECT_EQ(columnsThrough, 2);  // two lines from the top edge to the bottom edge
+    EXPECT_EQ(linesThrough, 2);
+}
+
+// Console fonts that lack the double lines show the single ones in their place; the
+// window takes its frames from a font that has both.
+TEST(TextWindow, DoubleAndSingleLinesAreTheirOwnGlyphs) {
+    TestMachine t(windowText());
+    const uint8_t pairs[][2] = {{0xC9, 0xDA}, {0xCD, 0xC4}, {0xBA, 0xB3}, {0xBC, 0xD9}, {0xCE, 0xC5}};
+    for (int i = 0; i < 5; ++i) {
+        in::setTextCell(2 * i, 0, pairs[i][0], 0x07);
+        in::setTextCell(2 * i + 1, 0, pairs[i][1], 0x07);
+    }
+    in::ScreenImage image;
+    ASSERT_TRUE(in::renderTextScreen(image));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(cellPixels(image, 2 * i, 0), cellPixels(image, 2 * i + 1, 0)) << int(pairs[i][0]);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libadplug-dev googletest libgtest-dev
-          libbenchmark-dev libfreetype-dev clang libclang-rt-14-dev fonts-dejavu-core imagemagick python3-pil xvfb)
+          libbenchmark-dev libfreetype-dev clang libclang-rt-14-dev fonts-dejavu-core imagemagick python3-pil xvfb
+          console-setup-linux dpkg-dev groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

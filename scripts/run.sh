@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs and the demo content and starts the front end in the demo
 # folder: in a window where there is a display, otherwise on the scripted tour.
+# `scripts/run.sh /s` without a display starts the setup program in this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -13,19 +14,14 @@ if cmake --build "$build" --target help 2>/dev/null | grep -q '\bdemo\b'; then
   cmake --build "$build" --target demo
 fi
 mkdir -p "$demo"
-cd "$demo"
+frontend="$root/$build/bin/frontend"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${PC_INPUT:-}" ]; then
-  exec "$root/$build/bin/frontend" "$@"
+  cd "$demo"
+  exec "$frontend" "$@"
 fi
-shots="$root/$build/tour"
-rm -rf "$shots"
-mkdir -p "$shots"
-set +e
-PC_INPUT="$root/scripts/tour.pcinput" PC_DISPLAY=headless PC_AUDIO=0 PC_TEXT=none \
-  PC_DAC_WAV="$shots/dac.wav" PC_FM_WAV="$shots/fm.wav" PC_TEXT_DUMP="$shots/text.txt" \
-  "$root/$build/bin/frontend" "$@"
-code=$?
-set -e
-mv -f "$demo"/ss*.bmp "$shots"/ 2>/dev/null || true
-echo "frontend ended with exit code $code; the tour saved:"
-ls -1 "$shots"
+if [ "${1:-}" = "/s" ] || [ "${1:-}" = "/S" ]; then
+  cd "$demo"
+  exec "$frontend" "$@"
+fi
+
+bash "$root/scripts/tour.sh" "$demo" "$root/$build/bin" "$root/$build/tour" "$@"

@@ -156,6 +156,6 @@ void musicExitStep(pc::dos::ExitState& state) {
     pc::setVector(uint8_t(pc::driverInterruptNumber()), pc::FarPtr{0, 0});
     pc::setVector(0x09, savedKeyboardVector);
     pc::setVector(0x08, savedTimerVector);
-    // A normal end leaves with 0; a fatal error keeps its report and its code.
-    if (!state.runtimeError) state.code = 0;
+    // A normal end leaves with 0; a fatal error or the input's end keeps its code.
+    if (!state.runtimeError && !state.inputEnded) state.code = 0;
 }

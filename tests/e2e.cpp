@@ -57,13 +57,11 @@ std::string demoFolder() {
     return std::string(build ? build : ".") + "/demo";
 }
 
-Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-        const std::string& script, const std::map<std::string, std::string>& extra) {
-    return finish(folder, start(folder, programName, args, script, extra));
-}
+namespace {
 
-int start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-          const std::string& script, const std::map<std::string, std::string>& extra) {
+int startProgram(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+                 const std::string& script, const std::string& stdinPath,
+                 const std::map<std::string, std::string>& extra) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -100,7 +98,7 @@ int start(const Folder& folder, const std::string& programName, const std::vecto
     std::string outPath = folder.beside("stdout"), errPath = folder.beside("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
@@ -108,6 +106,25 @@ int start(const Folder& folder, const std::string& programName, const std::vecto
     if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return int(pid);
+}
+
+}  // namespace
+
+Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+        const std::string& script, const std::map<std::string, std::string>& extra) {
+    return finish(folder, start(folder, programName, args, script, extra));
+}
+
+int start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+          const std::string& script, const std::map<std::string, std::string>& extra) {
+    return startProgram(folder, programName, args, script, "/dev/null", extra);
+}
+
+Run runWithInput(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+                 const std::string& input, const std::map<std::string, std::string>& extra) {
+    std::string path = folder.beside("stdin");
+    std::ofstream(path, std::ios::binary) << input;
+    return finish(folder, startProgram(folder, programName, args, "", path, extra));
 }
 
 Run finish(const Folder& folder, int pid) {

@@ -56,5 +56,9 @@ Run run(const Folder& folder, const std::string& programName, const std::vector<
 int start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
           const std::string& script, const std::map<std::string, std::string>& env = {});
 Run finish(const Folder& folder, int pid);
+// The same without a script, with `input` on standard input (a file beside drive C:)
+// instead of /dev/null.
+Run runWithInput(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+                 const std::string& input, const std::map<std::string, std::string>& env = {});
 
 }  // namespace e2e

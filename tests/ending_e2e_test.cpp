@@ -65,8 +65,10 @@ TEST(Ending, TheWindowsCloseButtonEndsTheMenusAsTheQuitItemDoes) {
 TEST(Ending, TheWindowsCloseButtonEndsTheSetupProgramAsItsEndItemDoes) {
     e2e::Folder f;
     f.write("korvanda.cfg", fixtures::defaultSettings());
+    // The setup program's window is the text window.
     auto r = e2e::run(f, "close_probe", {"/s"}, kSetupScript,
-                      {{"PC_DISPLAY", "window"}, {"SDL_VIDEODRIVER", "dummy"}, {"PROBE_CLOSE_TICK", "40"}});
+                      {{"PC_DISPLAY", "window"}, {"PC_TEXT", "window"}, {"SDL_VIDEODRIVER", "dummy"},
+                       {"PROBE_CLOSE_TICK", "40"}});
     expectSetupRunSaved(f, r, "close button in the setup program");
 }
 

@@ -37,6 +37,26 @@ TEST(Pal2ssp, ConvertsEveryPalFile) {
     EXPECT_FALSE(f.exists("DIR.ssp"));
 }
 
+// A palette saved by a paint program: the JASC-PAL header, LF line ends.
+TEST(Pal2ssp, JascPalOf256ColoursGivesTheSspOfThePlainPal) {
+    e2e::Folder f;
+    std::string plain, jasc = "JASC-PAL\n0100\n256\n";
+    for (int i = 0; i < 256; ++i) {
+        std::string line = std::to_string(255 - i) + " " + std::to_string(i) + " " + std::to_string((i * 5) % 256);
+        plain += line + "\r\n";
+        jasc += line + "\n";
+    }
+    f.write("PLAIN.PAL", plain);
+    f.write("PAINT.PAL", jasc);
+    auto r = e2e::run(f, "pal2ssp", {}, "");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    Bytes expected = readBytes(f, "PLAIN.ssp");
+    ASSERT_EQ(expected.size(), 768u);
+    EXPECT_EQ(expected[0], 255);
+    EXPECT_EQ(readBytes(f, "PAINT.ssp"), expected);
+}
+
 TEST(Pal2ssp, NoPalFilesWritesNothing) {
     e2e::Folder f;
     f.write("A.TXT", "1 2 3\r\n");

@@ -1,6 +1,7 @@
 // PAL palette text to SSP bytes: per line three decimal values ended by a space, a
-// space and a carriage return (whose line feed is dropped), each written as its low 8
-// bits; lines are read until the end of the text (its physical end or a Ctrl-Z).
+// space and the line end (CR LF, or LF alone), each written as its low 8 bits; lines
+// are read until the end of the text (its physical end or a Ctrl-Z). The three header
+// lines of a JASC-PAL file are passed over.
 #pragma once
 
 #include <cstdint>

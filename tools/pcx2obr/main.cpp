@@ -1,6 +1,38 @@
+#include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/program_info.h"
 #include "tools/pcx2obr/pcx2obr.h"
 
+namespace {
+
+constexpr pc::ProgramInfo kInfo{"pcx2obr", R"(Usage: pcx2obr
+       pcx2obr --help | --version
+
+Converts every *.PCX picture of the current folder to an OBR picture of the same
+base name (PIC.PCX gives PIC.obr; an existing one is overwritten). The pictures
+must be 8 bits per pixel in one plane; their 256-colour palette is loaded into the
+colour registers and not stored. Other pictures, and files too short for a PCX
+header, are skipped with one line on standard error each. Nothing else is printed.
+
+Folder:  the current folder (drive C:, PC_DRIVE_C)
+Reads:   *.PCX (ordinary files, any letter case)
+Writes:  NAME.obr for each NAME.PCX
+
+Machine variables: PC_DRIVE_C, the folder mounted as drive C: (default: the
+current folder). The others of the virtual PC are described in the README.
+
+Exit codes:
+  0    every picture was converted, or there was none
+  1    a picture was skipped, or a machine variable was not understood
+  100  a file could not be read
+  101  a file could not be written
+)"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    return pc::runProgram(argc, argv, [] { pcx2obr::convertAllPictures(); });
+    if (pc::answerInfoRequest(argc, argv, kInfo)) return 0;
+    return pc::runProgram(argc, argv, [] {
+        if (!pcx2obr::convertAllPictures()) pc::dos::terminate(1);
+    });
 }

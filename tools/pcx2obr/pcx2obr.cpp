@@ -8,6 +8,7 @@
 #include "platform/dos.h"
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "tools/pcx2obr/pcx_check.h"
 #include "tools/pcx2obr/pcx_decode.h"
 
 namespace pcx2obr {
@@ -40,14 +41,18 @@ std::string obrNameFor(std::string_view pcxName) {
     return base + ".obr";
 }
 
-bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock) {
+Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock) {
     pc::File in;
-    if (!in.reset(pcxName, pc::dos::OpenMode::Read)) return false;
-    std::array<uint8_t, kPcxHeaderSize> headerBytes;
-    in.read(headerBytes.data(), kPcxHeaderSize);
+    if (!in.reset(pcxName, pc::dos::OpenMode::Read)) return Conversion::NotDone;
+    uint32_t size = in.size();
+    std::array<uint8_t, kPcxHeaderSize> headerBytes{};
+    in.read(headerBytes.data(), std::min(size, kPcxHeaderSize));
+    if (std::string why = whyNotConvertible(headerBytes, size); !why.empty()) {
+        pc::dos::writeErrorLine("pcx2obr: " + std::string(pcxName) + ": " + why);
+        return Conversion::Refused;
+    }
     PcxHeader header = decodePcxHeader(headerBytes);
 
-    uint32_t size = in.size();
     if (size >= kPcxPaletteTrailer) {
         std::vector<uint8_t> trailer(kPcxPaletteTrailer);
         in.seek(size - kPcxPaletteTrailer);
@@ -60,20 +65,22 @@ bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock) {
     in.close();
 
     pc::File out;
-    if (!out.rewrite(obrNameFor(pcxName))) return false;
+    if (!out.rewrite(obrNameFor(pcxName))) return Conversion::NotDone;
     auto obrHeader = formats::encodeObrHeader({header.xMax, header.yMax});
     const std::vector<uint8_t> pixels = decodePcxPixels(header, data);
     out.write(obrHeader.data(), uint32_t(obrHeader.size()));
     for (size_t at = 0; at < pixels.size(); at += kOutputBlock)
         out.write(pixels.data() + at, uint32_t(std::min<size_t>(kOutputBlock, pixels.size() - at)));
     out.close();
-    return true;
+    return Conversion::Done;
 }
 
-void convertAllPictures() {
+bool convertAllPictures() {
     pc::HeapBlock dacBlock = pc::staticData(kPcxPaletteSize);
+    bool anyRefused = false;
     for (const auto& entry : pc::dos::findFiles("*.PCX", pc::dos::kAttrArchive))
-        convertPicture(entry.name, dacBlock);
+        if (convertPicture(entry.name, dacBlock) == Conversion::Refused) anyRefused = true;
+    return !anyRefused;
 }
 
 }  // namespace pcx2obr

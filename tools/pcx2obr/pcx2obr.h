@@ -11,12 +11,18 @@ namespace pcx2obr {
 // The found name without its first dot and the three characters after it, plus ".obr".
 std::string obrNameFor(std::string_view pcxName);
 
-// Converts one PCX file; false when it does not open (then no OBR is written) or the
-// OBR cannot be created. A PCX palette is loaded into the DAC through `dacBlock`, a
-// 768-byte table in conventional memory.
-bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock);
+enum class Conversion {
+    Done,
+    NotDone,  // the PCX does not open or the OBR cannot be created: silently skipped
+    Refused,  // not a picture the tool can convert: one line on standard error
+};
 
-// The whole run: every ordinary "*.PCX" file in name order.
-void convertAllPictures();
+// Converts one PCX file; no OBR is written unless it is Done. A PCX palette is loaded
+// into the DAC through `dacBlock`, a 768-byte table in conventional memory.
+Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock);
+
+// The whole run: every ordinary "*.PCX" file in name order; false when a file was
+// refused.
+bool convertAllPictures();
 
 }  // namespace pcx2obr

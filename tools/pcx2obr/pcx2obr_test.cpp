@@ -139,13 +139,44 @@ TEST(Pcx2obr, OnlyOrdinaryPcxFiles) {
     EXPECT_EQ(names, (std::vector<std::string>{".HIDDEN.PCX", "BROKEN.PCX", "DIR.PCX", "OTHER.BMP"}));
 }
 
-TEST(Pcx2obr, HeaderCutShortIsAReadError) {
+TEST(Pcx2obr, HeaderCutShortIsSkipped) {
     e2e::Folder f;
     writeBytes(f, "SHORT.PCX", Bytes(50, 0));
+    writeBytes(f, "GOOD.PCX", pcxFile(1, 0, 2, {3, 4}));
     auto r = e2e::run(f, "pcx2obr", {}, "");
-    EXPECT_EQ(r.exitCode, 100);
-    EXPECT_NE(r.err.find("Runtime error 100"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "pcx2obr: SHORT.PCX: the file has 50 bytes, too few for the 128-byte PCX header\n");
     EXPECT_FALSE(f.exists("SHORT.obr"));
+    EXPECT_EQ(readBytes(f.file("GOOD.obr")), obrOf(1, 0, {3, 4}));
+}
+
+// Pillow writes a 24-bit picture as three 8-bit planes and a 1-bit one as one plane of
+// 1 bit; neither is the subset the tool decodes.
+TEST(Pcx2obr, PicturesNotOf8BitsInOnePlaneAreSkippedWithALineEach) {
+    e2e::Folder f;
+    std::string make = python() + " -c \"import sys; from PIL import Image; d = sys.argv[1]; "
+                       "Image.new('RGB', (5, 3), (200, 10, 30)).save(d + '/COLOUR.PCX'); "
+                       "Image.new('1', (9, 2), 1).save(d + '/MONO.PCX'); "
+                       "p = Image.new('P', (4, 2), 7); p.save(d + '/INDEXED.PCX')\" " + shellQuoted(f.path());
+    ASSERT_EQ(std::system(make.c_str()), 0) << "needs Python with Pillow";
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "pcx2obr: COLOUR.PCX: 8 bits per pixel in 3 planes; only 8 bits in one plane can be converted\n"
+              "pcx2obr: MONO.PCX: 1 bits per pixel in 1 plane; only 8 bits in one plane can be converted\n");
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_FALSE(f.exists("COLOUR.obr"));
+    EXPECT_FALSE(f.exists("MONO.obr"));
+    EXPECT_EQ(readBytes(f.file("INDEXED.obr")), obrOf(3, 1, Bytes(8, 7)));
+}
+
+TEST(Pcx2obr, SuccessfulRunsAreSilent) {
+    e2e::Folder f;
+    writeBytes(f, "A.PCX", pcxFile(1, 0, 2, {3, 4}, true));
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 TEST(Pcx2obr, NoPictures) {
@@ -193,11 +224,11 @@ TEST(Pcx2obr, PaletteGoesToTheColourRegistersInOneBlock) {
             calls.push_back(call);
         }));
         pc::HeapBlock table = pc::staticData(768);
-        EXPECT_TRUE(pcx2obr::convertPicture("A.PCX", table));
+        EXPECT_EQ(pcx2obr::convertPicture("A.PCX", table), pcx2obr::Conversion::Done);
         EXPECT_EQ(calls.size(), 1u);
-        EXPECT_TRUE(pcx2obr::convertPicture("B.PCX", table));
+        EXPECT_EQ(pcx2obr::convertPicture("B.PCX", table), pcx2obr::Conversion::Done);
         EXPECT_EQ(calls.size(), 1u) << "no palette, no colour register load";
-        EXPECT_FALSE(pcx2obr::convertPicture("GONE.PCX", table));
+        EXPECT_EQ(pcx2obr::convertPicture("GONE.PCX", table), pcx2obr::Conversion::NotDone);
     });
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].regs.ax, 0x1012);

@@ -1,6 +1,38 @@
 #include "platform/machine.h"
+#include "platform/program_info.h"
 #include "tools/ssvmaker/ssvmaker.h"
 
+namespace {
+
+constexpr pc::ProgramInfo kInfo{"ssvmaker", R"(Usage: ssvmaker FOLDER
+       ssvmaker --help | --version
+
+Builds an SSV video script command by command on the 80 x 25 text screen. FOLDER
+is the video's picture folder (it must exist); the script is written to the
+current folder, named after FOLDER's last part (C:\VIDEO\INTRO gives INTRO.ssv,
+an existing one is overwritten), with FOLDER as its first line. The menu keys 1
+to 9 add a command (picture, delay, palette, show, clear, transparent colour,
+palette colouring, load sound, play sound) and ask for its values; 0 ends.
+
+Folder:  the current folder (drive C:, PC_DRIVE_C)
+Writes:  NAME.ssv
+
+Machine variables: PC_TEXT (terminal, window or none: where the text screen is
+shown), PC_DRIVE_C, PC_INPUT (a script of keys instead of the keyboard), PC_AUDIO
+(the speaker's beeps). The others of the virtual PC are described in the README.
+
+Exit codes:
+  0    the script was written, or a message said why not
+  1    a machine variable was not understood
+  3    the input (standard input or the PC_INPUT script) ended before key 0;
+       the script is left as it was before the run
+  100  a file could not be read
+  101  a file could not be written
+)"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (pc::answerInfoRequest(argc, argv, kInfo)) return 0;
     return pc::runProgram(argc, argv, [] { ssvmaker::run(); });
 }

@@ -1,6 +1,7 @@
 #include "tools/ssvmaker/ssvmaker.h"
 
 #include <string>
+#include <vector>
 
 #include "formats/decimal.h"
 #include "formats/ssv.h"
@@ -194,6 +195,24 @@ constexpr std::string_view kMenuItems[] = {
     "8 > NACTENI ZVUKU",  "9 > PREHRANI ZVUKU",
 };
 
+// When the input ends before the author chose to end, the script is put back as it
+// was before the run: its old bytes, or no file at all.
+void restoreScriptAtInputEnd(const std::string& name) {
+    std::vector<uint8_t> old;
+    bool existed = pc::readWholeFile(name, old);
+    pc::dos::addExitStep([name, existed, old = std::move(old)](pc::dos::ExitState& state) {
+        if (!state.inputEnded) return;
+        if (!existed) {
+            pc::dos::deleteFile(name);
+            return;
+        }
+        pc::File file;
+        if (!file.rewrite(name)) return;
+        file.write(old.data(), uint32_t(old.size()));
+        file.close();
+    });
+}
+
 void drawMenu() {
     writeCentred("MENU Video tvorice:", 40, 7);
     drawFrame(29, 10, 51, 21);
@@ -228,8 +247,10 @@ void run() {
     }
     pc::dos::changeDirectory(current);
 
+    std::string scriptName = scriptNameFor(directory);
+    restoreScriptAtInputEnd(scriptName);
     pc::TextFile script;
-    if (!script.rewrite(scriptNameFor(directory))) {
+    if (!script.rewrite(scriptName)) {
         pc::dos::writeConsoleLine("Chyba! Nelze zapisovat na disk !!!");
         return;
     }

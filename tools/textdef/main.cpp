@@ -1,6 +1,38 @@
 #include "platform/machine.h"
+#include "platform/program_info.h"
 #include "tools/textdef/textdef.h"
 
+namespace {
+
+constexpr pc::ProgramInfo kInfo{"textdef", R"(Usage: textdef
+       textdef --help | --version
+
+Appends one text to the text definitions file texty.def of the current folder: a
+form on the 80 x 25 text screen asks for the long rendering (for 640 x 400, up to
+80 characters) and the short one (for 320 x 200, up to 40 characters); Enter ends
+each. The two are stored as one 120-byte record, whose position is the text's
+number. texty.def is created when it does not exist.
+
+Folder:  the current folder (drive C:, PC_DRIVE_C)
+Writes:  texty.def (one record appended)
+
+Machine variables: PC_TEXT (terminal, window or none: where the text screen is
+shown), PC_DRIVE_C, PC_INPUT (a script of keys instead of the keyboard). The
+others of the virtual PC are described in the README.
+
+Exit codes:
+  0    the record was appended
+  1    texty.def can neither be opened nor created, or a machine variable was
+       not understood
+  3    the input (standard input or the PC_INPUT script) ended first; nothing
+       was written
+  100  a file could not be read
+  101  a file could not be written
+)"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (pc::answerInfoRequest(argc, argv, kInfo)) return 0;
     return pc::runProgram(argc, argv, [] { textdef::run(); });
 }

@@ -63,6 +63,11 @@ void run() {
             pc::dos::writeConsoleLine("Nelze zapisovat na disk!");
             pc::dos::terminate(1);
         }
+        // The record is written whole after both lines: when the input ends first, the
+        // file made for it is still empty and goes again.
+        pc::dos::addExitStep([](pc::dos::ExitState& state) {
+            if (state.inputEnded) pc::dos::deleteFile(kFileName);
+        });
         if (!file.reset(kFileName)) pc::dos::fatalIoError(5, kFileName);
     }
     crt::clrScr();
