@@ -59,6 +59,16 @@ public:
         start_ = machine_.machine().now();
     }
 
+    // The same with the music alone in a block of its own size, and after the block
+    // more notes that are no part of it.
+    void playCut(const Bytes& block) {
+        pc::heapFree(music_);
+        music_ = pc::heapAllocate(uint32_t(block.size()));
+        const Bytes behind = {0x00, 0x90, 70, 0x7F, 0x10};
+        for (size_t i = 0; i < 240; ++i) music_.data[block.size() + i] = behind[i % behind.size()];
+        play(block);
+    }
+
     // Runs the machine to the middle of the music's `tick`-th timer period.
     void runTo(uint32_t tick) {
         uint64_t target = start_ + uint64_t(tick) * divisor_ + divisor_ / 2;
@@ -126,6 +136,25 @@ TEST(FmDriver, StatusByteShowsMarkersAndTheEnd) {
             rig.runTo(tick);
             EXPECT_EQ(rig.status(), status) << "after tick " << tick;
         }
+    }
+}
+
+// A song cut off in its events (a broken download) ends where its block ends, as its
+// end would: keys off, status 0. The bytes behind the block are not played.
+TEST(FmDriver, SongCutOffEndsWhereItsBlockEnds) {
+    const Bytes rows[] = {
+        {0x00, 0x90, 69, 0x7F, 0x81},  // a wait cut short
+        {0x00, 0x90, 69},              // an event cut short
+        {},                            // not even the first wait
+    };
+    for (const Bytes& cut : rows) {
+        SCOPED_TRACE(cut.size());
+        DriverRig rig;
+        rig.playCut(cut);
+        rig.runTo(3);
+        EXPECT_EQ(rig.status(), 0);
+        int key = rig.opl(0xB0);
+        EXPECT_TRUE(key < 0 || !(key & 0x20)) << key;
     }
 }
 

@@ -49,6 +49,7 @@ struct MachineConfig {
     bool joystick = false;
     bool joystickFromHost = false;  // PC_JOYSTICK not given: a stick when the host has one
     std::string driveC = ".";
+    std::optional<uint64_t> diskFreeBytes;  // PC_DISK_FREE_KB: room left on drive C:
     DisplayMode display = DisplayMode::Headless;
     int scale = 2;
     bool aspect = true;

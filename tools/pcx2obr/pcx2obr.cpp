@@ -1,5 +1,6 @@
 #include "tools/pcx2obr/pcx2obr.h"
 
+#include <string>
 #include <vector>
 
 #include "formats/obr.h"
@@ -39,7 +40,8 @@ std::string obrNameFor(std::string_view pcxName) {
     return base + ".obr";
 }
 
-bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock) {
+bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock, bool* refused) {
+    if (refused) *refused = false;
     pc::File in;
     if (!in.reset(pcxName, pc::dos::OpenMode::Read)) return false;
     std::array<uint8_t, kPcxHeaderSize> headerBytes;
@@ -47,6 +49,11 @@ bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock) {
     PcxHeader header = decodePcxHeader(headerBytes);
 
     uint32_t size = in.size();
+    if (std::string why = sizeRefusal(header, size - kPcxHeaderSize); !why.empty()) {
+        pc::dos::writeErrorLine("pcx2obr: " + std::string(pcxName) + ": " + why);
+        if (refused) *refused = true;
+        return false;
+    }
     if (size >= kPcxPaletteTrailer) {
         std::vector<uint8_t> trailer(kPcxPaletteTrailer);
         in.seek(size - kPcxPaletteTrailer);
@@ -77,8 +84,13 @@ bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock) {
 
 void convertAllPictures() {
     pc::HeapBlock dacBlock = pc::staticData(kPcxPaletteSize);
-    for (const auto& entry : pc::dos::findFiles("*.PCX", pc::dos::kAttrArchive))
-        convertPicture(entry.name, dacBlock);
+    bool skipped = false;
+    for (const auto& entry : pc::dos::findFiles("*.PCX", pc::dos::kAttrArchive)) {
+        bool refused = false;
+        convertPicture(entry.name, dacBlock, &refused);
+        skipped = skipped || refused;
+    }
+    if (skipped) pc::dos::terminate(1);
 }
 
 }  // namespace pcx2obr

@@ -61,6 +61,14 @@ void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,
     }
 }
 
+std::string sizeRefusal(const PcxHeader& header, uint64_t dataBytes) {
+    uint64_t capacity = dataBytes / 2 * 63 + dataBytes % 2;
+    uint64_t needed = uint64_t(header.height()) * std::max<uint32_t>(header.width(), header.bytesPerLine);
+    if (needed <= capacity) return {};
+    return "its " + std::to_string(dataBytes) + " bytes of data cannot fill the " + std::to_string(header.width()) +
+           " x " + std::to_string(header.height()) + " pixels it states";
+}
+
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
     std::vector<uint8_t> pixels;
     pixels.reserve(size_t(header.width()) * header.height());
