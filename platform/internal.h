@@ -33,6 +33,11 @@ void installVideoBios(Machine& m);
 void installSoundHardware(Machine& m);  // DMA, Sound Blaster, OPL2 (sound_hardware.cpp)
 void resetDos();
 
+// Free extended memory, kB (the XMS driver's own figure).
+uint32_t xmsFreeKb();
+// Bytes the host's heap holds for the machine and the program now.
+uint64_t hostAllocatedBytes();
+
 // Text for a message line: control bytes (NUL included) as \xNN.
 std::string escapeControlBytes(std::string_view text);
 

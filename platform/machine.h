@@ -136,6 +136,10 @@ public:
     // Set by the video device: switch back to 80 x 25 text (before a fatal report).
     std::function<void()> restoreTextMode;
     void snap(const std::string& hostPath);
+    // The script's `memory`: appends a line with the free heap (all of it and the
+    // largest block, bytes), the free extended memory (kB) and the bytes the host's
+    // heap holds.
+    void logMemory(const std::string& hostPath);
     // Set by the text screen: console output also appears on the text screen.
     std::function<void(std::string_view cp852)> consoleToScreen;
 

@@ -105,12 +105,12 @@ Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& e
     } else if (word == "joybuttons") {
         if (parts.size() != 1 || !parseNumber(parts[0], l.a, 255)) return bad("joybuttons B (bits 1 to 8)");
         l.kind = ScriptLine::JoyButtons;
-    } else if (word == "snap") {
-        if (rest.empty()) return bad("snap FILE");
-        l.kind = ScriptLine::Snap;
+    } else if (word == "snap" || word == "memory") {
+        if (rest.empty()) return bad(std::string(word) + " FILE");
+        l.kind = word == "snap" ? ScriptLine::Snap : ScriptLine::Memory;
         l.path = std::string(rest);
     } else {
-        return bad("one of wait, key, text, hold, release, mouse, buttons, joy, joybuttons, snap");
+        return bad("one of wait, key, text, hold, release, mouse, buttons, joy, joybuttons, snap, memory");
     }
     return Parsed::Line;
 }
@@ -225,6 +225,7 @@ void InputScript::run(Machine& m) {
             break;
         case ScriptLine::JoyButtons: gamePort().buttons = uint8_t(l.a); break;
         case ScriptLine::Snap: m.snap(l.path); break;
+        case ScriptLine::Memory: m.logMemory(l.path); break;
         }
         fetch();
     }

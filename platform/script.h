@@ -14,10 +14,10 @@ namespace pc {
 class Machine;
 
 struct ScriptLine {
-    enum Kind { Wait, Key, Hold, Release, Mouse, Buttons, Joy, JoyButtons, Snap, Text } kind;
+    enum Kind { Wait, Key, Hold, Release, Mouse, Buttons, Joy, JoyButtons, Snap, Text, Memory } kind;
     int lineNumber = 0;
     uint32_t a = 0, b = 0;  // ticks, key word, shift bit, coordinates, button bits; text: next character
-    std::string path;       // snap; text: the characters in code page 852
+    std::string path;       // snap, memory; text: the characters in code page 852
 };
 
 class InputScript {

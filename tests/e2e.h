@@ -8,9 +8,10 @@
 namespace e2e {
 
 struct Run {
-    int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    int exitCode = -1;  // 128 + the signal when one ended it
+    std::string out;    // standard output
+    std::string err;    // standard error
+    long maxRssKb = 0;  // the most host memory it held
 };
 
 // A temporary drive C:, inside a folder of its own that also holds what the program
@@ -50,5 +51,20 @@ std::string demoFolder();
 // extra variables. Other PC_* variables of the test's environment are cleared.
 Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
         const std::string& script, const std::map<std::string, std::string>& env = {});
+
+// The same in two steps, for a test that acts while the program runs.
+struct Started {
+    int pid = -1;
+    std::string outPath, errPath;
+};
+// `unprivileged`: as the user nobody when the test runs as root, so that file
+// permissions count (the folder must then let nobody in).
+Started start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+              const std::string& script, const std::map<std::string, std::string>& env = {},
+              bool unprivileged = false);
+Run finish(const Started& started);
+
+// Whether runs as nobody are possible where the test runs as root (setpriv).
+bool canRunUnprivileged();
 
 }  // namespace e2e
