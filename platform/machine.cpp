@@ -9,6 +9,7 @@
 #include "platform/internal.h"
 #include "platform/machine_impl.h"
 #include "platform/memory.h"
+#include "platform/vga.h"
 
 #include <malloc.h>
 
@@ -209,8 +210,10 @@ void Machine::snap(const std::string& hostPath) {
 
 void Machine::logMemory(const std::string& hostPath) {
     if (FILE* f = std::fopen(hostPath.c_str(), "a")) {
-        std::fprintf(f, "heap %u %u xms %u host %llu\n", heapFreeBytes(), heapLargestFree(), internal::xmsFreeKb(),
-                     static_cast<unsigned long long>(internal::hostAllocatedBytes()));
+        auto mode = internal::videoCard().mode;
+        const char* screen = mode == internal::ScreenMode::Vga ? "vga" : mode == internal::ScreenMode::Vesa ? "vesa" : "text";
+        std::fprintf(f, "heap %u %u xms %u host %llu screen %s\n", heapFreeBytes(), heapLargestFree(),
+                     internal::xmsFreeKb(), static_cast<unsigned long long>(internal::hostAllocatedBytes()), screen);
         std::fclose(f);
     }
 }

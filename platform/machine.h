@@ -137,8 +137,8 @@ public:
     std::function<void()> restoreTextMode;
     void snap(const std::string& hostPath);
     // The script's `memory`: appends a line with the free heap (all of it and the
-    // largest block, bytes), the free extended memory (kB) and the bytes the host's
-    // heap holds.
+    // largest block, bytes), the free extended memory (kB), the bytes the host's heap
+    // holds and the screen's mode (text, vga, vesa).
     void logMemory(const std::string& hostPath);
     // Set by the text screen: console output also appears on the text screen.
     std::function<void(std::string_view cp852)> consoleToScreen;
