@@ -34,6 +34,15 @@ bool parseFlag(const char* text, bool& out) {
     return false;
 }
 
+// A file the machine writes: not a folder, in a folder that exists.
+bool writableFilePath(const char* path) {
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (std::filesystem::is_directory(p, ec)) return false;
+    std::filesystem::path folder = p.parent_path();
+    return folder.empty() || std::filesystem::is_directory(folder, ec);
+}
+
 bool hostHasDisplay() { return env("DISPLAY") || env("WAYLAND_DISPLAY"); }
 
 }  // namespace
@@ -165,12 +174,19 @@ std::optional<MachineConfig> configFromEnvironment(std::string& error) {
         else if (s == "none") c.text = TextDisplay::None;
         else return fail("PC_TEXT", "terminal, window or none");
     }
-    if (const char* v = env("PC_TEXT_DUMP")) c.textDump = v;
+    auto outputFile = [&](const char* name, std::string& into) {
+        const char* v = env(name);
+        if (!v) return true;
+        if (!writableFilePath(v)) return false;
+        into = v;
+        return true;
+    };
+    if (!outputFile("PC_TEXT_DUMP", c.textDump)) return fail("PC_TEXT_DUMP", "a file in an existing folder");
 
     c.audio = c.display != DisplayMode::Headless;
     if (const char* v = env("PC_AUDIO"); v && !parseFlag(v, c.audio)) return fail("PC_AUDIO", "1 or 0");
-    if (const char* v = env("PC_DAC_WAV")) c.dacWav = v;
-    if (const char* v = env("PC_FM_WAV")) c.fmWav = v;
+    if (!outputFile("PC_DAC_WAV", c.dacWav)) return fail("PC_DAC_WAV", "a file in an existing folder");
+    if (!outputFile("PC_FM_WAV", c.fmWav)) return fail("PC_FM_WAV", "a file in an existing folder");
     return c;
 }
 

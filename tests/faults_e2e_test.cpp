@@ -116,6 +116,7 @@ TEST(MachineVariables, ValuesOutOfRangeStopBeforeTheStart) {
         {"PC_CONV_KB", "617", "616"},            {"PC_XMS_KB", "65536", "65535"},
         {"PC_VESA_GRAN_KB", "128", "power of two"}, {"PC_SCALE", "0", "1 to 16"},
         {"PC_DISK_FREE_KB", "-1", "kB"},         {"PC_TIME", "24:00:00", "HH:MM:SS"},
+        {"PC_DAC_WAV", "/no/such/folder/dac.wav", "existing folder"}, {"PC_TEXT_DUMP", "/tmp", "a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

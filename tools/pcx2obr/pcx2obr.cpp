@@ -65,8 +65,8 @@ bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock, boo
     in.read(data.data(), uint32_t(data.size()));
     in.close();
 
-    pc::File out;
-    if (!out.rewrite(obrNameFor(pcxName))) return false;
+    pc::FileSave out;  // a picture is replaced whole or not at all
+    if (!out.begin(obrNameFor(pcxName))) return false;
     auto obrHeader = formats::encodeObrHeader({header.xMax, header.yMax});
     std::vector<uint8_t> block(obrHeader.begin(), obrHeader.end());
     block.reserve(kOutputBlock + header.width());
@@ -78,8 +78,7 @@ bool convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock, boo
         }
     });
     if (!block.empty()) out.write(block.data(), uint32_t(block.size()));
-    out.close();
-    return true;
+    return out.commit();
 }
 
 void convertAllPictures() {
