@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string_view>
 
@@ -55,9 +57,11 @@ Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& e
     l = ScriptLine{ScriptLine::Wait, number};
     if (word == "text") {
         // `text` keeps its spaces and its '#'.
+        // Typed from the line itself, bytes a to b of it (InputScript::fetch keeps it).
         size_t a = rest.find_first_not_of(" \t");
         l.kind = ScriptLine::Text;
-        l.path = utf8ToCp852(a == std::string_view::npos ? std::string_view() : rest.substr(a));
+        l.b = uint32_t(line.data() + line.size() - raw.data());
+        l.a = a == std::string_view::npos ? l.b : uint32_t(rest.data() + a - raw.data());
         return Parsed::Line;
     }
     if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
@@ -118,12 +122,37 @@ Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& e
 }  // namespace
 
 bool InputScript::check(std::istream& in, std::string& error) {
+    // The start of each line first: a `text` line is passed over unread (any byte can
+    // be typed), so checking costs memory for the longest other line only.
+    constexpr std::streamsize kStart = 4096;
+    constexpr auto kEnd = std::char_traits<char>::eof();
+    char start[kStart];
     std::string raw;
     ScriptLine l{ScriptLine::Wait};
-    for (int number = 1; std::getline(in, raw); ++number) {
-        // A `text` line is checked without converting it: any byte can be typed.
-        std::string_view view = trim(raw);
-        if (view.substr(0, 4) == "text" && (view.size() == 4 || view[4] == ' ' || view[4] == '\t')) continue;
+    longest_ = 0;
+    for (int number = 1; in.peek() != kEnd; ++number) {
+        in.get(start, kStart, '\n');
+        size_t length = size_t(in.gcount());
+        if (in.fail() && !in.eof()) in.clear();  // an empty line
+        std::string_view head = trim(std::string_view(start, length));
+        bool isText = head.substr(0, 4) == "text" && (head.size() == 4 || head[4] == ' ' || head[4] == '\t');
+        if (in.peek() == '\n') {
+            in.get();
+        } else if (in.peek() != kEnd) {  // a line longer than its start
+            if (isText) {
+                in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+                length += size_t(in.gcount());
+            } else {
+                raw.assign(start, size_t(kStart - 1));
+                std::string rest;
+                std::getline(in, rest);
+                raw += rest;
+                length = raw.size();
+            }
+        }
+        longest_ = std::max(longest_, length);
+        if (isText) continue;
+        if (length < size_t(kStart)) raw.assign(start, length);
         if (parseLine(raw, number, l, error) == Parsed::Error) return false;
     }
     return true;
@@ -167,11 +196,17 @@ void InputScript::rewind() {
 void InputScript::fetch() {
     pending_ = false;
     if (!in_) return;
-    std::string raw, error;
-    while (std::getline(*in_, raw)) {
+    // One buffer for every line, as long as the longest: a `text` line is typed from it.
+    if (line_.capacity() < longest_ + 1) line_.reserve(longest_ + 1);
+    std::string error;
+    while (std::getline(*in_, line_)) {
         ++lineNumber_;
-        if (parseLine(raw, lineNumber_, current_, error) != Parsed::Line) continue;
-        if (current_.kind == ScriptLine::Text && current_.path.empty()) continue;
+        if (parseLine(line_, lineNumber_, current_, error) != Parsed::Line) continue;
+        if (current_.kind == ScriptLine::Text) {
+            if (current_.a >= current_.b) continue;
+            typing_.clear();
+            typed_ = 0;
+        }
         pending_ = true;
         return;
     }
@@ -188,8 +223,9 @@ std::vector<ScriptLine> InputScript::lines() const {
             out.push_back(copy.current_);
             continue;
         }
-        for (char c : copy.current_.path) out.push_back(ScriptLine{ScriptLine::Key, copy.current_.lineNumber,
-                                                                   biosKeyFromChar(uint8_t(c))});
+        const ScriptLine& t = copy.current_;
+        for (char c : utf8ToCp852(std::string_view(copy.line_).substr(t.a, t.b - t.a)))
+            out.push_back(ScriptLine{ScriptLine::Key, t.lineNumber, biosKeyFromChar(uint8_t(c))});
     }
     return out;
 }
@@ -209,8 +245,17 @@ void InputScript::run(Machine& m) {
             break;
         case ScriptLine::Text:
             if (!keyboard().empty()) return;
-            keyboard().push(biosKeyFromChar(uint8_t(l.path[l.a])));
-            if (++l.a < l.path.size()) continue;
+            if (typed_ >= typing_.size()) {
+                // The next piece of the line in code page 852, cut between characters.
+                constexpr uint32_t kPiece = 4096;
+                uint32_t end = std::min(l.a + kPiece, l.b);
+                while (end < l.b && (uint8_t(line_[end]) & 0xC0) == 0x80) ++end;
+                typing_ = utf8ToCp852(std::string_view(line_).substr(l.a, end - l.a));
+                typed_ = 0;
+                l.a = end;
+            }
+            if (typed_ < typing_.size()) keyboard().push(biosKeyFromChar(uint8_t(typing_[typed_++])));
+            if (typed_ < typing_.size() || l.a < l.b) continue;
             break;
         case ScriptLine::Hold: keyboard().shiftState |= uint16_t(l.a); break;
         case ScriptLine::Release: keyboard().shiftState &= uint16_t(~l.a); break;

@@ -16,8 +16,8 @@ class Machine;
 struct ScriptLine {
     enum Kind { Wait, Key, Hold, Release, Mouse, Buttons, Joy, JoyButtons, Snap, Text, Memory } kind;
     int lineNumber = 0;
-    uint32_t a = 0, b = 0;  // ticks, key word, shift bit, coordinates, button bits; text: next character
-    std::string path;       // snap, memory; text: the characters in code page 852
+    uint32_t a = 0, b = 0;  // ticks, key word, shift bit, coordinates, button bits; text: its bytes a..b
+    std::string path;       // snap, memory
 };
 
 class InputScript {
@@ -44,7 +44,11 @@ private:
     std::unique_ptr<std::istream> in_;
     int lineNumber_ = 0;
     bool pending_ = false;
+    std::string line_;     // the line read last (a `text` line is typed from it)
+    size_t longest_ = 0;  // bytes of the longest line
     ScriptLine current_{ScriptLine::Wait};
+    std::string typing_;  // a text line's piece being typed, code page 852
+    size_t typed_ = 0;
     uint64_t notBefore_ = 0;
 };
 

@@ -161,7 +161,7 @@ TEST(InputScriptFaults, ControlBytesInALineAreShownEscaped) {
 }
 
 // The script is read as a stream: a 20 MB `text` line costs about its own size, not
-// a record per character.
+// a record per character (1.8 GB).
 TEST(InputScriptFaults, ALongTextLineCostsAboutItsOwnSize) {
     const std::string form = "text long\nkey Enter\ntext short\nkey Enter\n";
     e2e::Folder small, large;
@@ -170,7 +170,8 @@ TEST(InputScriptFaults, ALongTextLineCostsAboutItsOwnSize) {
     EXPECT_EQ(base.exitCode, 0) << base.err;
     EXPECT_EQ(big.exitCode, 0) << big.err;
     EXPECT_EQ(large.read("texty.def"), small.read("texty.def"));
-    EXPECT_LT(big.maxRssKb - base.maxRssKb, 200 * 1024) << base.maxRssKb << " kB, then " << big.maxRssKb << " kB";
+    // 20 MB more in a plain build; the sanitizers' bookkeeping makes it more.
+    EXPECT_LT(big.maxRssKb - base.maxRssKb, 80 * 1024) << base.maxRssKb << " kB, then " << big.maxRssKb << " kB";
 }
 
 // ====================================================================== a full disk
