@@ -99,6 +99,38 @@ TEST(ModeSwitch, WhereTheBlocksNoLongerFitItGoesBackToVga) {
     }
 }
 
+// ====================================================================== music cut off
+
+// The menu music cut off in its events (a broken download), right after a note starts:
+// the FM chip falls silent where the file ends and stays so. (What the memory behind
+// the file would have played is shown by FmDriver.SongCutOffEndsWhereItsBlockEnds.)
+TEST(CutMusic, ASongCutOffInItsEventsFallsSilentWhereItsFileEnds) {
+    if (!haveDemo()) GTEST_SKIP() << "no demo folder at " << e2e::demoFolder();
+    e2e::Folder f;
+    fs::copy(e2e::demoFolder(), f.path(), fs::copy_options::recursive);
+    // Cut right after the first note that starts: it would sound on for ever.
+    std::string song = f.read("hlmenu.cmf");
+    auto music = size_t(fixtures::le(song, 0x08, 2));
+    size_t cut = music;
+    while (cut + 2 < song.size() && !((uint8_t(song[cut]) & 0xF0) == 0x90 && uint8_t(song[cut + 1]) < 0x80 &&
+                                      uint8_t(song[cut + 2]) > 0 && uint8_t(song[cut + 2]) < 0x80))
+        ++cut;
+    ASSERT_LT(cut + 3, song.size());
+    f.write("hlmenu.cmf", song.substr(0, cut + 3));
+    auto r = e2e::run(f, "frontend", {}, "wait 600\nkey Esc\nwait 40\n", {{"PC_FM_WAV", f.beside("fm.wav")}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto samples = fixtures::wavSamples(f.readBeside("fm.wav"));
+    constexpr size_t kRate = 49716;
+    ASSERT_GT(samples.size(), 30 * kRate);
+    auto loudest = [&](size_t from, size_t to) {
+        int peak = 0;
+        for (size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(samples[i]));
+        return peak;
+    };
+    EXPECT_GT(loudest(0, 30 * kRate), 1000);  // the intro's music and the start of the song
+    EXPECT_LT(loudest(30 * kRate, samples.size()), 64) << "from 30 s on";
+}
+
 // ====================================================================== machine variables
 
 // A value the hardware does not allow stops the machine before the program starts:
