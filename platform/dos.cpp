@@ -209,6 +209,8 @@ Result renameFile(std::string_view from, std::string_view to) {
     struct stat st {};
     if (::stat(a.c_str(), &st) != 0) return {errorFromErrno(errno)};
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return {kFileNotFound};
+    // Only an ordinary file is replaced: a pipe or a device of that name stays.
+    if (::stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kAccessDenied};
     uint64_t replaced = hostFileSize(b);
     if (::rename(a.c_str(), b.c_str()) != 0) return {errorFromErrno(errno)};
     releaseRoom(replaced);

@@ -206,6 +206,22 @@ TEST(InputScriptFaults, ALongTextLineCostsAboutItsOwnSize) {
     EXPECT_LT(big.maxRssKb - base.maxRssKb, 80 * 1024) << base.maxRssKb << " kB, then " << big.maxRssKb << " kB";
 }
 
+// ====================================================================== no ordinary file
+
+// Data files that are named pipes (or devices) are "file not found": nothing waits
+// for a writer that never comes, and nothing replaces them.
+TEST(NoOrdinaryFile, PipesAreNotFound) {
+    e2e::Folder f;
+    for (const char* name : {"texty.def", "korvanda.cfg", "standard.ssp"}) ASSERT_EQ(::mkfifo(f.file(name).c_str(), 0644), 0);
+    auto r = e2e::run(f, "frontend", {}, "wait 30\nkey Esc\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = e2e::run(f, "textdef", {}, "text a\nkey Enter\ntext b\nkey Enter\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("Nelze zapisovat na disk!"), std::string::npos) << r.out;
+    for (const char* name : {"texty.def", "korvanda.cfg", "standard.ssp"})
+        EXPECT_TRUE(fs::is_fifo(f.file(name))) << name;
+}
+
 // ====================================================================== a full disk
 
 // PC_DISK_FREE_KB: drive C: takes that much more; a write beyond it is cut short, the
