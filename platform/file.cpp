@@ -1,10 +1,10 @@
 #include "platform/file.h"
 
-#include "platform/machine.h"
-
 #include <unistd.h>
 
 #include <cstring>
+
+#include "platform/machine.h"
 
 namespace pc {
 
