@@ -45,16 +45,6 @@ std::string kb(uint32_t value) { return std::to_string(value) + " kB"; }
 
 bool isSetupSwitch(const std::string& p) { return p == "/s" || p == "/S"; }
 
-// Not even the 320 x 200 frame buffer could be allocated: nothing could be drawn.
-[[noreturn]] void reportNoFrameBuffer() {
-    setTextMode();
-    pc::dos::writeConsoleLine("!Err9: Nedostatek konvenci pameti pro blok obrazovky VGA (" +
-                              std::to_string(kFrameBlockSize) + " B)!");
-    pc::dos::writeConsoleLine(" MemAvail: " + kb(pc::heapFreeBytes() / 1024));
-    pc::dos::writeConsoleLine(" MaxAvail: " + kb(pc::heapLargestFree() / 1024));
-    pc::dos::terminate(2);
-}
-
 // Screen mode with the VESA fallback, frame buffer and font.
 void startScreenMode() {
     frameBuffer.scratchAllocated = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "graphics/cursor.h"
@@ -12,6 +13,7 @@
 #include "graphics/picture.h"
 #include "graphics/xms.h"
 #include "platform/cpu.h"
+#include "platform/dos.h"
 #include "setup/input.h"
 #include "setup/settings.h"
 
@@ -220,17 +222,41 @@ void clearScratch() {
     if (frameBuffer.scratchAllocated) std::memset(frameBuffer.scratch.data, 0, kFrameBlockSize);
 }
 
+namespace {
+
+// Sets a mode and allocates its buffers; when its blocks do not fit, gives back what
+// came and answers false.
+bool enterMode(VideoMode mode) {
+    videoMode = mode;
+    if (mode == kVgaMode) setVgaMode();
+    else setVesaMode();  // its result is not looked at: VESA answered at start-up
+    if (allocateFrameBuffer()) return true;
+    freeFrameBuffer();
+    return false;
+}
+
+std::string kb(uint32_t value) { return std::to_string(value) + " kB"; }
+
+}  // namespace
+
+void reportNoFrameBuffer() {
+    setTextMode();
+    pc::dos::writeConsoleLine("!Err9: Nedostatek konvenci pameti pro blok obrazovky VGA (" +
+                              std::to_string(kFrameBlockSize) + " B)!");
+    pc::dos::writeConsoleLine(" MemAvail: " + kb(pc::heapFreeBytes() / 1024));
+    pc::dos::writeConsoleLine(" MaxAvail: " + kb(pc::heapLargestFree() / 1024));
+    pc::dos::terminate(2);
+}
+
 void switchVideoMode() {
+    const VideoMode from = videoMode;
     freeFrameBuffer();
     restartMenuEffect();
-    if (videoMode == kVesaMode) {
-        videoMode = kVgaMode;
-        setVgaMode();
-    } else if (vesaAvailable) {
-        setVesaMode();
-        videoMode = kVesaMode;
-    }
-    allocateFrameBuffer();
+    const VideoMode to = from == kVesaMode ? kVgaMode : vesaAvailable ? kVesaMode : kVgaMode;
+    // The new mode's blocks may no longer fit (sounds loaded since): then back to the
+    // mode it came from, or VGA when that is all that fits.
+    if (!enterMode(to) && (to == from || !enterMode(from)) && (from == kVgaMode || !enterMode(kVgaMode)))
+        reportNoFrameBuffer();
     loadFont();
     clearFrame();
     loadPalette(currentPaletteName);

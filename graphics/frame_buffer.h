@@ -63,7 +63,11 @@ void saveBand(uint16_t top, uint8_t height);
 void restoreBand(uint16_t top, uint8_t height);
 void clearScratch();
 
+// F5: to the other mode; when its blocks do not fit, back to the mode it came from
+// (VGA when only that fits); when no mode fits, reportNoFrameBuffer.
 void switchVideoMode();
+// Not even the 320 x 200 frame buffer can be allocated: "!Err9" in text mode, exit 2.
+[[noreturn]] void reportNoFrameBuffer();
 
 uint32_t readClockTicks();
 void waitTicks(uint16_t n);

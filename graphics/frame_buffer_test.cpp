@@ -284,6 +284,30 @@ TEST(SwitchVideoMode, BothWaysReloadingThePalette) {
     EXPECT_EQ(videoMode, kVgaMode);
 }
 
+TEST(SwitchVideoMode, GoesBackWhenTheNewBlocksNoLongerFit) {
+    pc::MachineConfig config;
+    config.convKb = config.convBlockKb = 400;
+    Screen s(kVgaMode, config);
+    vesaAvailable = true;
+    mousePresent = false;
+    // A sound loaded behind the VGA buffers splits the room four VESA blocks need.
+    pc::HeapBlock sound = pc::heapAllocate(kFrameBlockSize);
+    ASSERT_TRUE(sound);
+    uint32_t before = pc::heapFreeBytes();
+    switchVideoMode();
+    EXPECT_EQ(videoMode, kVgaMode);
+    EXPECT_EQ(pc::internal::videoCard().mode, pc::internal::ScreenMode::Vga);
+    ASSERT_TRUE(frameBuffer.blocks[0]);
+    EXPECT_EQ(pc::heapFreeBytes(), before);
+    putPixel(639, 399, 7);
+    EXPECT_EQ(getPixel(639, 399), 7);
+    // With the sound gone the blocks fit again.
+    pc::heapFree(sound);
+    switchVideoMode();
+    EXPECT_EQ(videoMode, kVesaMode);
+    for (auto& block : frameBuffer.blocks) EXPECT_TRUE(block);
+}
+
 TEST(Clock, WaitTicks) {
     struct Case {
         const char* time;

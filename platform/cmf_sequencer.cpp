@@ -45,7 +45,13 @@ void CmfSequencer::opl(uint8_t reg, uint8_t value) {
     outb(uint16_t(port_ + 9), value);
 }
 
-uint8_t CmfSequencer::musicByte() { return *memoryAt(musicAt_++); }
+uint8_t CmfSequencer::musicByte() {
+    if (musicAt_ >= musicEnd_) {
+        overrun_ = true;
+        return 0;
+    }
+    return *memoryAt(musicAt_++);
+}
 
 uint32_t CmfSequencer::musicVariableLength() {
     uint32_t v = 0;
@@ -287,15 +293,22 @@ void CmfSequencer::event() {
 
 void CmfSequencer::tick() {
     // A block that never lets time pass is cut short rather than holding the timer.
-    for (int guard = 0; playing_ && wait_ == 0 && guard < 4096; ++guard) {
+    for (int guard = 0; playing_ && wait_ == 0 && !overrun_ && guard < 4096; ++guard) {
         event();
         if (playing_) wait_ = musicVariableLength();
+    }
+    // Events that run off the end of the block end the music there, as its end does.
+    if (playing_ && overrun_) {
+        stop();
+        return;
     }
     if (playing_ && wait_ > 0) --wait_;
 }
 
-void CmfSequencer::start(uint32_t music) {
+void CmfSequencer::start(uint32_t music, uint32_t end) {
     musicAt_ = music;
+    musicEnd_ = end;
+    overrun_ = false;
     runningStatus_ = 0;
     silenceAll();
     // A song starts melodic, untransposed and on program 0, whatever the last one set.

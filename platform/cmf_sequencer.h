@@ -24,8 +24,9 @@ public:
     // The instrument table: `count` records of 16 bytes at a linear address.
     void setInstruments(uint32_t table, uint16_t count);
     // Starts the music block at a linear address (it begins with a delta time),
-    // melodic, untransposed and on program 0 in every channel.
-    void start(uint32_t music);
+    // melodic, untransposed and on program 0 in every channel. Nothing at or after
+    // `end` is read: events that run into it end the music there.
+    void start(uint32_t music, uint32_t end = 0x100000);
     // Ends the music: all keys off, then `ended`.
     void stop();
     // One clock tick: the events that are due, then the wait for the next one.
@@ -71,6 +72,8 @@ private:
     uint16_t instrumentCount_ = 0;
     bool playing_ = false;
     uint32_t musicAt_ = 0;  // linear address of the next byte of the music block
+    uint32_t musicEnd_ = 0;
+    bool overrun_ = false;  // an event or a wait ran into the end
     uint32_t wait_ = 0;
     uint8_t runningStatus_ = 0;
     bool rhythmMode_ = false;

@@ -34,6 +34,15 @@ bool parseFlag(const char* text, bool& out) {
     return false;
 }
 
+// A file the machine writes: not a folder, in a folder that exists.
+bool writableFilePath(const char* path) {
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (std::filesystem::is_directory(p, ec)) return false;
+    std::filesystem::path folder = p.parent_path();
+    return folder.empty() || std::filesystem::is_directory(folder, ec);
+}
+
 bool hostHasDisplay() { return env("DISPLAY") || env("WAYLAND_DISPLAY"); }
 
 }  // namespace
@@ -42,7 +51,7 @@ std::optional<MachineConfig> configFromEnvironment(std::string& error) {
     MachineConfig c;
     auto fail = [&](const std::string& name, const std::string& form) -> std::optional<MachineConfig> {
         const char* v = std::getenv(name.c_str());
-        error = "pc: " + name + "='" + (v ? v : "") + "' is not understood: " + form;
+        error = "pc: " + name + "='" + internal::escapeControlBytes(v ? v : "") + "' is not understood: " + form;
         return std::nullopt;
     };
 
@@ -106,10 +115,13 @@ std::optional<MachineConfig> configFromEnvironment(std::string& error) {
             uint32_t p = 0, i = 0, d = 0;
             char* end = nullptr;
             p = uint32_t(std::strtoul(port.c_str(), &end, 16));
-            bool portOk = !port.empty() && end && *end == 0 && p <= 0xFFF0;
-            if (!portOk || !parseUnsigned(irq.c_str(), i, 15) || !parseUnsigned(dma.c_str(), d, 7) ||
-                (in >> extra))
-                return fail("PC_SB", "'port irq dma' with a hex port, e.g. '220 5 1', or none");
+            bool portOk = !port.empty() && port.size() <= 4 && end && *end == 0 && p >= 0x210 && p <= 0x280 &&
+                          p % 0x10 == 0;
+            bool irqOk = parseUnsigned(irq.c_str(), i, 15) && (i == 2 || i == 3 || i == 5 || i == 7 || i == 10);
+            bool dmaOk = parseUnsigned(dma.c_str(), d, 3) && d != 2;
+            if (!portOk || !irqOk || !dmaOk || (in >> extra))
+                return fail("PC_SB", "'port irq dma' with a hex port 210 to 280 in steps of 10, irq 2, 3, 5, 7 or 10, "
+                                     "dma 0, 1 or 3 (e.g. '220 5 1'), or none");
             c.soundBlaster = {true, uint16_t(p), uint8_t(i), uint8_t(d)};
         }
     }
@@ -128,6 +140,12 @@ std::optional<MachineConfig> configFromEnvironment(std::string& error) {
         c.driveC = v;
     } else {
         c.driveC = std::filesystem::current_path().string();
+    }
+
+    if (const char* v = env("PC_DISK_FREE_KB")) {
+        uint32_t kb = 0;
+        if (!parseUnsigned(v, kb, 4194303)) return fail("PC_DISK_FREE_KB", "a number of kB from 0 to 4194303");
+        c.diskFreeBytes = uint64_t(kb) * 1024;
     }
 
     c.display = hostHasDisplay() ? DisplayMode::Window : DisplayMode::Headless;
@@ -156,12 +174,19 @@ std::optional<MachineConfig> configFromEnvironment(std::string& error) {
         else if (s == "none") c.text = TextDisplay::None;
         else return fail("PC_TEXT", "terminal, window or none");
     }
-    if (const char* v = env("PC_TEXT_DUMP")) c.textDump = v;
+    auto outputFile = [&](const char* name, std::string& into) {
+        const char* v = env(name);
+        if (!v) return true;
+        if (!writableFilePath(v)) return false;
+        into = v;
+        return true;
+    };
+    if (!outputFile("PC_TEXT_DUMP", c.textDump)) return fail("PC_TEXT_DUMP", "a file in an existing folder");
 
     c.audio = c.display != DisplayMode::Headless;
     if (const char* v = env("PC_AUDIO"); v && !parseFlag(v, c.audio)) return fail("PC_AUDIO", "1 or 0");
-    if (const char* v = env("PC_DAC_WAV")) c.dacWav = v;
-    if (const char* v = env("PC_FM_WAV")) c.fmWav = v;
+    if (!outputFile("PC_DAC_WAV", c.dacWav)) return fail("PC_DAC_WAV", "a file in an existing folder");
+    if (!outputFile("PC_FM_WAV", c.fmWav)) return fail("PC_FM_WAV", "a file in an existing folder");
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <optional>
 
 #include "platform/cp852.h"
 #include "platform/dos_folders.h"
@@ -26,6 +27,7 @@ struct DosState {
     std::map<uint16_t, int> handles;  // DOS handle -> host descriptor
     std::set<uint16_t> writable;      // handles open for writing
     std::vector<ExitStep> exitSteps;
+    std::optional<uint64_t> diskFree;  // bytes drive C: can still take; none = the host's
 };
 
 DosState& state() {
@@ -43,12 +45,36 @@ uint16_t errorFromErrno(int e) {
     }
 }
 
+// Size of an ordinary host file, 0 when there is none.
+uint64_t hostFileSize(const std::string& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+}
+
+// Gives drive C: back the room of bytes a file no longer holds.
+void releaseRoom(uint64_t bytes) {
+    auto& free = state().diskFree;
+    if (free) *free += bytes;
+}
+
+// Only ordinary files are opened: a folder is "access denied", a pipe, device or
+// socket "file not found". Opening never waits (a pipe without a writer).
 Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
     if (host.empty()) return {kInvalidDrive};
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {kAccessDenied};
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC, mode);
-    if (fd < 0) return {errorFromErrno(errno)};
+    if (::stat(host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return {kAccessDenied};
+        if (!S_ISREG(st.st_mode)) return {kFileNotFound};
+    }
+    uint64_t truncated = (flags & O_TRUNC) ? hostFileSize(host) : 0;
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {kFileNotFound};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    releaseRoom(truncated);
     auto& s = state();
     uint16_t h = 5;
     while (s.handles.count(h)) ++h;
@@ -105,16 +131,45 @@ Result readFile(uint16_t handle, void* buffer, uint32_t count) {
 Result writeFile(uint16_t handle, const void* buffer, uint32_t count) {
     int fd = hostFd(handle);
     if (fd < 0) return {kInvalidHandle};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {kAccessDenied};
+    if (count == 0) {
+        // As DOS does: a write of no bytes cuts the file at the current position.
+        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0 || ::ftruncate(fd, at) != 0) return {kAccessDenied};
+        if (uint64_t(at) < uint64_t(st.st_size)) releaseRoom(uint64_t(st.st_size) - uint64_t(at));
+        return {kOk, 0};
+    }
+    // A file deleted while it was open takes nothing more: what it got would be lost.
+    if (st.st_nlink == 0) return {kAccessDenied};
+    // With a limit on drive C: a write that needs more room than is left is cut
+    // short, as DOS reports a full disk.
+    auto& free = state().diskFree;
+    if (free) {
+        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        uint64_t end = uint64_t(at < 0 ? 0 : at) + count;
+        uint64_t size = uint64_t(st.st_size);
+        uint64_t growth = end > size ? end - size : 0;
+        if (growth > *free) count -= uint32_t(growth - *free);
+    }
     uint32_t done = 0;
     auto* p = static_cast<const uint8_t*>(buffer);
     while (done < count) {
         ssize_t n = ::write(fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // a full disk: a short write
             return {kAccessDenied, done};
         }
         if (n == 0) break;
         done += uint32_t(n);
+    }
+    if (free) {
+        struct stat after {};
+        if (::fstat(fd, &after) == 0 && after.st_size > st.st_size) {
+            uint64_t grown = uint64_t(after.st_size - st.st_size);
+            *free -= std::min(*free, grown);
+        }
     }
     return {kOk, done};
 }
@@ -151,17 +206,26 @@ Result deleteFile(std::string_view path) {
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return {errorFromErrno(errno)};
     if (S_ISDIR(st.st_mode)) return {kAccessDenied};
+    if (!S_ISREG(st.st_mode)) return {kFileNotFound};
     internal::folderChanged(host);
     if (::unlink(host.c_str()) != 0) return {errorFromErrno(errno)};
+    if (st.st_nlink == 1) releaseRoom(uint64_t(st.st_size));
     return {kOk};
 }
 
 Result renameFile(std::string_view from, std::string_view to) {
     std::string a = hostPath(from), b = hostPath(to);
     if (a.empty() || b.empty()) return {kInvalidDrive};
+    struct stat st {};
+    if (::stat(a.c_str(), &st) != 0) return {errorFromErrno(errno)};
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return {kFileNotFound};
+    // Only an ordinary file is replaced: a pipe or a device of that name stays.
+    if (::stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kAccessDenied};
+    uint64_t replaced = hostFileSize(b);
     internal::folderChanged(a);
     internal::folderChanged(b);
     if (::rename(a.c_str(), b.c_str()) != 0) return {errorFromErrno(errno)};
+    releaseRoom(replaced);
     return {kOk};
 }
 
@@ -323,6 +387,7 @@ bool fileWriteUnderWay() { return !dos::state().writable.empty(); }
 // DOS's own Ctrl-Break handler, for programs that install none: the machine stops at
 // once, as at a power cut.
 void installDos(Machine& m) {
+    dos::state().diskFree = m.config().diskFreeBytes;
     setVector(0x23, installBiosCode([&m](Regs&) {
         std::fflush(stdout);
         m.powerOff(0);

@@ -37,7 +37,9 @@ struct Result {
 Result openFile(std::string_view path, OpenMode mode);  // 3Dh
 Result createFile(std::string_view path);              // 3Ch: truncates an existing file
 Result readFile(uint16_t handle, void* buffer, uint32_t count);         // 3Fh
-Result writeFile(uint16_t handle, const void* buffer, uint32_t count);  // 40h
+// 40h: fewer bytes written than asked is a full disk; no bytes cuts the file at the
+// current position.
+Result writeFile(uint16_t handle, const void* buffer, uint32_t count);
 Result seekFile(uint16_t handle, int64_t offset, int whence);            // 42h: 0 start, 1 current, 2 end
 Result fileSize(uint16_t handle);
 Result closeFile(uint16_t handle);                      // 3Eh
@@ -81,7 +83,7 @@ std::string paramStr(int index);
 // Console output (standard output, code page 852 shown as UTF-8).
 void writeConsole(std::string_view cp852);
 void writeConsoleLine(std::string_view cp852);
-// A line on the standard error device (handle 2), for the tools' own reports.
+// A line on standard error (handle 2), code page 852 shown as UTF-8.
 void writeErrorLine(std::string_view cp852);
 
 // Program end (4Ch). Exit steps run in reverse order of registration; a step may read

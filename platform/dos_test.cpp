@@ -79,10 +79,11 @@ TEST(DosFind, PatternAttributesAndNameOrder) {
 TEST(DosFiles, ReadOnlyFileCannotBeOpenedForWriting) {
     TestMachine t;
     writeHost(t.host("ro.cfg"), "x");
-    fs::permissions(t.host("ro.cfg"), fs::perms::owner_read | fs::perms::group_read);
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-    EXPECT_FALSE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::ReadWrite).ok());
-    EXPECT_TRUE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::Read).ok());
+    fs::permissions(t.host("ro.cfg"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(pc::testing::asUnprivileged(t.folder(), [] {
+        EXPECT_FALSE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::ReadWrite).ok());
+        EXPECT_TRUE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::Read).ok());
+    }, [] { return ::testing::Test::HasFailure(); }));
 }
 
 TEST(TextFiles, CrLfCtrlZAndLongLines) {

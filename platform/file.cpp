@@ -1,6 +1,10 @@
 #include "platform/file.h"
 
+#include <unistd.h>
+
 #include <cstring>
+
+#include "platform/machine.h"
 
 namespace pc {
 
@@ -40,6 +44,22 @@ void File::write(const void* buffer, uint32_t count) {
     if (!r.ok() || r.value != count) dos::fatalIoError(101, name_);
 }
 
+uint32_t File::writeSome(const void* buffer, uint32_t count) {
+    auto r = dos::writeFile(uint16_t(handle_), buffer, count);
+    return r.ok() ? r.value : 0;
+}
+
+void File::writeWhole(const void* buffer, uint32_t count) {
+    uint32_t start = position();
+    auto r = dos::writeFile(uint16_t(handle_), buffer, count);
+    if (r.ok() && r.value == count) return;
+    dos::seekFile(uint16_t(handle_), start, 0);
+    truncate();
+    dos::fatalIoError(101, name_);
+}
+
+bool File::truncate() { return dos::writeFile(uint16_t(handle_), nullptr, 0).ok(); }
+
 void File::seek(uint32_t position) {
     auto r = dos::seekFile(uint16_t(handle_), position, 0);
     if (!r.ok()) dos::fatalIoError(100, name_);
@@ -62,6 +82,84 @@ void File::close() {
     handle_ = -1;
 }
 
+std::string temporaryNameFor(std::string_view name) {
+    size_t cut = name.find_last_of("\\/:");
+    size_t dot = name.find('.', cut == std::string_view::npos ? 0 : cut + 1);
+    return std::string(name.substr(0, dot)) + ".$$$";
+}
+
+namespace {
+
+// Whether the folder that holds a DOS path takes new files.
+bool folderTakesNewFiles(std::string_view name) {
+    std::string host = dos::hostPath(name);
+    if (host.empty()) return false;
+    size_t slash = host.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash ? slash : 1);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+FileSave::~FileSave() {
+    if (!file_.isOpen()) return;
+    file_.close();
+    if (!temporary_.empty()) dos::deleteFile(temporary_);
+}
+
+bool FileSave::begin(std::string_view name) {
+    name_ = std::string(name);
+    old_.clear();
+    bool exists = dos::fileExists(name);
+    // A file that exists but cannot be written (read-only) stays as it is.
+    if (exists) {
+        auto probe = dos::openFile(name, dos::OpenMode::Write);
+        if (!probe.ok()) return false;
+        dos::closeFile(uint16_t(probe.value));
+    }
+    if (folderTakesNewFiles(name)) {
+        temporary_ = temporaryNameFor(name);
+        return file_.rewrite(temporary_);
+    }
+    temporary_.clear();
+    if (!exists || !file_.reset(name, dos::OpenMode::ReadWrite)) return false;
+    old_.resize(file_.size());
+    if (!old_.empty()) file_.read(old_.data(), uint32_t(old_.size()));
+    file_.seek(0);
+    return true;
+}
+
+void FileSave::fail() {
+    if (temporary_.empty()) {
+        // In place: the old bytes back over what was written, and the old length.
+        file_.seek(0);
+        file_.writeSome(old_.data(), uint32_t(old_.size()));
+        file_.truncate();
+    }
+    file_.close();
+    if (!temporary_.empty()) dos::deleteFile(temporary_);
+    dos::fatalIoError(101, name_);
+}
+
+void FileSave::write(const void* buffer, uint32_t count) {
+    if (count == 0) return;
+    if (file_.writeSome(buffer, count) != count) fail();
+}
+
+bool FileSave::commit() {
+    if (temporary_.empty()) {
+        if (!file_.truncate()) fail();  // what is left of a longer old file goes
+        file_.close();
+        return true;
+    }
+    file_.close();
+    if (!dos::renameFile(temporary_, name_).ok()) {
+        dos::deleteFile(temporary_);
+        return false;
+    }
+    return true;
+}
+
 bool readWholeFile(std::string_view name, std::vector<uint8_t>& out) {
     File f;
     if (!f.reset(name, dos::OpenMode::Read)) return false;
@@ -75,7 +173,14 @@ namespace {
 constexpr size_t kTextBuffer = 4096;
 }
 
-TextFile::~TextFile() { close(); }
+TextFile::~TextFile() {
+    // A destructor must not throw: when the program ends while the last write fails,
+    // the report is out already and the end under way goes on.
+    try {
+        close();
+    } catch (const ProgramExit&) {
+    }
+}
 
 bool TextFile::reset(std::string_view name) {
     close();
@@ -157,8 +262,10 @@ void TextFile::writeLine(std::string_view text) {
 }
 
 void TextFile::flush() {
-    if (!buffer_.empty()) file_.write(buffer_.data(), uint32_t(buffer_.size()));
-    buffer_.clear();
+    if (!writing_ || buffer_.empty()) return;
+    std::vector<uint8_t> pending;
+    pending.swap(buffer_);
+    file_.writeWhole(pending.data(), uint32_t(pending.size()));
 }
 
 void TextFile::close() {

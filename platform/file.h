@@ -32,6 +32,13 @@ public:
     uint32_t readSome(void* buffer, uint32_t count);
     // Writes exactly `count` bytes; fewer is the fatal write error.
     void write(const void* buffer, uint32_t count);
+    // Writes up to `count` bytes and returns how many were written (none on an error).
+    uint32_t writeSome(const void* buffer, uint32_t count);
+    // The same for a record that must be whole: when not all of it can be written
+    // (a full disk), the file is cut back to where the record began first.
+    void writeWhole(const void* buffer, uint32_t count);
+    // Cuts the file at the current position; false when that failed.
+    bool truncate();
     void seek(uint32_t position);
     uint32_t position();
     uint32_t size();
@@ -41,6 +48,36 @@ private:
     int handle_ = -1;
     std::string name_;
 };
+
+// Saves a whole file. Where its folder takes new files the bytes go to a new file
+// beside it ("NAME.$$$") that replaces the old one at once when complete; where only
+// the file itself is writable it is rewritten in place, its old bytes put back if the
+// new ones do not fit. A failed write leaves the old file whole, removes the new one
+// and ends with the fatal write error naming the file.
+class FileSave {
+public:
+    FileSave() = default;
+    ~FileSave();
+    FileSave(const FileSave&) = delete;
+    FileSave& operator=(const FileSave&) = delete;
+
+    // False when the file cannot be written either way (an existing read-only file,
+    // a folder that takes no new file and holds no writable one).
+    bool begin(std::string_view name);
+    void write(const void* buffer, uint32_t count);
+    // Puts the new file in place; false (the old file whole) when that fails.
+    bool commit();
+
+private:
+    [[noreturn]] void fail();
+    File file_;
+    std::string name_;
+    std::string temporary_;     // empty: in place
+    std::vector<uint8_t> old_;  // in place: the bytes to put back
+};
+
+// The DOS name a save writes to before it replaces `name`: its extension ".$$$".
+std::string temporaryNameFor(std::string_view name);
 
 // Reads a whole file; false when it does not open.
 bool readWholeFile(std::string_view name, std::vector<uint8_t>& out);
@@ -64,11 +101,12 @@ public:
     bool readLine(std::string& line);
     void write(std::string_view text);
     void writeLine(std::string_view text);
+    // Writes what was given since the last flush, whole or not at all.
+    void flush();
     void close();
 
 private:
     bool fill();
-    void flush();
     File file_;
     bool writing_ = false;
     bool ended_ = false;

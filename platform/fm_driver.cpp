@@ -3,10 +3,12 @@
 // the CMF sequencer, chaining to the previous handler so the BIOS tick keeps its 18.2 Hz.
 #include "platform/fm_driver.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/cmf_sequencer.h"
 #include "platform/cpu.h"
+#include "platform/internal.h"
 #include "platform/memory.h"
 
 namespace pc {
@@ -80,9 +82,14 @@ void driverCall(Regs& r) {
     case 1:
         driver.status = FarPtr{r.dx, r.ax};
         return;
-    case 2:
-        sequencer.setInstruments(FarPtr{r.dx, r.ax}.linear(), r.cx);
+    case 2: {
+        // Only the instruments that lie inside the block holding the table are used.
+        uint32_t table = FarPtr{r.dx, r.ax}.linear();
+        uint32_t end = internal::heapBlockEnd(table);
+        uint16_t count = end ? uint16_t(std::min<uint32_t>(r.cx, (end - table) / 16)) : r.cx;
+        sequencer.setInstruments(table, count);
         return;
+    }
     case 4:
         driver.divisor = r.ax;
         if (sequencer.playing()) setTimerDivisor(driver.divisor);
@@ -92,7 +99,12 @@ void driverCall(Regs& r) {
             r.ax = 1;
             return;
         }
-        sequencer.start(FarPtr{r.dx, r.ax}.linear());
+        {
+            // The music ends where the block holding it (the file) ends.
+            uint32_t music = FarPtr{r.dx, r.ax}.linear();
+            uint32_t end = internal::heapBlockEnd(music);
+            sequencer.start(music, end ? end : kMemorySize);
+        }
         setStatus(0xFF);
         setTimerDivisor(driver.divisor);
         r.ax = 0;

@@ -59,6 +59,21 @@ public:
         start_ = machine_.machine().now();
     }
 
+    // The same with the music alone in a block of its own size, and after the block
+    // more notes that are no part of it.
+    void playCut(const Bytes& block) {
+        // Notes lie in the free memory behind the block: a larger block is filled with
+        // them and freed, and the cut one takes its place.
+        pc::heapFree(music_);
+        pc::HeapBlock larger = pc::heapAllocate(uint32_t(block.size() + 240));
+        const Bytes behind = {0x00, 0x90, 70, 0x7F, 0x10};
+        for (size_t i = 0; i < 240; ++i) larger.data[block.size() + i] = behind[i % behind.size()];
+        pc::heapFree(larger);
+        music_ = pc::heapAllocate(uint32_t(block.size()));
+        EXPECT_EQ(music_.address.segment, larger.address.segment);
+        play(block);
+    }
+
     // Runs the machine to the middle of the music's `tick`-th timer period.
     void runTo(uint32_t tick) {
         uint64_t target = start_ + uint64_t(tick) * divisor_ + divisor_ / 2;
@@ -126,6 +141,25 @@ TEST(FmDriver, StatusByteShowsMarkersAndTheEnd) {
             rig.runTo(tick);
             EXPECT_EQ(rig.status(), status) << "after tick " << tick;
         }
+    }
+}
+
+// A song cut off in its events (a broken download) ends where its block ends, as its
+// end would: keys off, status 0. The bytes behind the block are not played.
+TEST(FmDriver, SongCutOffEndsWhereItsBlockEnds) {
+    const Bytes rows[] = {
+        {0x00, 0x90, 69, 0x7F, 0x81},  // a wait cut short
+        {0x00, 0x90, 69},              // an event cut short
+        {},                            // not even the first wait
+    };
+    for (const Bytes& cut : rows) {
+        SCOPED_TRACE(cut.size());
+        DriverRig rig;
+        rig.playCut(cut);
+        rig.runTo(3);
+        EXPECT_EQ(rig.status(), 0);
+        int key = rig.opl(0xB0);
+        EXPECT_TRUE(key < 0 || !(key & 0x20)) << key;
     }
 }
 

@@ -23,6 +23,9 @@ inline constexpr uint32_t kMaxConvKb = (uint32_t(kHeapEndSegment - kHeapFirstSeg
 std::string checkHeapLayout(uint32_t convKb, uint32_t blockKb);
 
 void resetMemory(const MachineConfig& config);
+// The linear end of the bytes asked for by the live heap block that holds `linear`
+// (what the block's owner put there ends before it); 0 when no heap block holds it.
+uint32_t heapBlockEnd(uint32_t linear);
 void resetCode();
 void installBiosServices(Machine& m);    // int 08h/16h/15h/33h/2Fh/1Ah and the BDA
 void installDos(Machine& m);
@@ -37,6 +40,13 @@ void addSignalRestore(void (*restore)());
 
 // Whether the program holds a file open for writing (the power button waits for it).
 bool fileWriteUnderWay();
+// Free extended memory, kB (the XMS driver's own figure).
+uint32_t xmsFreeKb();
+// Bytes the host's heap holds for the machine and the program now.
+uint64_t hostAllocatedBytes();
+
+// Text for a message line: control bytes (NUL included) as \xNN.
+std::string escapeControlBytes(std::string_view text);
 
 // Runs the registered exit steps in reverse order.
 void runExitSteps(dos::ExitState& state);

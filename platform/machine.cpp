@@ -9,8 +9,31 @@
 #include "platform/bios.h"
 #include "platform/internal.h"
 #include "platform/machine_impl.h"
+#include "platform/memory.h"
+#include "platform/vga.h"
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANDA_HOST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANDA_HOST_ASAN 1
+#endif
+#endif
+#if KORVANDA_HOST_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's own allocator
+#endif
 
 namespace pc {
+
+uint64_t internal::hostAllocatedBytes() {
+#if KORVANDA_HOST_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 namespace {
 
 Machine* current = nullptr;
@@ -221,6 +244,16 @@ void Machine::snap(const std::string& hostPath) {
     bool graphics = inGraphicsMode && inGraphicsMode();
     if (graphics && snapGraphics) snapGraphics(hostPath);
     else if (snapText) snapText(hostPath);
+}
+
+void Machine::logMemory(const std::string& hostPath) {
+    if (FILE* f = std::fopen(hostPath.c_str(), "a")) {
+        auto mode = internal::videoCard().mode;
+        const char* screen = mode == internal::ScreenMode::Vga ? "vga" : mode == internal::ScreenMode::Vesa ? "vesa" : "text";
+        std::fprintf(f, "heap %u %u xms %u host %llu screen %s\n", heapFreeBytes(), heapLargestFree(),
+                     internal::xmsFreeKb(), static_cast<unsigned long long>(internal::hostAllocatedBytes()), screen);
+        std::fclose(f);
+    }
 }
 
 void Machine::addShutdownStep(std::function<void()> step) { impl_->shutdownSteps.push_back(std::move(step)); }

@@ -49,6 +49,7 @@ struct MachineConfig {
     bool joystick = false;
     bool joystickFromHost = false;  // PC_JOYSTICK not given: a stick when the host has one
     std::string driveC = ".";
+    std::optional<uint64_t> diskFreeBytes;  // PC_DISK_FREE_KB: room left on drive C:
     DisplayMode display = DisplayMode::Headless;
     int scale = 2;
     bool aspect = true;
@@ -139,6 +140,10 @@ public:
     // Set by the video device: switch back to 80 x 25 text (before a fatal report).
     std::function<void()> restoreTextMode;
     void snap(const std::string& hostPath);
+    // The script's `memory`: appends a line with the free heap (all of it and the
+    // largest block, bytes), the free extended memory (kB), the bytes the host's heap
+    // holds and the screen's mode (text, vga, vesa).
+    void logMemory(const std::string& hostPath);
     // Set by the text screen: console output also appears on the text screen.
     std::function<void(std::string_view cp852)> consoleToScreen;
 

@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace {
 struct MemoryState {
     std::unique_ptr<uint8_t[]> bytes{new uint8_t[kMemorySize + 16]()};
     RangeAllocator heap;
+    std::map<uint32_t, uint32_t> requested;  // live heap block's segment -> bytes asked for
     uint32_t staticNext = internal::kStaticDataSegment;
 };
 
@@ -60,12 +62,16 @@ HeapBlock heapAllocate(uint32_t bytes) {
     internal::guardAllocated(b.address.linear(), bytes);
     b.data = state().bytes.get() + b.address.linear();  // no access yet: even a 0-byte block
     b.size = bytes;
+    state().requested[*seg] = bytes;
     return b;
 }
 
 void heapFree(FarPtr address) {
     if (address.offset != 0) return;
-    if (state().heap.release(address.segment)) internal::guardFreed(address.linear());
+    if (state().heap.release(address.segment)) {
+        internal::guardFreed(address.linear());
+        state().requested.erase(address.segment);
+    }
 }
 
 void heapFree(const HeapBlock& block) {
@@ -89,6 +95,15 @@ HeapBlock staticData(uint32_t bytes) {
 
 namespace internal {
 
+uint32_t heapBlockEnd(uint32_t linear) {
+    auto& blocks = state().requested;
+    auto it = blocks.upper_bound(linear >> 4);
+    if (it == blocks.begin()) return 0;
+    --it;
+    uint32_t start = it->first << 4, end = start + it->second;
+    return linear >= start && (linear < end || linear == start) ? end : 0;
+}
+
 std::string checkHeapLayout(uint32_t convKb, uint32_t blockKb) {
     if (blockKb > convKb) return "PC_CONV_BLOCK_KB must not exceed PC_CONV_KB";
     if (convKb > 0 && blockKb == 0) return "PC_CONV_BLOCK_KB must be at least 1 when PC_CONV_KB is not 0";
@@ -109,6 +124,7 @@ void resetMemory(const MachineConfig& config) {
     std::memset(s.bytes.get(), 0, kMemorySize + 16);
     s.staticNext = kStaticDataSegment;
     s.heap.reset();
+    s.requested.clear();
     // The largest block first, then the rest in smaller pieces kept apart by
     // one-paragraph blocks of other owners; what is left belongs to others too.
     uint32_t cursor = kHeapFirstSegment;

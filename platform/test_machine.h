@@ -1,7 +1,13 @@
 // A machine for unit tests, on the virtual clock, with drive C in a fresh folder.
 #pragma once
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,5 +55,28 @@ private:
     std::string folder_;
     std::unique_ptr<Machine> machine_;
 };
+
+// Runs `body` where file permissions count: as is, or where the test runs as root, as
+// the user nobody in a child process that may enter `folder` (its failures fail the
+// test). False when no child could be made.
+template <typename Failed>
+bool asUnprivileged(const std::string& folder, const std::function<void()>& body, Failed failed) {
+    if (::geteuid() != 0) {
+        body();
+        return true;
+    }
+    ::chmod(folder.c_str(), 0755);
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        body();
+        ::_exit(failed() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace pc::testing

@@ -132,6 +132,8 @@ void multiplex(Regs& r) {
 
 }  // namespace
 
+uint32_t xmsFreeKb() { return xms.space.freeTotal(); }
+
 void installXms(Machine& m) {
     const MachineConfig& c = m.config();
     xms = XmsState{};

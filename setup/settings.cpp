@@ -9,9 +9,6 @@ Settings settings;
 namespace {
 
 constexpr std::string_view kFileName = "korvanda.cfg";
-// The new file is written beside the old one and moved into place, so a save that
-// stops half-way never leaves a damaged korvanda.cfg.
-constexpr std::string_view kNewFileName = "korvanda.$$$";
 
 class Encoder {
 public:
@@ -168,23 +165,14 @@ bool loadSettings() {
     return true;
 }
 
+// The new file replaces the old one only when whole (pc::FileSave), so a save that
+// stops half-way never leaves a damaged korvanda.cfg.
 bool saveSettings() {
-    // A file that exists but cannot be written (read-only) stays as it is.
-    if (pc::dos::fileExists(kFileName)) {
-        auto probe = pc::dos::openFile(kFileName, pc::dos::OpenMode::Write);
-        if (!probe.ok()) return false;
-        pc::dos::closeFile(uint16_t(probe.value));
-    }
-    pc::File f;
-    if (!f.rewrite(kNewFileName)) return false;
+    pc::FileSave f;
+    if (!f.begin(kFileName)) return false;
     auto bytes = encodeSettings(settings);
     f.write(bytes.data(), kSettingsFileSize);
-    f.close();
-    if (!pc::dos::renameFile(kNewFileName, kFileName).ok()) {
-        pc::dos::deleteFile(kNewFileName);
-        return false;
-    }
-    return true;
+    return f.commit();
 }
 
 void updateWindowOffsetMask() {

@@ -111,12 +111,13 @@ TEST(SettingsFile, WrongLengthIsDeleted) {
 }
 
 TEST(SettingsFile, ReadOnlyFileIsLeftAlone) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
     TestMachine t;
     writeHost(t.host("korvanda.cfg"), std::string(222, '\0'));
     std::filesystem::permissions(t.host("korvanda.cfg"), std::filesystem::perms::owner_read);
-    EXPECT_FALSE(loadSettings());
-    EXPECT_FALSE(saveSettings());
+    EXPECT_TRUE(pc::testing::asUnprivileged(t.folder(), [] {
+        EXPECT_FALSE(loadSettings());
+        EXPECT_FALSE(saveSettings());
+    }, [] { return ::testing::Test::HasFailure(); }));
     EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(222, '\0'));
 }
 

@@ -54,9 +54,12 @@ int CmfPlayer::load(std::string_view fileName) {
     f.close();
     musicData = block;
     musicSize = size;
-    bool isCmf = formats::hasCmfSignature(std::span<const uint8_t>(block.data, size));
-    // A clock rate of 0 cannot be handed to the driver: refused like a foreign file.
-    if (!isCmf || headerWord(0x0C) == 0) {
+    // Without "CTMF", shorter than its header or with instruments past its end it is
+    // not a CMF file; a clock rate of 0 cannot be handed to the driver.
+    std::span<const uint8_t> file(block.data, size);
+    auto header = formats::decodeCmfHeader(file);
+    bool isCmf = header && header->ticksPerSecond != 0 && formats::decodeCmfInstruments(file, *header);
+    if (!isCmf) {
         pc::heapFree(block);  // also the block of an empty file
         musicData = {};
         musicSize = 0;

@@ -173,8 +173,14 @@ TEST(CmfPlayerCalls, LoadRefusesWhatItCannotHandOn) {
     std::vector<uint8_t> justUnder = good;
     justUnder.resize(65535, 0);
     const std::vector<uint8_t> empty;
+    const std::vector<uint8_t> signatureOnly = {'C', 'T', 'M', 'F'};
+    std::vector<uint8_t> shortHeader = good;
+    shortHeader.resize(formats::kCmfHeaderSize - 1);
+    std::vector<uint8_t> instrumentsPastTheEnd = good;
+    instrumentsPastTheEnd[0x24] = 200;  // 200 instruments of 16 bytes, in a file of a few dozen
     const std::pair<std::vector<uint8_t>, int> rows[] = {
-        {good, 0}, {noSignature, 2}, {zeroTicks, 2}, {large, 2}, {justUnder, 0}, {empty, 2}};
+        {good, 0},         {noSignature, 2},   {zeroTicks, 2},     {large, 2}, {justUnder, 0}, {empty, 2},
+        {signatureOnly, 2}, {shortHeader, 2}, {instrumentsPastTheEnd, 2}};
     for (const auto& [file, result] : rows) {
         SCOPED_TRACE(file.size());
         soundtest::writeFile(t.host("m.cmf"), bytes(file));

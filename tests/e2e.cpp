@@ -1,7 +1,9 @@
 #include "tests/e2e.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,11 +59,13 @@ std::string demoFolder() {
     return std::string(build ? build : ".") + "/demo";
 }
 
+bool canRunUnprivileged() { return ::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) == 0; }
+
 namespace {
 
-int startProgram(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-                 const std::string& script, const std::string& stdinPath,
-                 const std::map<std::string, std::string>& extra) {
+Started startProgram(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+                     const std::string& script, const std::string& stdinPath,
+                     const std::map<std::string, std::string>& extra, bool unprivileged) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -90,53 +94,62 @@ int startProgram(const Folder& folder, const std::string& programName, const std
 
     std::string exe = program(programName);
     std::vector<std::string> argStrings{exe};
+    if (unprivileged && ::geteuid() == 0) {
+        ::chmod(folder.beside("").c_str(), 0755);  // nobody may reach drive C:
+        exe = "/usr/bin/setpriv";
+        argStrings.insert(argStrings.begin(), {exe, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    }
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : argStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
-    std::string outPath = folder.beside("stdout"), errPath = folder.beside("stderr");
+    Started started;
+    started.outPath = folder.beside("stdout");
+    started.errPath = folder.beside("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, started.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
     pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) started.pid = pid;
     posix_spawn_file_actions_destroy(&actions);
-    return int(pid);
+    return started;
 }
 
 }  // namespace
 
-Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-        const std::string& script, const std::map<std::string, std::string>& extra) {
-    return finish(folder, start(folder, programName, args, script, extra));
+Started start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+              const std::string& script, const std::map<std::string, std::string>& extra, bool unprivileged) {
+    return startProgram(folder, programName, args, script, "/dev/null", extra, unprivileged);
 }
 
-int start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-          const std::string& script, const std::map<std::string, std::string>& extra) {
-    return startProgram(folder, programName, args, script, "/dev/null", extra);
+Run finish(const Started& started) {
+    Run r;
+    if (started.pid > 0) {
+        int status = 0;
+        struct rusage usage {};
+        wait4(started.pid, &status, 0, &usage);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.maxRssKb = usage.ru_maxrss;
+    }
+    r.out = readFile(started.outPath);
+    r.err = readFile(started.errPath);
+    return r;
+}
+
+Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+        const std::string& script, const std::map<std::string, std::string>& extra) {
+    return finish(start(folder, programName, args, script, extra));
 }
 
 Run runWithInput(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
                  const std::string& input, const std::map<std::string, std::string>& extra) {
     std::string path = folder.beside("stdin");
     std::ofstream(path, std::ios::binary) << input;
-    return finish(folder, startProgram(folder, programName, args, "", path, extra));
-}
-
-Run finish(const Folder& folder, int pid) {
-    Run r;
-    if (pid > 0) {
-        int status = 0;
-        waitpid(pid_t(pid), &status, 0);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    r.out = readFile(folder.beside("stdout"));
-    r.err = readFile(folder.beside("stderr"));
-    return r;
+    return finish(startProgram(folder, programName, args, "", path, extra, false));
 }
 
 }  // namespace e2e

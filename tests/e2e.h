@@ -8,9 +8,10 @@
 namespace e2e {
 
 struct Run {
-    int exitCode = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
+    int exitCode = -1;  // 128 + the signal when one ended it
+    std::string out;    // standard output
+    std::string err;    // standard error
+    long maxRssKb = 0;  // the most host memory it held
 };
 
 // A temporary drive C:, inside a folder of its own that also holds what the program
@@ -51,14 +52,24 @@ std::string demoFolder();
 Run run(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
         const std::string& script, const std::map<std::string, std::string>& env = {});
 
-// The same in two halves, for a test that acts on the running process (a signal):
-// `start` returns its process id (0 when it did not start), `finish` waits for its end.
-int start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-          const std::string& script, const std::map<std::string, std::string>& env = {});
-Run finish(const Folder& folder, int pid);
-// The same without a script, with `input` on standard input (a file beside drive C:)
+// The same in two steps, for a test that acts while the program runs.
+struct Started {
+    int pid = -1;
+    std::string outPath, errPath;
+};
+// `unprivileged`: as the user nobody when the test runs as root, so that file
+// permissions count (the folder must then let nobody in).
+Started start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
+              const std::string& script, const std::map<std::string, std::string>& env = {},
+              bool unprivileged = false);
+Run finish(const Started& started);
+
+// `run` without a script, with `input` on standard input (a file beside drive C:)
 // instead of /dev/null.
 Run runWithInput(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
                  const std::string& input, const std::map<std::string, std::string>& env = {});
+
+// Whether runs as nobody are possible where the test runs as root (setpriv).
+bool canRunUnprivileged();
 
 }  // namespace e2e

@@ -77,11 +77,11 @@ TEST(Ending, SignalsEndTheMenusAsTheQuitItemDoes) {
         const std::string label = std::string("signal ") + std::to_string(sig);
         e2e::Folder f;
         f.write("korvanda.cfg", fixtures::defaultSettings());
-        int pid = e2e::start(f, "frontend", {}, kMenuScript);
-        ASSERT_GT(pid, 0);
+        auto started = e2e::start(f, "frontend", {}, kMenuScript);
+        ASSERT_GT(started.pid, 0);
         waitForFile(f, "ready.bmp");
-        kill(pid, sig);
-        expectMenuRunSaved(f, e2e::finish(f, pid), label);
+        kill(started.pid, sig);
+        expectMenuRunSaved(f, e2e::finish(started), label);
     }
 }
 
@@ -90,10 +90,10 @@ TEST(Ending, SignalsEndTheSetupProgramAsItsEndItemDoes) {
         const std::string label = std::string("signal ") + std::to_string(sig);
         e2e::Folder f;
         f.write("korvanda.cfg", fixtures::defaultSettings());
-        int pid = e2e::start(f, "frontend", {"/s"}, kSetupScript);
-        ASSERT_GT(pid, 0);
+        auto started = e2e::start(f, "frontend", {"/s"}, kSetupScript);
+        ASSERT_GT(started.pid, 0);
         waitForFile(f, "ready.txt");
-        kill(pid, sig);
-        expectSetupRunSaved(f, e2e::finish(f, pid), label);
+        kill(started.pid, sig);
+        expectSetupRunSaved(f, e2e::finish(started), label);
     }
 }

@@ -939,11 +939,11 @@ TEST(Quitting, TheClosingLineComesBeforeTheSettingsAreWritten) {
     MenuFixture m;
     m.folder.write("korvanda.cfg", defaultSettings());
     // The settings are written to korvanda.$$$ and moved into place; a full disk there.
-    ASSERT_EQ(symlink("/dev/full", m.folder.file("korvanda.$$$").c_str()), 0);
-    auto r = e2e::run(m.folder, "frontend", {}, "wait 30\nkey Esc\n");
+    auto r = e2e::run(m.folder, "frontend", {}, "wait 30\nkey Esc\n", {{"PC_DISK_FREE_KB", "0"}});
     EXPECT_EQ(r.exitCode, 101) << r.err;
     EXPECT_NE(r.out.find("Konec programu ...\n"), std::string::npos) << r.out;
     EXPECT_EQ(m.folder.read("korvanda.cfg"), defaultSettings());
+    EXPECT_FALSE(m.folder.exists("korvanda.$$$"));
 }
 
 // ====================================================================== the demo

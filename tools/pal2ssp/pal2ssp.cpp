@@ -11,15 +11,14 @@ namespace pal2ssp {
 bool convertPalette(std::string_view palName) {
     pc::File in;
     if (!in.reset(palName, pc::dos::OpenMode::Read)) return false;
-    pc::File out;
-    if (!out.rewrite(sspNameFor(palName))) return false;
+    pc::FileSave out;  // a palette is replaced whole or not at all
+    if (!out.begin(sspNameFor(palName))) return false;
     std::vector<uint8_t> text(in.size());
     in.read(text.data(), uint32_t(text.size()));
     auto ssp = palToSsp(text);
-    out.write(ssp.data(), uint32_t(ssp.size()));
-    out.close();
     in.close();
-    return true;
+    out.write(ssp.data(), uint32_t(ssp.size()));
+    return out.commit();
 }
 
 void convertAllPalettes() {

@@ -11,8 +11,9 @@ constexpr pc::ProgramInfo kInfo{"pcx2obr", R"(Usage: pcx2obr
 Converts every *.PCX picture of the current folder to an OBR picture of the same
 base name (PIC.PCX gives PIC.obr; an existing one is overwritten). The pictures
 must be 8 bits per pixel in one plane; their 256-colour palette is loaded into the
-colour registers and not stored. Other pictures, and files too short for a PCX
-header, are skipped with one line on standard error each. Nothing else is printed.
+colour registers and not stored. Other pictures, files too short for a PCX
+header, and pictures whose data cannot fill the size they state are skipped with
+one line on standard error each. Nothing else is printed.
 
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PCX (ordinary files, any letter case)

@@ -1,6 +1,7 @@
 #include "tools/pcx2obr/pcx2obr.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "formats/obr.h"
@@ -53,6 +54,10 @@ Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBloc
     }
     PcxHeader header = decodePcxHeader(headerBytes);
 
+    if (std::string why = sizeRefusal(header, size - kPcxHeaderSize); !why.empty()) {
+        pc::dos::writeErrorLine("pcx2obr: " + std::string(pcxName) + ": " + why);
+        return Conversion::Refused;
+    }
     if (size >= kPcxPaletteTrailer) {
         std::vector<uint8_t> trailer(kPcxPaletteTrailer);
         in.seek(size - kPcxPaletteTrailer);
@@ -64,15 +69,14 @@ Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBloc
     in.read(data.data(), uint32_t(data.size()));
     in.close();
 
-    pc::File out;
-    if (!out.rewrite(obrNameFor(pcxName))) return Conversion::NotDone;
+    pc::FileSave out;  // a picture is replaced whole or not at all
+    if (!out.begin(obrNameFor(pcxName))) return Conversion::NotDone;
     auto obrHeader = formats::encodeObrHeader({header.xMax, header.yMax});
     const std::vector<uint8_t> pixels = decodePcxPixels(header, data);
     out.write(obrHeader.data(), uint32_t(obrHeader.size()));
     for (size_t at = 0; at < pixels.size(); at += kOutputBlock)
         out.write(pixels.data() + at, uint32_t(std::min<size_t>(kOutputBlock, pixels.size() - at)));
-    out.close();
-    return Conversion::Done;
+    return out.commit() ? Conversion::Done : Conversion::NotDone;
 }
 
 bool convertAllPictures() {

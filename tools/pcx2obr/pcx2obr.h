@@ -17,7 +17,8 @@ enum class Conversion {
     Refused,  // not a picture the tool can convert: one line on standard error
 };
 
-// Converts one PCX file; no OBR is written unless it is Done. A PCX palette is loaded
+// Converts one PCX file; no OBR is written unless it is Done, and an OBR is replaced
+// whole or not at all. A PCX palette is loaded
 // into the DAC through `dacBlock`, a 768-byte table in conventional memory.
 Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBlock);
 

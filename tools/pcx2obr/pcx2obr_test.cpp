@@ -2,6 +2,7 @@
 // colour register load checked in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,11 +112,36 @@ TEST(Pcx2obr, HandMadePictures) {
         {"CUT.PCX", pcxFile(2, 1, 3, {0xC4, 8, 1, 2, 3}, true), "CUT.obr", obrOf(2, 1, {8, 8, 8, 1, 2, 3})},
         {"TRUNC.PCX", pcxFile(3, 2, 4, {1, 2, 3, 4, 5}), "TRUNC.obr", obrOf(3, 2, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0})},
         {"low.pcx", pcxFile(0, 0, 2, {7, 0}), "low.obr", obrOf(0, 0, {7})},
-        {"HEAD.PCX", pcxFile(0, 0, 1, {}), "HEAD.obr", obrOf(0, 0, {0})},
     };
     for (const auto& c : cases) writeBytes(f, c.file, c.pcx);
     ASSERT_EQ(e2e::run(f, "pcx2obr", {}, "").exitCode, 0);
     for (const auto& c : cases) EXPECT_EQ(readBytes(f.file(c.obrName)), c.obr) << c.file;
+}
+
+// A picture whose data cannot fill the size it states (63 pixels for two bytes at
+// best) is refused with one line naming it; the others are converted.
+TEST(Pcx2obr, RefusesWhatItsDataCannotFill) {
+    e2e::Folder f;
+    struct Case {
+        const char* file;
+        Bytes pcx;
+    } refused[] = {
+        {"HUGE.PCX", pcxFile(65535, 65535, 0, {0xFF})},  // 129 bytes stating 65536 x 65536
+        {"HEAD.PCX", pcxFile(0, 0, 1, {})},
+        {"RUNS.PCX", pcxFile(126, 0, 127, {0xFF, 1, 0xFF, 2})},  // 127 pixels need five bytes
+    };
+    for (const auto& c : refused) writeBytes(f, c.file, c.pcx);
+    writeBytes(f, "FULL.PCX", pcxFile(125, 0, 126, {0xFF, 1, 0xFF, 2, 0xFF, 3}));
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    EXPECT_EQ(r.exitCode, 1);
+    for (const auto& c : refused) {
+        EXPECT_FALSE(f.exists(pcx2obr::obrNameFor(c.file))) << c.file;
+        EXPECT_NE(r.err.find(std::string("pcx2obr: ") + c.file + ": "), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+    Bytes full(126, 1);
+    std::fill(full.begin() + 63, full.end(), 2);
+    EXPECT_EQ(readBytes(f.file("FULL.obr")), obrOf(125, 0, full));
 }
 
 TEST(Pcx2obr, OverwritesTheOldPicture) {

@@ -30,6 +30,14 @@ PcxPalette dacTable(const PcxPalette& palette) {
     return table;
 }
 
+std::string sizeRefusal(const PcxHeader& header, uint64_t dataBytes) {
+    uint64_t capacity = dataBytes / 2 * 63 + dataBytes % 2;
+    uint64_t needed = uint64_t(header.height()) * std::max<uint32_t>(header.width(), header.bytesPerLine);
+    if (needed <= capacity) return {};
+    return "its " + std::to_string(dataBytes) + " bytes of data cannot fill the " + std::to_string(header.width()) +
+           " x " + std::to_string(header.height()) + " pixels it states";
+}
+
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
     const uint32_t width = header.width(), height = header.height(), perLine = header.bytesPerLine;
     std::vector<uint8_t> pixels(size_t(width) * height, 0);

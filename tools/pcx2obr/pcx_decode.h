@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace pcx2obr {
@@ -39,6 +40,11 @@ PcxPalette dacTable(const PcxPalette& palette);
 // remaining pixels are 0.
 void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,
                    const std::function<void(std::span<const uint8_t> row)>& row);
+
+// Why a picture is not converted because of its size: its data (`dataBytes` after
+// the header) cannot fill the rows it states even at the best run-length coding, 63
+// pixels for every two bytes. Empty when they can.
+std::string sizeRefusal(const PcxHeader& header, uint64_t dataBytes);
 
 // All rows, top to bottom.
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data);

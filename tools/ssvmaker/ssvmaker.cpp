@@ -74,7 +74,17 @@ public:
     explicit Creator(pc::TextFile& script) : script_(script) {}
 
     void keyword(ScriptCommandKind kind) { line(formats::scriptKeyword(kind)); }
-    void line(std::string_view text) { script_.writeLine(text); }
+    // A command's lines go to the script together when its dialog is done: a record
+    // is appended whole or not at all.
+    void line(std::string_view text) {
+        record_ += text;
+        record_ += "\r\n";
+    }
+    void commit() {
+        script_.write(record_);
+        record_.clear();
+        script_.flush();
+    }
 
     void loadPicture() {
         openDialog(ScriptCommandKind::LoadPicture, "Zadej parametry obrazku:", 25, 10, 55, 14);
@@ -187,6 +197,7 @@ private:
     }
 
     pc::TextFile& script_;
+    std::string record_;
 };
 
 constexpr std::string_view kMenuItems[] = {
@@ -255,6 +266,7 @@ void run() {
         return;
     }
     script.writeLine(directory);
+    script.flush();
     crt::clrScr();
 
     Creator creator(script);
@@ -274,6 +286,7 @@ void run() {
         case '9': creator.numberDialog(ScriptCommandKind::PlaySound, "Vlozte cislo zvuku pro prehrani:"); break;
         default: break;
         }
+        creator.commit();
         if (key == '0') break;
     }
     script.close();

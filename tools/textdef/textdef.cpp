@@ -79,7 +79,7 @@ void run() {
     std::string shortText = readField(16, 16, formats::kShortTextSize);
 
     auto record = formats::buildTextRecord(longText, shortText);
-    file.write(record.data(), uint32_t(record.size()));
+    file.writeWhole(record.data(), uint32_t(record.size()));
 
     crt::window(1, 1, 80, 25);
     crt::delay(333);
