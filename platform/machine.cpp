@@ -8,6 +8,9 @@
 #include "platform/bios.h"
 #include "platform/internal.h"
 #include "platform/machine_impl.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/host_web.h"
+#endif
 
 namespace pc {
 namespace {
@@ -137,7 +140,11 @@ void Machine::poll() {
         if (target < now_ + kQuantum) {
             // Nothing new yet: give the host core back instead of spinning.
             uint64_t wait = now_ + kQuantum - target;
+#ifdef __EMSCRIPTEN__
+            internal::webSleep(uint32_t(wait * 1000 / kPitHz) + 1);  // the page's turn
+#else
             std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000ull / kPitHz));
+#endif
             target = std::max<uint64_t>(wall(), now_ + kQuantum);
         }
         fireDueEvents(target);

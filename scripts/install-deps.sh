@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build and the tests need, when missing; with
+# `web`, those of the web page and its test (Emscripten, Chromium, npm).
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev googletest libgtest-dev
           libbenchmark-dev libfreetype-dev fonts-dejavu-core imagemagick python3-pil xvfb)
+if [ "${1:-}" = web ]; then
+  packages=(emscripten dpkg-dev chromium)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
