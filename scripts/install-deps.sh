@@ -6,6 +6,7 @@ packages=(cmake g++ make pkg-config libsdl2-dev libadplug-dev googletest libgtes
           libbenchmark-dev libfreetype-dev fonts-dejavu-core imagemagick python3-pil xvfb)
 if [ "${1:-}" = web ]; then
   packages=(emscripten dpkg-dev chromium)
+  command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()

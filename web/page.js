@@ -248,16 +248,28 @@ var korvandaPage = (function () {
     document.getElementById('download').addEventListener('click', download);
   });
 
+  function base64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
   window.korvanda = {
     state: state,
     audioLevel: audioLevel,
+    // What the canvas shows now, every `step`th pixel of every `step`th row, RGBA as base64.
+    screen: function (step) {
+      if (!image) return null;
+      step = step || 1;
+      var w = Math.ceil(image.width / step), h = Math.ceil(image.height / step);
+      var out = new Uint8Array(w * h * 4), src = new Uint32Array(image.data.buffer), dst = new Uint32Array(out.buffer);
+      for (var y = 0; y < h; ++y)
+        for (var x = 0; x < w; ++x) dst[y * w + x] = src[y * step * image.width + x * step];
+      return {width: image.width, height: image.height, step: step, rgba: base64(out)};
+    },
     files: function () { return state.ready ? keptNames() : []; },
     // A file of drive C: as base64 (for the tests).
-    readFile: function (name) {
-      var bytes = FS.readFile(kDrive + '/' + name), text = '';
-      for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      return btoa(text);
-    },
+    readFile: function (name) { return base64(FS.readFile(kDrive + '/' + name)); },
     download: download,
   };
 

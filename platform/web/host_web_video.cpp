@@ -22,6 +22,9 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr double kFrameMs = 1000.0 / 60.0;
+// A press shorter than this (a tap, a synthetic click) still holds the button this
+// long, so a program that looks at the buttons now and then sees it.
+constexpr double kShortestPressMs = 60.0;
 
 EM_JS(void, drawCanvas, (const uint8_t* rgba, int width, int height, int aspect),
       { korvandaPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, aspect); });
@@ -89,11 +92,15 @@ private:
         return false;
     }
 
-    static EM_BOOL onMouse(int, const EmscriptenMouseEvent* e, void* self) {
+    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
         auto* host = static_cast<CanvasHost*>(self);
         host->mouseX_ = double(e->targetX);
         host->mouseY_ = double(e->targetY);
         host->mouseButtons_ = uint8_t(e->buttons & 7);
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+            host->pressed_ |= host->mouseButtons_;
+            host->pressedAt_ = emscripten_get_now();
+        }
         host->mouseMoved_ = true;
         return true;
     }
@@ -113,6 +120,10 @@ private:
         }
         for (const KeyEvent& k : keys_) keyEvent(k);
         keys_.clear();
+        if (pressed_ && emscripten_get_now() - pressedAt_ >= kShortestPressMs) {
+            pressed_ = 0;
+            mouseMoved_ = true;
+        }
         if (mouseMoved_ && shown_) moveMouse();
         mouseMoved_ = false;
     }
@@ -159,7 +170,7 @@ private:
         auto& ms = mouse();
         ms.x = std::clamp(int(mouseX_ * 640 / width), 0, 639);
         ms.y = std::clamp(int(mouseY_ * 200 / height), 0, 199);
-        ms.buttons = mouseButtons_;
+        ms.buttons = uint8_t(mouseButtons_ | pressed_);
     }
 
     void present(bool graphics) {
@@ -191,6 +202,8 @@ private:
     bool released_ = false;
     double mouseX_ = 0, mouseY_ = 0;
     uint8_t mouseButtons_ = 0;
+    uint8_t pressed_ = 0;  // pressed lately, held for kShortestPressMs at least
+    double pressedAt_ = 0;
     bool mouseMoved_ = false;
 };
 
