@@ -239,6 +239,10 @@ var korvandaPage = (function () {
     status('The program ended (exit code ' + code + '). Reload the page to start it again.');
   }
 
+  // The page keeps its files for a start without the network (offline.js).
+  if ('serviceWorker' in navigator && window.isSecureContext)
+    navigator.serviceWorker.register('offline.js').catch(function () {});
+
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('pointerdown', startAudio, true);
   window.addEventListener('DOMContentLoaded', function () {

@@ -1,7 +1,8 @@
 // The web page in Debian's Chromium, headless (puppeteer-core): the tour's script on
 // the virtual clock gives the native build's screenshots byte for byte; real key
 // events and clicks on the real clock open the tracks screen; the sound reaches Web
-// Audio; the kept files come back after a reload; nothing is asked of another origin.
+// Audio; the kept files come back after a reload; the page starts again offline;
+// nothing is asked of another origin.
 // Usage: node page_test.cjs SITE_DIR NATIVE_FRONTEND DEMO_DIR TOUR_SCRIPT WORK_DIR
 // Exit code 77: Chromium cannot start here (the test is skipped).
 'use strict';
@@ -141,7 +142,7 @@ async function tourInBrowser(browser, origin, native, foreign) {
   await context.close();
 }
 
-async function handsOnPage(browser, origin, native, foreign) {
+async function handsOnPage(browser, origin, server, native, foreign) {
   const {context, page} = await openPage(browser, origin, '', foreign);
   await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
   const box = await (await page.$('#canvas')).boundingBox();
@@ -196,6 +197,17 @@ async function handsOnPage(browser, origin, native, foreign) {
   await until(page, () => window.korvanda && window.korvanda.state.ready, 30000);
   const kept = await page.evaluate(() => window.korvanda.files());
   check(kept.includes('ss00000.bmp'), `the screenshot is still there after a reload (${kept.join(' ')})`);
+
+  // Without the server the page still starts, from what its service worker kept.
+  await new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  let offline = true;
+  try {
+    await page.reload();
+    await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  } catch (e) {
+    offline = false;
+  }
+  check(offline, 'the page starts again with the server gone');
   await context.close();
 }
 
@@ -218,12 +230,12 @@ async function main() {
   const foreign = [];
   try {
     await tourInBrowser(browser, origin, native, foreign);
-    await handsOnPage(browser, origin, native, foreign);
+    await handsOnPage(browser, origin, server, native, foreign);
   } catch (e) {
     check(false, `the page runs to the end (${e.message})`);
   } finally {
     await browser.close();
-    server.close();
+    if (server.listening) server.close();
   }
   check(foreign.length === 0, `no request leaves the page's origin${foreign.length ? ': ' + foreign.join(' ') : ''}`);
   console.log(`${passed} passed, ${failed} failed`);
