@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,6 +177,11 @@ private:
     void present(bool graphics) {
         bool have = graphics ? captureGraphicsScreen(image_) : renderTextScreen(image_);
         if (!have || image_.width <= 0 || image_.height <= 0) return;
+        // An unchanged screen is not drawn again: an idle menu costs the page little.
+        if (shown_ && image_.width == drawnWidth_ && image_.pixels == drawnPixels_ && image_.dac == drawnDac_) return;
+        drawnWidth_ = image_.width;
+        drawnPixels_ = image_.pixels;
+        drawnDac_ = image_.dac;
         size_t count = size_t(image_.width) * size_t(image_.height);
         if (rgba_.size() != count * 4) rgba_.assign(count * 4, 0);
         uint32_t lut[256];
@@ -195,6 +201,9 @@ private:
     const MachineConfig& config_;
     ScreenImage image_;
     std::vector<uint8_t> rgba_;
+    int drawnWidth_ = 0;  // what the canvas shows
+    std::vector<uint8_t> drawnPixels_;
+    std::array<uint8_t, 768> drawnDac_{};
     double lastPresent_ = -kFrameMs;
     bool shown_ = false;
     std::vector<KeyEvent> keys_;
