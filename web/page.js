@@ -171,10 +171,10 @@ var korvandaPage = (function () {
     context.resume();
   }
   function play(samples, rate) {
-    if (!audio || audio.context.state !== 'running') return 0;
+    if (!audio || audio.context.state !== 'running') return;
     var c = audio.context, now = c.currentTime;
     if (audio.next < now) audio.next = now + kAheadSeconds;
-    if (audio.next > now + kMaxAheadSeconds) return 1;  // the machine runs ahead: dropped
+    if (audio.next > now + kMaxAheadSeconds) return;  // the machine runs ahead: dropped
     var buffer = c.createBuffer(1, samples.length, rate);
     buffer.copyToChannel(samples, 0);
     var source = c.createBufferSource();
@@ -187,7 +187,6 @@ var korvandaPage = (function () {
       var v = Math.abs(samples[i]);
       if (v > state.audioPeak) state.audioPeak = v;
     }
-    return 1;
   }
   // The loudest level the analyser hears now (0..1).
   function audioLevel() {

@@ -19,9 +19,10 @@ constexpr size_t kBlockSlots = 1024;  // about 20 ms
 constexpr float kFmGain = 2;
 constexpr float kSpeakerLevel = 5000;
 
-// False while the page's audio is not running yet (no click or key so far).
-EM_JS(int, playAudio, (const float* samples, int count, int rate),
-      { return korvandaPage.play(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate); });
+// The page drops the block while its audio is not running yet (no click or key so far)
+// or when it already holds enough ahead (the virtual clock runs faster than the wall).
+EM_JS(void, playAudio, (const float* samples, int count, int rate),
+      { korvandaPage.play(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate); });
 
 class WebAudioHost : public Host {
 public:

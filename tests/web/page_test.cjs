@@ -1,7 +1,8 @@
 // The web page in Debian's Chromium, headless (puppeteer-core): the tour's script on
 // the virtual clock gives the native build's screenshots byte for byte; real key
 // events and clicks on the real clock open the tracks screen; the sound reaches Web
-// Audio; the kept files come back after a reload; the page starts again offline;
+// Audio; the setup program takes a modifier key held alone; the kept files come back
+// after a reload; the page starts again offline;
 // nothing is asked of another origin.
 // Usage: node page_test.cjs SITE_DIR NATIVE_FRONTEND DEMO_DIR TOUR_SCRIPT WORK_DIR
 // Exit code 77: Chromium cannot start here (the test is skipped).
@@ -40,18 +41,69 @@ function copyTree(from, to) {
   }
 }
 
-// The tour on the native build: its screenshots by name.
-function nativeTour() {
-  const drive = path.join(work, 'native');
+// A script on the native build in a fresh copy of the demo: its exit code and the
+// files it leaves (screenshots, korvanda.cfg) by name.
+function nativeRun(name, script, args) {
+  const drive = path.join(work, name);
   fs.rmSync(drive, {recursive: true, force: true});
   copyTree(demoDir, drive);
   const env = Object.assign({}, process.env, {
-    PC_INPUT: tourScript, PC_DISPLAY: 'headless', PC_AUDIO: '0', PC_TEXT: 'none'});
-  const run = spawnSync(nativeFrontend, [], {cwd: drive, env, encoding: 'utf8'});
+    PC_INPUT: script, PC_DISPLAY: 'headless', PC_AUDIO: '0', PC_TEXT: 'none'});
+  const run = spawnSync(nativeFrontend, args, {cwd: drive, env, encoding: 'utf8'});
   const shots = {};
-  for (const name of fs.readdirSync(drive).filter((n) => /^ss.*\.bmp$/i.test(n)).sort())
-    shots[name] = fs.readFileSync(path.join(drive, name));
+  for (const file of fs.readdirSync(drive).filter((n) => /^(ss.*\.bmp|korvanda\.cfg)$/i.test(n)).sort())
+    shots[file] = fs.readFileSync(path.join(drive, file));
   return {code: run.status, shots};
+}
+
+function nativeTour() {
+  const run = nativeRun('native', tourScript, []);
+  delete run.shots['korvanda.cfg'];
+  return run;
+}
+
+// The setup program: a keyboard binding captured as left Shift alone, then saved.
+// Each step is [input script line, puppeteer key, held for ms (0: a keystroke)].
+const kSetupSteps = [
+  ...Array(6).fill(['key Down', 'ArrowDown', 0]),   // to "KLÁVESNICE 0"
+  ['key Enter', 'Enter', 0], ['key Enter', 'Enter', 0],  // its first row's capture dialog
+  ['hold LShift', 'ShiftLeft', 550],
+  ['key Esc', 'Escape', 0],
+  ...Array(8).fill(['key Down', 'ArrowDown', 0]),   // to "KONEC/ULOŽIT"
+  ['key Enter', 'Enter', 0],
+];
+
+function nativeSetup() {
+  const lines = ['wait 10'];
+  for (const [line, , held] of kSetupSteps) {
+    lines.push(line, held ? `wait ${Math.round(held * 18.2 / 1000)}` : 'wait 3');
+    if (held) lines.push(`release ${line.split(' ')[1]}`, 'wait 10');
+  }
+  const script = path.join(work, 'setup.pcinput');
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  return nativeRun('native-setup', script, ['/s']);
+}
+
+async function setupInBrowser(browser, origin, native, foreign) {
+  const {context, page} = await openPage(browser, origin, '?setup', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  await new Promise((r) => setTimeout(r, 500));
+  for (const [, key, held] of kSetupSteps) {
+    if (held) {
+      await page.keyboard.down(key);
+      await new Promise((r) => setTimeout(r, held));
+      await page.keyboard.up(key);
+    } else {
+      await page.keyboard.press(key);
+    }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  await until(page, () => window.korvanda.state.exitCode !== null, 20000);
+  const code = await page.evaluate(() => window.korvanda.state.exitCode);
+  const cfg = Buffer.from(await page.evaluate(() => window.korvanda.readFile('korvanda.cfg')), 'base64');
+  check(code === native.code && cfg.equals(native.shots['korvanda.cfg']),
+        `the setup program, typed with left Shift held alone, saves the native build's korvanda.cfg (exit code ${code})`);
+  await context.close();
 }
 
 // An 8-bit BMP (core or info header) as RGBA rows, top row first.
@@ -230,6 +282,7 @@ async function main() {
   const foreign = [];
   try {
     await tourInBrowser(browser, origin, native, foreign);
+    await setupInBrowser(browser, origin, nativeSetup(), foreign);
     await handsOnPage(browser, origin, server, native, foreign);
   } catch (e) {
     check(false, `the page runs to the end (${e.message})`);
