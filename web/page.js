@@ -164,10 +164,7 @@ var korvandaPage = (function () {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     var context = new Context();
-    var analyser = context.createAnalyser();
-    analyser.fftSize = 2048;
-    analyser.connect(context.destination);
-    audio = {context: context, analyser: analyser, next: 0};
+    audio = {context: context, next: 0};
     context.resume();
   }
   function play(samples, rate) {
@@ -179,7 +176,7 @@ var korvandaPage = (function () {
     buffer.copyToChannel(samples, 0);
     var source = c.createBufferSource();
     source.buffer = buffer;
-    source.connect(audio.analyser);
+    source.connect(c.destination);
     source.start(audio.next);
     audio.next += samples.length / rate;
     state.audioFrames += samples.length;
@@ -188,14 +185,6 @@ var korvandaPage = (function () {
       if (v > state.audioPeak) state.audioPeak = v;
     }
   }
-  // The loudest level the analyser hears now (0..1).
-  function audioLevel() {
-    if (!audio) return 0;
-    var data = new Float32Array(audio.analyser.fftSize);
-    audio.analyser.getFloatTimeDomainData(data);
-    return data.reduce(function (m, v) { return Math.max(m, Math.abs(v)); }, 0);
-  }
-
   // The canvas: one ImageData per screen size.
   var image = null;
   function canvas() { return document.getElementById('canvas'); }
@@ -259,7 +248,6 @@ var korvandaPage = (function () {
 
   window.korvanda = {
     state: state,
-    audioLevel: audioLevel,
     // What the canvas shows now, every `step`th pixel of every `step`th row, RGBA as base64.
     screen: function (step) {
       if (!image) return null;

@@ -1,7 +1,8 @@
 // The web page in Debian's Chromium, headless (puppeteer-core): the tour's script on
 // the virtual clock gives the native build's screenshots byte for byte; real key
 // events and clicks on the real clock open the tracks screen; the sound reaches Web
-// Audio; the setup program takes a modifier key held alone; the kept files come back
+// Audio; the tour's DSP and FM captures match the native ones; the setup program
+// takes a modifier key held alone; the kept files come back
 // after a reload; the page starts again offline;
 // nothing is asked of another origin.
 // Usage: node page_test.cjs SITE_DIR NATIVE_FRONTEND DEMO_DIR TOUR_SCRIPT WORK_DIR
@@ -43,12 +44,12 @@ function copyTree(from, to) {
 
 // A script on the native build in a fresh copy of the demo: its exit code and the
 // files it leaves (screenshots, korvanda.cfg) by name.
-function nativeRun(name, script, args) {
+function nativeRun(name, script, args, variables = {}) {
   const drive = path.join(work, name);
   fs.rmSync(drive, {recursive: true, force: true});
   copyTree(demoDir, drive);
   const env = Object.assign({}, process.env, {
-    PC_INPUT: script, PC_DISPLAY: 'headless', PC_AUDIO: '0', PC_TEXT: 'none'});
+    PC_INPUT: script, PC_DISPLAY: 'headless', PC_AUDIO: '0', PC_TEXT: 'none'}, variables);
   const run = spawnSync(nativeFrontend, args, {cwd: drive, env, encoding: 'utf8'});
   const shots = {};
   for (const file of fs.readdirSync(drive).filter((n) => /^(ss.*\.bmp|korvanda\.cfg)$/i.test(n)).sort())
@@ -56,9 +57,16 @@ function nativeRun(name, script, args) {
   return {code: run.status, shots};
 }
 
+// The tour also records the DSP's and the FM chip's output, in drive C:.
+const kCaptures = ['dac.wav', 'fm.wav'];
+
 function nativeTour() {
-  const run = nativeRun('native', tourScript, []);
+  const drive = path.join(work, 'native');
+  const run = nativeRun('native', tourScript, [], {PC_DAC_WAV: path.join(drive, 'dac.wav'),
+                                                   PC_FM_WAV: path.join(drive, 'fm.wav')});
   delete run.shots['korvanda.cfg'];
+  run.captures = {};
+  for (const name of kCaptures) run.captures[name] = fs.readFileSync(path.join(drive, name));
   return run;
 }
 
@@ -179,7 +187,8 @@ const until = (page, fn, timeout, ...args) => page.waitForFunction(fn, {timeout,
 
 async function tourInBrowser(browser, origin, native, foreign) {
   const {context, page} = await openPage(browser, origin,
-      '?PC_INPUT=/scripts/tour.pcinput&PC_CLOCK=virtual&PC_AUDIO=0', foreign);
+      '?PC_INPUT=/scripts/tour.pcinput&PC_CLOCK=virtual&PC_AUDIO=0&PC_DAC_WAV=/c/dac.wav&PC_FM_WAV=/c/fm.wav',
+      foreign);
   await until(page, () => window.korvanda && window.korvanda.state.exitCode !== null, 180000);
   const code = await page.evaluate(() => window.korvanda.state.exitCode);
   check(code === native.code, `the tour ends with the native build's exit code ${native.code} (got ${code})`);
@@ -190,6 +199,10 @@ async function tourInBrowser(browser, origin, native, foreign) {
     if (!names.includes(name)) continue;
     const data = Buffer.from(await page.evaluate((n) => window.korvanda.readFile(n), name), 'base64');
     check(data.equals(native.shots[name]), `${name} is byte for byte the native one`);
+  }
+  for (const name of kCaptures) {
+    const data = Buffer.from(await page.evaluate((n) => window.korvanda.readFile(n), name), 'base64');
+    check(data.equals(native.captures[name]), `the tour's ${name} is byte for byte the native one (${data.length} bytes)`);
   }
   await context.close();
 }
