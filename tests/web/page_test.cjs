@@ -1,9 +1,8 @@
 // The web page in Debian's Chromium, headless (puppeteer-core): the tour's script on
-// the virtual clock gives the native build's screenshots byte for byte; real key
-// events and clicks on the real clock open the tracks screen; the sound reaches Web
-// Audio; the tour's DSP and FM captures match the native ones; the setup program
-// takes a modifier key held alone; the kept files come back
-// after a reload; the page starts again offline;
+// the virtual clock gives the native build's screenshots and DSP and FM captures byte
+// for byte; the setup program takes a modifier key held alone; real key events and
+// clicks on the real clock open the cars and tracks screens; the sound reaches Web
+// Audio; the kept files come back after a reload; the page starts again offline;
 // nothing is asked of another origin.
 // Usage: node page_test.cjs SITE_DIR NATIVE_FRONTEND DEMO_DIR TOUR_SCRIPT WORK_DIR
 // Exit code 77: Chromium cannot start here (the test is skipped).
