@@ -69,8 +69,8 @@ private:
     uint32_t pos_ = 0, len_ = 0;
 };
 
-long double round(long double v) { return std::nearbyint(v); }  // halves to even
-int trunc(long double v) { return int(std::trunc(v)); }
+long double roundHalfEven(long double v) { return std::nearbyint(v); }  // halves to even
+int truncToInt(long double v) { return int(std::trunc(v)); }
 int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 // The blend search of one draw: for each component value, the set of palette entries
@@ -200,7 +200,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const bool vesa = videoMode == kVesaMode;
 
     int x = x0, y = y0;
-    const int w = int(round(maxX * s)), h = int(round(maxY * s));
+    const int w = int(roundHalfEven(maxX * s)), h = int(roundHalfEven(maxY * s));
     switch (anchor) {
     case kAnchorTop: x -= w / 2; break;
     case kAnchorTopRight: x -= w; break;
@@ -222,10 +222,10 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
         // Collapsed to one pixel: on the screen or not at all.
         lastColumn = sourceLast = room >= 0 ? 0 : -1;
     } else {
-        lastColumn = clipped ? trunc(room * (1 / s)) : (vesa ? maxX : maxX / 2);
+        lastColumn = clipped ? truncToInt(room * (1 / s)) : (vesa ? maxX : maxX / 2);
         if (scale != 100) {
             sourceLast = lastColumn;
-            lastColumn = trunc(lastColumn * s);
+            lastColumn = truncToInt(lastColumn * s);
         }
     }
     if (lastLine) *lastLine = y + (scale == 100 ? maxY : trunc(maxY * s));
@@ -236,7 +236,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     static std::array<uint16_t, kRowBufferTotal> shrinkTo;
     const int shrinkEnd = std::min<int>(shrinkLast, int(kRowBufferTotal) - 1);
     if (scale != 100)
-        for (int j = 0; j <= shrinkEnd; ++j) shrinkTo[j] = uint16_t(trunc(j * s));
+        for (int j = 0; j <= shrinkEnd; ++j) shrinkTo[j] = uint16_t(truncToInt(j * s));
 
     // Columns actually drawn, kept inside the frame buffer's width.
     const int width = frameWidth(), height = frameHeight();
@@ -256,13 +256,13 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
         else row = reader.next(uint32_t(maxX + 1), buffer);
         lastRow = row;
         if (!vesa) {
-            long double row = round((i * s + y) / 2);
+            long double row = roundHalfEven((i * s + y) / 2);
             if (row < 0 || row > 199) continue;
         }
         int rowOffset = i;
         if (scale != 100) {
             for (int j = 0; j <= shrinkEnd; ++j) buffer[shrinkTo[j]] = buffer[j];
-            rowOffset = trunc(i * s);
+            rowOffset = truncToInt(i * s);
         }
         const int ty = vesa ? y + rowOffset : floorDiv2(y + rowOffset);
         if (ty < 0 || ty >= height || kFirst > kLast) continue;

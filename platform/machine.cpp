@@ -24,6 +24,9 @@
 #if KORVANDA_HOST_ASAN
 extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's own allocator
 #endif
+#ifdef __EMSCRIPTEN__
+#include "platform/web/host_web.h"
+#endif
 
 namespace pc {
 
@@ -180,7 +183,11 @@ void Machine::poll() {
             // Nothing new yet: give the host core back until something is due.
             uint64_t until = std::max(now_ + kQuantum, nextWake(target + kLongestSleepClocks));
             uint64_t wait = until - target;
+#ifdef __EMSCRIPTEN__
+            internal::webSleep(uint32_t(wait * 1000 / kPitHz) + 1);  // the page's turn
+#else
             std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000ull / kPitHz));
+#endif
             target = std::max<uint64_t>(wall(), now_ + kQuantum);
         }
         fireDueEvents(target);

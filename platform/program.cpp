@@ -5,6 +5,9 @@
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/machine_impl.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/host_web.h"
+#endif
 
 namespace pc {
 namespace internal {
@@ -14,7 +17,9 @@ void attachVideoHost(Machine& m);
 void attachAudioHost(Machine& m);
 }  // namespace internal
 
-int runProgram(int argc, char** argv, const std::function<void()>& program) {
+namespace {
+
+int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
     std::string error;
     auto config = configFromEnvironment(error);
     if (!config) {
@@ -34,13 +39,19 @@ int runProgram(int argc, char** argv, const std::function<void()>& program) {
         if (!config->inputScript.empty()) {
             m.impl().script = std::move(script);
             m.impl().scripted = true;
-        } else {
-            internal::attachTerminalKeyboard(m);
         }
+#ifdef __EMSCRIPTEN__
+        internal::attachWebGamepad(m);
+        internal::attachWebVideo(m);
+        internal::attachWebAudio(m);
+        internal::attachWebLoop(m);
+#else
         internal::attachSignals();
+        if (config->inputScript.empty()) internal::attachTerminalKeyboard(m);
         internal::attachHostJoystick(m);
         internal::attachVideoHost(m);
         internal::attachAudioHost(m);
+#endif
         try {
             dos::ExitState state;
             try {
@@ -67,6 +78,16 @@ int runProgram(int argc, char** argv, const std::function<void()>& program) {
         m.runShutdownSteps();
         m.removeHosts();
     }
+    return code;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const std::function<void()>& program) {
+    int code = runOnMachine(argc, argv, program);
+#ifdef __EMSCRIPTEN__
+    internal::webProgramEnded(code);
+#endif
     return code;
 }
 

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build and the tests need, when missing; with
+# `web`, those of the web page and its test (Emscripten, Chromium, npm).
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libadplug-dev googletest libgtest-dev
           libbenchmark-dev libfreetype-dev clang libclang-rt-14-dev fonts-dejavu-core imagemagick python3-pil xvfb
           console-setup-linux dpkg-dev groff-base)
+if [ "${1:-}" = web ]; then
+  packages=(emscripten dpkg-dev chromium)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,310 @@
+// The web page in Debian's Chromium, headless (puppeteer-core): the tour's script on
+// the virtual clock gives the native build's screenshots and DSP and FM captures byte
+// for byte; the setup program takes a modifier key held alone; real key events and
+// clicks on the real clock open the cars and tracks screens; the sound reaches Web
+// Audio; the kept files come back after a reload; the page starts again offline;
+// nothing is asked of another origin.
+// Usage: node page_test.cjs SITE_DIR NATIVE_FRONTEND DEMO_DIR TOUR_SCRIPT WORK_DIR
+// Exit code 77: Chromium cannot start here (the test is skipped).
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const {spawnSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const [site, nativeFrontend, demoDir, tourScript, work] = process.argv.slice(2);
+const kChromium = process.env.KORVANDA_CHROMIUM || '/usr/bin/chromium';
+// The tour's screenshots of the screens the hands-on part opens.
+const kMainMenuShot = 'ss00003.bmp';       // the main menu, start selected
+const kCarsShot = 'ss00005.bmp';           // the cars screen
+const kTracksShot = 'ss00007.bmp';         // the tracks screen
+const kTracksItem = [62, 122];             // the tracks item of the main menu, driver coordinates
+const kSameScreen = 0.9;  // share of equal pixels: the same screen, animation and pointer aside (others: under 10 %)
+// The screenshot's palette widens the 6-bit colours its own way, the canvas as the DAC shows them.
+const kColourSlack = 4;
+const kSampleStep = 4;  // the canvas is compared on every fourth pixel of every fourth row
+
+let passed = 0, failed = 0;
+function check(ok, what) {
+  if (ok) ++passed;
+  else ++failed;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+function copyTree(from, to) {
+  fs.mkdirSync(to, {recursive: true});
+  for (const e of fs.readdirSync(from, {withFileTypes: true})) {
+    const s = path.join(from, e.name), t = path.join(to, e.name);
+    if (e.isDirectory()) copyTree(s, t);
+    else fs.copyFileSync(s, t);
+  }
+}
+
+// A script on the native build in a fresh copy of the demo: its exit code and the
+// files it leaves (screenshots, korvanda.cfg) by name.
+function nativeRun(name, script, args, variables = {}) {
+  const drive = path.join(work, name);
+  fs.rmSync(drive, {recursive: true, force: true});
+  copyTree(demoDir, drive);
+  const env = Object.assign({}, process.env, {
+    PC_INPUT: script, PC_DISPLAY: 'headless', PC_AUDIO: '0', PC_TEXT: 'none'}, variables);
+  const run = spawnSync(nativeFrontend, args, {cwd: drive, env, encoding: 'utf8'});
+  const shots = {};
+  for (const file of fs.readdirSync(drive).filter((n) => /^(ss.*\.bmp|korvanda\.cfg)$/i.test(n)).sort())
+    shots[file] = fs.readFileSync(path.join(drive, file));
+  return {code: run.status, shots};
+}
+
+// The tour also records the DSP's and the FM chip's output, in drive C:.
+const kCaptures = ['dac.wav', 'fm.wav'];
+
+function nativeTour() {
+  const drive = path.join(work, 'native');
+  const run = nativeRun('native', tourScript, [], {PC_DAC_WAV: path.join(drive, 'dac.wav'),
+                                                   PC_FM_WAV: path.join(drive, 'fm.wav')});
+  delete run.shots['korvanda.cfg'];
+  run.captures = {};
+  for (const name of kCaptures) run.captures[name] = fs.readFileSync(path.join(drive, name));
+  return run;
+}
+
+// The setup program: a keyboard binding captured as left Shift alone, then saved.
+// Each step is [input script line, puppeteer key, held for ms (0: a keystroke)].
+const kSetupSteps = [
+  ...Array(6).fill(['key Down', 'ArrowDown', 0]),   // to "KLÁVESNICE 0"
+  ['key Enter', 'Enter', 0], ['key Enter', 'Enter', 0],  // its first row's capture dialog
+  ['hold LShift', 'ShiftLeft', 550],
+  ['key Esc', 'Escape', 0],
+  ...Array(8).fill(['key Down', 'ArrowDown', 0]),   // to "KONEC/ULOŽIT"
+  ['key Enter', 'Enter', 0],
+];
+
+function nativeSetup() {
+  const lines = ['wait 10'];
+  for (const [line, , held] of kSetupSteps) {
+    lines.push(line, held ? `wait ${Math.round(held * 18.2 / 1000)}` : 'wait 3');
+    if (held) lines.push(`release ${line.split(' ')[1]}`, 'wait 10');
+  }
+  const script = path.join(work, 'setup.pcinput');
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  return nativeRun('native-setup', script, ['/s']);
+}
+
+async function setupInBrowser(browser, origin, native, foreign) {
+  const {context, page} = await openPage(browser, origin, '?setup', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  await new Promise((r) => setTimeout(r, 500));
+  for (const [, key, held] of kSetupSteps) {
+    if (held) {
+      await page.keyboard.down(key);
+      await new Promise((r) => setTimeout(r, held));
+      await page.keyboard.up(key);
+    } else {
+      await page.keyboard.press(key);
+    }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  await until(page, () => window.korvanda.state.exitCode !== null, 20000);
+  const code = await page.evaluate(() => window.korvanda.state.exitCode);
+  const cfg = Buffer.from(await page.evaluate(() => window.korvanda.readFile('korvanda.cfg')), 'base64');
+  check(code === native.code && cfg.equals(native.shots['korvanda.cfg']),
+        `the setup program, typed with left Shift held alone, saves the native build's korvanda.cfg (exit code ${code})`);
+  await context.close();
+}
+
+// An 8-bit BMP (core or info header) as RGBA rows, top row first.
+function bmpToRgba(bmp) {
+  const offset = bmp.readUInt32LE(10), header = bmp.readUInt32LE(14), core = header === 12;
+  const width = core ? bmp.readUInt16LE(18) : bmp.readInt32LE(18);
+  const height = core ? bmp.readUInt16LE(20) : bmp.readInt32LE(22);
+  const paletteAt = 14 + header, entry = core ? 3 : 4, stride = (width + 3) & ~3;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const row = offset + (height - 1 - y) * stride;
+    for (let x = 0; x < width; ++x) {
+      const p = paletteAt + bmp[row + x] * entry, o = (y * width + x) * 4;
+      rgba[o] = bmp[p + 2]; rgba[o + 1] = bmp[p + 1]; rgba[o + 2] = bmp[p]; rgba[o + 3] = 255;
+    }
+  }
+  return {width, height, rgba};
+}
+
+// The canvas (as sampled) as a PPM file beside the test's other files, for a look after a failure.
+function saveCanvas(canvas, name) {
+  if (!canvas) return;
+  const rgba = Buffer.from(canvas.rgba, 'base64'), w = Math.ceil(canvas.width / canvas.step);
+  const h = rgba.length / 4 / w, rgb = Buffer.alloc(w * h * 3);
+  for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) rgba.copy(rgb, o, i, i + 3);
+  const file = path.join(work, name);
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6 ${w} ${h} 255\n`), rgb]));
+  console.log(`     the canvas is in ${file}`);
+}
+
+// The share of the sampled canvas pixels that match the BMP's.
+function sameShare(canvas, bmp) {
+  if (!canvas || canvas.width !== bmp.width || canvas.height !== bmp.height) return 0;
+  const a = Buffer.from(canvas.rgba, 'base64'), step = canvas.step, w = Math.ceil(bmp.width / step);
+  let same = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    const p = i / 4, x = (p % w) * step, y = Math.floor(p / w) * step, o = (y * bmp.width + x) * 4;
+    const near = (k) => Math.abs(a[i + k] - bmp.rgba[o + k]) <= kColourSlack;
+    if (near(0) && near(1) && near(2)) ++same;
+  }
+  return same / (a.length / 4);
+}
+
+const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+function serve() {
+  const server = http.createServer((req, res) => {
+    const file = path.join(site, decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const target = file.endsWith('/') ? path.join(file, 'index.html') : file;
+    if (!target.startsWith(site) || !fs.existsSync(target) || fs.statSync(target).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': kTypes[path.extname(target)] || 'application/octet-stream'});
+    fs.createReadStream(target).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function openPage(browser, origin, query, foreign) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('request', (r) => {
+    const url = r.url();
+    if (!url.startsWith('data:') && !url.startsWith('blob:') && new URL(url).origin !== origin) foreign.push(url);
+  });
+  page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+  await page.goto(`${origin}/${query}`);
+  return {context, page};
+}
+
+const until = (page, fn, timeout, ...args) => page.waitForFunction(fn, {timeout, polling: 50}, ...args);
+
+async function tourInBrowser(browser, origin, native, foreign) {
+  const {context, page} = await openPage(browser, origin,
+      '?PC_INPUT=/scripts/tour.pcinput&PC_CLOCK=virtual&PC_AUDIO=0&PC_DAC_WAV=/c/dac.wav&PC_FM_WAV=/c/fm.wav',
+      foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.exitCode !== null, 180000);
+  const code = await page.evaluate(() => window.korvanda.state.exitCode);
+  check(code === native.code, `the tour ends with the native build's exit code ${native.code} (got ${code})`);
+  const names = await page.evaluate(() => window.korvanda.files().filter((n) => /^ss/i.test(n)));
+  check(JSON.stringify(names) === JSON.stringify(Object.keys(native.shots)),
+        `the tour saves the same ${Object.keys(native.shots).length} screenshots`);
+  for (const name of Object.keys(native.shots)) {
+    if (!names.includes(name)) continue;
+    const data = Buffer.from(await page.evaluate((n) => window.korvanda.readFile(n), name), 'base64');
+    check(data.equals(native.shots[name]), `${name} is byte for byte the native one`);
+  }
+  for (const name of kCaptures) {
+    const data = Buffer.from(await page.evaluate((n) => window.korvanda.readFile(n), name), 'base64');
+    check(data.equals(native.captures[name]), `the tour's ${name} is byte for byte the native one (${data.length} bytes)`);
+  }
+  await context.close();
+}
+
+async function handsOnPage(browser, origin, server, native, foreign) {
+  const {context, page} = await openPage(browser, origin, '', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  const box = await (await page.$('#canvas')).boundingBox();
+  // Driver coordinates (0..639, 0..199) to the page's: the canvas shows them at 4:3.
+  const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 200];
+  const canvas = () => page.evaluate((step) => window.korvanda.screen(step), kSampleStep);
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const waitForScreen = async (shot, name, timeout = 20000, every = 100) => {
+    const bmp = bmpToRgba(native.shots[shot]);
+    const end = Date.now() + timeout;
+    let share = 0, shown = null;
+    while (Date.now() < end && (share = sameShare(shown = await canvas(), bmp)) < kSameScreen) await pause(every);
+    if (share < kSameScreen) saveCanvas(shown, name + '.ppm');
+    return `${(share * 100).toFixed(1)} % alike`;
+  };
+  const alike = (text) => parseFloat(text) >= kSameScreen * 100;
+
+  // A key cuts the intro short (and starts the sound).
+  await page.keyboard.press('Space');
+  let seen = await waitForScreen(kMainMenuShot, 'main-menu');
+  check(alike(seen), `Space ends the intro: the main menu shows (${seen})`);
+  for (const key of ['ArrowDown', 'Enter']) {
+    await page.keyboard.press(key);
+    await pause(300);
+  }
+  seen = await waitForScreen(kCarsShot, 'cars');
+  check(alike(seen), `Down, Enter open the cars screen (${seen})`);
+  await page.keyboard.press('Escape');
+  seen = await waitForScreen(kMainMenuShot, 'main-menu-again');
+  check(alike(seen), `Esc goes back to the main menu (${seen})`);
+  // The tracks item with the mouse: the pointer moves there (which selects it) and the
+  // left button is held until the tracks screen shows; the menu looks at the buttons
+  // once a round, and the tracks screen has its back item at the same place, so the
+  // pointer then moves to where the tour's pointer stays before the button is let go.
+  await page.mouse.move(...at(kTracksItem[0], kTracksItem[1]));
+  await pause(1000);
+  await page.mouse.down();
+  seen = await waitForScreen(kTracksShot, 'tracks', 5000, 20);
+  await page.mouse.move(...at(320, 100));
+  await page.mouse.up();
+  check(alike(seen), `a click on the tracks item opens the tracks screen (${seen})`);
+
+  const audio = await page.evaluate(() => ({frames: window.korvanda.state.audioFrames,
+                                            peak: window.korvanda.state.audioPeak}));
+  check(audio.frames > 0 && audio.peak > 0, `sound reaches Web Audio (${audio.frames} frames, peak ${audio.peak.toFixed(3)})`);
+
+  // F10 saves a screenshot; it is kept in IndexedDB and back after a reload.
+  await page.keyboard.press('F10');
+  await until(page, () => window.korvanda.files().includes('ss00000.bmp'), 10000);
+  await new Promise((r) => setTimeout(r, 2500));  // the page keeps its files once a second
+  await page.reload();
+  await until(page, () => window.korvanda && window.korvanda.state.ready, 30000);
+  const kept = await page.evaluate(() => window.korvanda.files());
+  check(kept.includes('ss00000.bmp'), `the screenshot is still there after a reload (${kept.join(' ')})`);
+
+  // Without the server the page still starts, from what its service worker kept.
+  await new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  let offline = true;
+  try {
+    await page.reload();
+    await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  } catch (e) {
+    offline = false;
+  }
+  check(offline, 'the page starts again with the server gone');
+  await context.close();
+}
+
+async function main() {
+  const native = nativeTour();
+  if (!Object.keys(native.shots).length) {
+    console.log(`the native tour saved no screenshots (exit code ${native.code})`);
+    process.exit(1);
+  }
+  let browser;
+  try {
+    browser = await puppeteer.launch({executablePath: kChromium, headless: true,
+                                      args: ['--no-sandbox', '--disable-gpu', '--mute-audio']});
+  } catch (e) {
+    console.log(`SKIPPED: Chromium cannot start on this machine (${kChromium}): ${e.message}`);
+    process.exit(77);
+  }
+  const server = await serve();
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const foreign = [];
+  try {
+    await tourInBrowser(browser, origin, native, foreign);
+    await setupInBrowser(browser, origin, nativeSetup(), foreign);
+    await handsOnPage(browser, origin, server, native, foreign);
+  } catch (e) {
+    check(false, `the page runs to the end (${e.message})`);
+  } finally {
+    await browser.close();
+    if (server.listening) server.close();
+  }
+  check(foreign.length === 0, `no request leaves the page's origin${foreign.length ? ': ' + foreign.join(' ') : ''}`);
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+}
+
+main();
