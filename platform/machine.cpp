@@ -33,6 +33,8 @@ namespace pc {
 uint64_t internal::hostAllocatedBytes() {
 #if KORVANDA_HOST_ASAN
     return __sanitizer_get_current_allocated_bytes();
+#elif defined(__EMSCRIPTEN__)
+    return mallinfo().uordblks;
 #else
     return mallinfo2().uordblks;
 #endif
