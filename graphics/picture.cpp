@@ -73,9 +73,6 @@ long double round(long double v) { return std::nearbyint(v); }  // halves to eve
 int trunc(long double v) { return int(std::trunc(v)); }
 int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
-// Sixteen pixels at a time; the compiler maps these to the host's vector registers.
-using Pixels16 = uint8_t __attribute__((vector_size(16)));
-
 // The blend search of one draw: for each component value, the set of palette entries
 // within the tolerance, so the first accepted index is the lowest bit of an AND; each
 // pair of indices is searched once a draw (the palette does not change during one).
@@ -136,6 +133,9 @@ private:
     uint16_t results_[65536];  // kKnown | index by source << 8 | destination; 0: not searched
     uint16_t pairs_[kRowBufferTotal];
 };
+
+// Sixteen pixels at a time; the compiler maps these to the host's vector registers.
+using Pixels16 = uint8_t __attribute__((vector_size(16)));
 
 // Writes the pixels of `source` that differ from `transparent` over `target`, sixteen
 // at a time: a byte equal to `transparent` keeps the target's byte.
