@@ -147,6 +147,45 @@ TEST(Font, TextLeftOfTheScreenKeepsItsVisibleColumns) {
     EXPECT_EQ(GraphicsMachine::frame(639, 0), 0);
 }
 
+// Mixed shades and empty pixels side by side, with a base that wraps, over a frame that
+// is not empty: every pixel of a text across the screen's edges is what the rule gives
+// one pixel at a time (shade p in base + p - 1, shade 0 leaves the frame's byte).
+TEST(Font, WholeTextsMatchThePixelRule) {
+    struct Case {
+        const char* name;
+        VideoMode mode;
+        int16_t x, y;
+    };
+    const Case cases[] = {
+        {"640 x 400 inside", kVesaMode, 100, 50},    {"640 x 400 off the left", kVesaMode, -13, 3},
+        {"640 x 400 off the right", kVesaMode, 590, 100}, {"640 x 400 top and bottom", kVesaMode, 0, -5},
+        {"640 x 400 bottom", kVesaMode, 300, 393},   {"readable inside", kVgaMode, 101, 51},
+        {"readable off the left", kVgaMode, -27, 0}, {"readable off the right", kVgaMode, 560, 390},
+    };
+    auto shade = [](int cell, int gx, int gy) { return uint8_t((gx + gy + cell) % 3 == 0 ? 0 : (cell * 37 + gx * 29 + gy * 11) % 256); };
+    const std::string text = codes({1, 66, 130, 200, 255, 7, 99, 180});
+    const uint8_t base = 201;
+    for (const Case& c : cases) {
+        GraphicsMachine g(c.mode);
+        settings.normalTextStyle = false;
+        g.writeFont(shade);
+        ASSERT_TRUE(loadFont());
+        GraphicsMachine::fillFrame(77);
+        drawText(text, c.x, c.y, base, 0);
+        const int left = c.mode == kVgaMode ? c.x / 2 : c.x, top = c.mode == kVgaMode ? c.y / 2 : c.y;
+        for (int row = 0; row < frameHeight(); ++row)
+            for (int column = 0; column < frameWidth(); ++column) {
+                int expected = 77;
+                const int i = (column - left) / kGlyphAdvance, gx = (column - left) % kGlyphAdvance, gy = row - top;
+                if (column >= left && i < int(text.size()) && gx < kGlyphWidth && gy >= 0 && gy < kGlyphHeight) {
+                    const uint8_t p = shade(uint8_t(text[size_t(i)]), gx, gy);
+                    if (p != 0) expected = uint8_t(base + p - 1);
+                }
+                ASSERT_EQ(GraphicsMachine::frame(column, row), expected) << c.name << " " << column << "," << row;
+            }
+    }
+}
+
 TEST(Font, GlyphsAreFetchedFromExtendedMemoryForEveryText) {
     GraphicsMachine g(kVesaMode);
     g.writeFont(patternShade);

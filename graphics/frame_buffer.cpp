@@ -206,15 +206,27 @@ void forBandLines(uint16_t top, uint8_t height, Copy copy) {
 
 }  // namespace
 
+// A band row is 640 pixels in both modes: the VGA frame's line y / 2 gives each of its
+// pixels twice, and takes back the second of each pair (the one putPixel writes last).
 void saveBand(uint16_t top, uint8_t height) {
     forBandLines(top, height, [](int y, uint8_t* row) {
-        for (int x = 0; x < 640; ++x) row[x] = getPixel(uint16_t(x), uint16_t(y));
+        if (videoMode == kVesaMode) {
+            std::memcpy(row, frameRow(y), 640);
+            return;
+        }
+        const uint8_t* line = frameRow(y / 2);
+        for (int x = 0; x < 640; ++x) row[x] = line[x / 2];
     });
 }
 
 void restoreBand(uint16_t top, uint8_t height) {
     forBandLines(top, height, [](int y, uint8_t* row) {
-        for (int x = 0; x < 640; ++x) putPixel(uint16_t(x), uint16_t(y), row[x]);
+        if (videoMode == kVesaMode) {
+            std::memcpy(frameRow(y), row, 640);
+            return;
+        }
+        uint8_t* line = frameRow(y / 2);
+        for (int x = 0; x < 320; ++x) line[x] = row[2 * x + 1];
     });
 }
 

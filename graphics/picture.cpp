@@ -78,9 +78,11 @@ int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 // pair of indices is searched once a draw (the palette does not change during one).
 class BlendSearch {
 public:
-    void prepare(uint8_t percentage) {
+    void prepare(uint8_t percentage, uint8_t transparent) {
         percentage_ = percentage;
         std::memset(results_, 0, sizeof results_);
+        // A transparent pixel stays as it is, so its pairs are known at once.
+        for (int d = 0; d < 256; ++d) results_[transparent << 8 | d] = uint16_t(kKnown | transparent);
         std::memset(sets_, 0, sizeof sets_);
         for (int j = 0; j < 256; ++j) {
             const uint8_t c[3] = {workingPalette[j].red, workingPalette[j].green, workingPalette[j].blue};
@@ -89,6 +91,26 @@ public:
                 for (int v = lo; v <= hi; ++v) sets_[k][v][j >> 6] |= uint64_t(1) << (j & 63);
             }
         }
+    }
+
+    // Blends the opaque pixels of a row (every `step`th byte) with the target row: the
+    // pairs first, all at once, then one lookup per pixel. Pixels change too often for
+    // remembering the last pair to pay.
+    void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last) {
+        uint16_t* const pairs = pairs_;
+        for (int k = first; k <= last; ++k) pairs[k] = uint16_t(row[k * step] << 8 | target[k]);
+        for (int k = first; k <= last; ++k) {
+            uint16_t r = results_[pairs[k]];
+            if (!r) [[unlikely]]
+                r = search(pairs[k]);
+            row[k * step] = uint8_t(r);
+        }
+    }
+
+private:
+    // Out of the loop above, which keeps its few registers.
+    [[gnu::noinline]] uint16_t search(uint16_t pair) {
+        return results_[pair] = uint16_t(kKnown | find(uint8_t(pair >> 8), uint8_t(pair)));
     }
 
     uint8_t find(uint8_t source, uint8_t destination) const {
@@ -105,47 +127,28 @@ public:
         return 0;
     }
 
-    // Blends the opaque pixels of a row (every `step`th byte) with the target row.
-    void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last, uint8_t transparent) {
-        unsigned lastPair = ~0u;
-        uint8_t lastResult = 0;
-        for (int k = first; k <= last; ++k) {
-            uint8_t& p = row[k * step];
-            if (p == transparent) continue;
-            const unsigned pair = unsigned(p) << 8 | target[k];
-            if (pair != lastPair) {
-                lastPair = pair;
-                uint16_t r = results_[pair];
-                if (!r) results_[pair] = r = uint16_t(kKnown | find(p, target[k]));
-                lastResult = uint8_t(r);
-            }
-            p = lastResult;
-        }
-    }
-
-private:
     static constexpr uint16_t kKnown = 0x100;
     uint8_t percentage_ = 100;
     uint64_t sets_[3][256][4];
-    uint16_t results_[65536];  // kKnown | index, 0 while not searched in this draw
+    uint16_t results_[65536];  // kKnown | index by source << 8 | destination; 0: not searched
+    uint16_t pairs_[kRowBufferTotal];
 };
 
-// Writes the pixels of `source` that differ from `transparent` over `target`, eight
+// Sixteen pixels at a time; the compiler maps these to the host's vector registers.
+using Pixels16 = uint8_t __attribute__((vector_size(16)));
+
+// Writes the pixels of `source` that differ from `transparent` over `target`, sixteen
 // at a time: a byte equal to `transparent` keeps the target's byte.
 void copyOpaque(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
-    const uint64_t key = kOnes * transparent;
+    const Pixels16 key = Pixels16{} + transparent;
     int k = 0;
-    for (; k + 8 <= count; k += 8) {
-        uint64_t src, dst;
-        std::memcpy(&src, source + k, 8);
-        std::memcpy(&dst, target + k, 8);
-        const uint64_t x = src ^ key;
-        // The high bit of each byte of `x` that is not zero, then spread over its byte.
-        const uint64_t opaque = (((x & kLow7) + kLow7) | x) & ~kLow7;
-        const uint64_t mask = (opaque >> 7) * 0xFF;
-        const uint64_t out = (src & mask) | (dst & ~mask);
-        std::memcpy(target + k, &out, 8);
+    for (; k + 16 <= count; k += 16) {
+        Pixels16 src, dst;
+        std::memcpy(&src, source + k, 16);
+        std::memcpy(&dst, target + k, 16);
+        const Pixels16 opaque = Pixels16(src != key);
+        const Pixels16 out = (src & opaque) | (dst & ~opaque);
+        std::memcpy(target + k, &out, 16);
     }
     for (; k < count; ++k)
         if (source[k] != transparent) target[k] = source[k];
@@ -243,7 +246,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const int kFirst = std::max(startColumn, -screenLeft);
     const int kLast = std::min({lastColumn, width - 1 - screenLeft, int(kRowBufferTotal - 1) / step});
     const bool blend = opacity != 100;
-    if (blend) blendSearch.prepare(opacity);
+    if (blend) blendSearch.prepare(opacity, transparentColour);
     const uint8_t transparent = transparentColour;
     uint8_t* const buffer = obrRowBuffer.data();
 
@@ -267,7 +270,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
         const int ty = vesa ? y + rowOffset : floorDiv2(y + rowOffset);
         if (ty < 0 || ty >= height || kFirst > kLast) continue;
         uint8_t* target = frameRow(ty) + screenLeft;
-        if (blend) blendSearch.blendRow(row, step, target, kFirst, kLast, transparent);
+        if (blend) blendSearch.blendRow(row, step, target, kFirst, kLast);
         if (step == 1) {
             copyOpaque(target + kFirst, row + kFirst, kLast - kFirst + 1, transparent);
         } else {

@@ -1,5 +1,7 @@
 #include "platform/dos_path.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <optional>
 
@@ -100,7 +102,21 @@ ResolvedPath resolveDosPath(std::string_view path) {
         }
         parts.push_back(comp);
     }
+    out.ok = true;
+    out.components = parts;
+    // The exact host names first, for the whole path in one look: a path that exists
+    // as written is what the walk below would find component by component.
     std::string host = Machine::get().config().driveC;
+    for (auto& comp : parts) {
+        host += '/';
+        host += cp852ToUtf8(comp);
+    }
+    struct stat st {};
+    if (!parts.empty() && ::lstat(host.c_str(), &st) == 0) {
+        out.host = std::move(host);
+        return out;
+    }
+    host = Machine::get().config().driveC;
     bool exists = true;
     for (auto& comp : parts) {
         std::optional<std::string> name;
@@ -108,9 +124,7 @@ ResolvedPath resolveDosPath(std::string_view path) {
         exists = name.has_value();
         host += "/" + (exists ? *name : cp852ToUtf8(comp));
     }
-    out.ok = true;
     out.host = host;
-    out.components = parts;
     return out;
 }
 

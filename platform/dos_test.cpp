@@ -41,6 +41,26 @@ TEST(DosPaths, ResolveWithoutRegardToCase) {
     }
 }
 
+// A path that exists as written is taken whole; otherwise each component is matched
+// without regard to case, and what does not exist keeps the name as written.
+TEST(DosPaths, HostNamesOfEachForm) {
+    TestMachine t;
+    writeHost(t.host("GRAFIKA/logo.obr"), "a");
+    writeHost(t.host("GRAFIKA/Menu.obr"), "b");
+    writeHost(t.host("Zvuky/vyber.wav"), "c");
+    writeHost(t.host("texty.def"), "d");
+    struct Case {
+        const char* dos;
+        const char* host;
+    };
+    for (Case c : {Case{"GRAFIKA\\logo.obr", "GRAFIKA/logo.obr"}, Case{"grafika\\logo.obr", "GRAFIKA/logo.obr"},
+                   Case{"GRAFIKA\\MENU.OBR", "GRAFIKA/Menu.obr"}, Case{"ZVUKY\\vyber.wav", "Zvuky/vyber.wav"},
+                   Case{"zvuky\\NOVY.wav", "Zvuky/NOVY.wav"}, Case{"texty.def", "texty.def"},
+                   Case{"texty.def\\x", "texty.def/x"}, Case{"NOVA\\logo.obr", "NOVA/logo.obr"}}) {
+        EXPECT_EQ(pc::dos::hostPath(c.dos), t.host(c.host)) << c.dos;
+    }
+}
+
 TEST(DosPaths, NewFileKeepsTheNameAsWrittenAndCurrentDirectoryApplies) {
     TestMachine t;
     fs::create_directories(t.host("Data"));

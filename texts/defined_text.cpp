@@ -1,7 +1,5 @@
 #include "texts/defined_text.h"
 
-#include <string>
-
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "platform/file.h"
@@ -16,11 +14,12 @@ void showDefinedText(uint16_t n, int16_t x, int16_t y, uint8_t colourBase, uint8
     pc::File file;
     if (!file.reset(kTextTableName, pc::dos::OpenMode::Read)) return;
     const formats::TextVariant variant = definedTextVariant();
-    if (file.size() >= formats::textRequiredSize(n, variant)) {
-        std::string text(formats::textFieldSize(variant), '\0');
-        file.seek(formats::textFieldOffset(n, variant));
-        file.read(text.data(), uint32_t(text.size()));
-        drawText(text, x, y, colourBase, letterDelay);
-    }
+    // The field ends where the text needs the file to reach (textRequiredSize), so a
+    // whole field read is the size check: a shorter file gives fewer bytes.
+    char field[formats::kLongTextSize];
+    const uint32_t size = formats::textFieldSize(variant);
+    file.seek(formats::textFieldOffset(n, variant));
+    const bool whole = file.readSome(field, size) == size;
     file.close();
+    if (whole) drawText(std::string_view(field, size), x, y, colourBase, letterDelay);
 }

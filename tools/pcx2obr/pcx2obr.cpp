@@ -64,7 +64,9 @@ Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBloc
         in.read(trailer.data(), kPcxPaletteTrailer);
         if (auto palette = pcxPalette(trailer)) loadDac(*palette, dacBlock);
     }
-    std::vector<uint8_t> data(size > kPcxHeaderSize ? size - kPcxHeaderSize : 0);
+    // Kept from picture to picture: no fresh pages to fault in for each one.
+    static std::vector<uint8_t> data, pixels;
+    data.resize(size > kPcxHeaderSize ? size - kPcxHeaderSize : 0);
     in.seek(kPcxHeaderSize);
     in.read(data.data(), uint32_t(data.size()));
     in.close();
@@ -72,7 +74,7 @@ Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBloc
     pc::FileSave out;  // a picture is replaced whole or not at all
     if (!out.begin(obrNameFor(pcxName))) return Conversion::NotDone;
     auto obrHeader = formats::encodeObrHeader({header.xMax, header.yMax});
-    const std::vector<uint8_t> pixels = decodePcxPixels(header, data);
+    decodePcxPixels(header, data, pixels);
     out.write(obrHeader.data(), uint32_t(obrHeader.size()));
     for (size_t at = 0; at < pixels.size(); at += kOutputBlock)
         out.write(pixels.data() + at, uint32_t(std::min<size_t>(kOutputBlock, pixels.size() - at)));

@@ -38,9 +38,29 @@ std::string sizeRefusal(const PcxHeader& header, uint64_t dataBytes) {
            " x " + std::to_string(header.height()) + " pixels it states";
 }
 
+namespace {
+
+// The first `count` (at most 8) of eight bytes set to `value`, the others kept: short
+// runs, mostly the single pixels of colours 192..255, without a call.
+void fillShort(uint8_t* at, uint8_t value, uint32_t count) {
+    uint64_t bytes;
+    std::memcpy(&bytes, at, 8);
+    const uint64_t mask = count == 8 ? ~0ull : (uint64_t(1) << (8 * count)) - 1;
+    bytes = (0x0101010101010101ull * value & mask) | (bytes & ~mask);
+    std::memcpy(at, &bytes, 8);
+}
+
+}  // namespace
+
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
+    std::vector<uint8_t> pixels;
+    decodePcxPixels(header, data, pixels);
+    return pixels;
+}
+
+void decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels) {
     const uint32_t width = header.width(), height = header.height(), perLine = header.bytesPerLine;
-    std::vector<uint8_t> pixels(size_t(width) * height, 0);
+    pixels.assign(size_t(width) * height, 0);
     uint8_t* line = pixels.data();
     const uint8_t* in = data.data();
     const uint8_t* const end = in + data.size();
@@ -55,7 +75,8 @@ std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const ui
             const uint32_t count = b - 192u;
             if (in == end) break;  // a run without its value byte
             const uint8_t value = *in++;
-            if (x < width) std::memset(line + x, value, std::min(count, width - x));
+            if (count <= 8 && x + 8 <= width) fillShort(line + x, value, count);
+            else if (x < width) std::memset(line + x, value, std::min(count, width - x));
             x += count;
             if (x < perLine) continue;
         }
@@ -64,7 +85,6 @@ std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const ui
         line += width;
     }
     // Data that ended early leave 0 in the partial row and every row after it.
-    return pixels;
 }
 
 void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,

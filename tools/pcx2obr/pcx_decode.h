@@ -48,5 +48,7 @@ std::string sizeRefusal(const PcxHeader& header, uint64_t dataBytes);
 
 // All rows, top to bottom.
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data);
+// The same into `pixels`, whose storage is kept from picture to picture.
+void decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels);
 
 }  // namespace pcx2obr

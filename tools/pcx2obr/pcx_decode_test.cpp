@@ -76,6 +76,51 @@ TEST(PcxDecode, RunsAcrossTheReadChunksOfTheOriginal) {
     EXPECT_EQ(pixels[65535], 9);
 }
 
+// The decoding rule one byte at a time, as the header comment gives it.
+Bytes decodeByteByByte(const PcxHeader& header, const Bytes& data) {
+    Bytes pixels(size_t(header.width()) * header.height(), 0);
+    size_t i = 0;
+    for (uint32_t y = 0; y < header.height() && i < data.size(); ++y) {
+        uint32_t x = 0;
+        while (x < header.bytesPerLine && i < data.size()) {
+            uint32_t count = 1;
+            uint8_t value = data[i++];
+            if (value >= 0xC0) {
+                if (i == data.size()) return pixels;
+                count = value - 192u;
+                value = data[i++];
+            }
+            for (uint32_t k = 0; k < count; ++k, ++x)
+                if (x < header.width()) pixels[size_t(y) * header.width() + x] = value;
+        }
+        if (x < header.bytesPerLine) break;  // the data ended inside the line
+    }
+    return pixels;
+}
+
+// Long stretches of literal bytes between runs, in lines of every kind of length: the
+// many-at-a-time path for literals decodes what the plain rule does.
+TEST(PcxDecode, LongLiteralStretchesAsByteByByte) {
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    struct Case {
+        uint16_t xMax, yMax, bytesPerLine;
+    } cases[] = {{639, 9, 640}, {638, 9, 640}, {16, 20, 17}, {15, 20, 16}, {23, 5, 9}, {8, 5, 30}, {0, 3, 1}, {7, 7, 8}};
+    for (const Case& c : cases) {
+        const PcxHeader header{c.xMax, c.yMax, c.bytesPerLine};
+        Bytes data;
+        while (data.size() < size_t(c.bytesPerLine) * (c.yMax + 1)) {
+            if (next() % 5 == 0) data.insert(data.end(), {uint8_t(0xC0 + next() % 64), uint8_t(next())});
+            for (uint32_t n = next() % 40; n > 0; --n) data.push_back(uint8_t(next() % 0xC0));
+        }
+        for (size_t cut : {data.size(), data.size() * 2 / 3, size_t(13)}) {
+            const Bytes part(data.begin(), data.begin() + std::ptrdiff_t(std::min(cut, data.size())));
+            ASSERT_EQ(decodePcxPixels(header, part), decodeByteByByte(header, part))
+                << c.xMax << " x " << c.yMax << ", " << c.bytesPerLine << " a line, " << part.size() << " bytes";
+        }
+    }
+}
+
 TEST(PcxPalette, MarkerAtSizeMinus769) {
     Bytes file(128 + 10, 0x55);
     file.push_back(12);
