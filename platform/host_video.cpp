@@ -24,6 +24,7 @@
 #include "platform/vga.h"
 #include "platform/window_fit.h"
 #include "platform/window_icon.h"
+#include "platform/window_scaler.h"
 
 namespace pc::internal {
 namespace {
@@ -164,13 +165,12 @@ private:
             failed_ = true;
             return;
         }
-        // No vertical sync: presenting must never hold the program up.
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        // After the renderer, which may have made the window anew for its context.
+        // The picture goes straight to the window's own pixels (no renderer, and no
+        // OpenGL behind the window surface): only the rows that changed are scaled and
+        // sent, and nothing waits for a vertical sync.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
         setIcon();
-        watchCovering(window_);
         minimised_ = covered_ = false;
         SDL_DisplayMode mode;
         int hz = 60;
@@ -227,58 +227,61 @@ private:
     }
 
     void close() {
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (shadow_) SDL_FreeSurface(shadow_);
         if (window_) SDL_DestroyWindow(window_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
+        shadow_ = nullptr;
         window_ = nullptr;
-        textureW_ = textureH_ = 0;
+        screenW_ = screenH_ = surfaceW_ = surfaceH_ = 0;
     }
 
+    // The screen's shape in the window: the 4:3 of a CRT, or square pixels.
+    int logicalHeight() const { return config_.aspect ? screenW_ * 3 / 4 : screenH_; }
+
     void present(bool graphics) {
-        if (!renderer_) return;
         ScreenView screen;
         bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
         if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
         if (!have || screen.width <= 0 || screen.height <= 0) return;
-        if (!texture_ || textureW_ != screen.width || textureH_ != screen.height) {
-            changes_.invalidate();
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         screen.width, screen.height);
-            textureW_ = screen.width;
-            textureH_ = screen.height;
-            // The 4:3 shape of a CRT, or square pixels.
-            if (config_.aspect) SDL_RenderSetLogicalSize(renderer_, screen.width, screen.width * 3 / 4);
-            else SDL_RenderSetLogicalSize(renderer_, screen.width, screen.height);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+        if (!surface || surface->w <= 0 || surface->h <= 0) return;
+        if (screen.width != screenW_ || screen.height != screenH_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
+            screenW_ = screen.width;
+            screenH_ = screen.height;
+            surfaceW_ = surface->w;
+            surfaceH_ = surface->h;
+            scaler_.layout(screenW_, screenH_, pictureRect(surfaceW_, surfaceH_, screenW_, logicalHeight()));
+            watchCovering(window_);  // after the window surface, which sets the event mask anew
+            if (shadow_) SDL_FreeSurface(shadow_);
+            shadow_ = nullptr;
+            // A window of another pixel size is drawn in 32 bits and converted.
+            if (surface->format->BytesPerPixel != 4)
+                shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surfaceW_, surfaceH_, 32, SDL_PIXELFORMAT_RGB888);
+            redrawAll();
         }
-        if (!texture_) return;
         const FrameChanges::Rows rows = changes_.update(screen);
         if (rows.empty()) return;  // the window still shows this frame
+        SDL_Surface* target = shadow_ ? shadow_ : surface;
         const auto& dac = changes_.dac();
-        Uint32 lut[256];
+        uint32_t colours[256];
         for (int i = 0; i < 256; ++i) {
-            auto widen = [](uint8_t six) { return Uint32((six << 2) | (six >> 4)); };
-            lut[i] = 0xFF000000u | (widen(dac[i * 3]) << 16) | (widen(dac[i * 3 + 1]) << 8) | widen(dac[i * 3 + 2]);
+            auto widen = [](uint8_t six) { return uint8_t((six << 2) | (six >> 4)); };
+            colours[i] = SDL_MapRGB(target->format, widen(dac[i * 3]), widen(dac[i * 3 + 1]), widen(dac[i * 3 + 2]));
         }
-        void* pixels = nullptr;
-        int pitch = 0;
-        const SDL_Rect band{0, rows.first, screen.width, rows.last - rows.first + 1};
-        if (SDL_LockTexture(texture_, &band, &pixels, &pitch) != 0) {
-            changes_.invalidate();
-            return;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        if (wholeWindow_) {
+            for (int y = 0; y < target->h; ++y)
+                std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch),
+                            target->w, SDL_MapRGB(target->format, 0, 0, 0));
         }
-        for (int y = 0; y < band.h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* src = changes_.row(rows.first + y);
-            for (int x = 0; x < screen.width; ++x) row[x] = lut[src[x]];
-        }
-        SDL_UnlockTexture(texture_);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        auto band = scaler_.draw(rows.first, rows.last, [this](int y) { return changes_.row(y); }, colours,
+                                 static_cast<uint8_t*>(target->pixels), target->pitch);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        SDL_Rect r{0, band.first, surfaceW_, band.last - band.first + 1};
+        if (wholeWindow_) r = SDL_Rect{0, 0, surfaceW_, surfaceH_};
+        wholeWindow_ = false;
+        if (r.h <= 0) return;
+        if (shadow_) SDL_BlitSurface(shadow_, &r, surface, &r);
+        SDL_UpdateWindowSurfaceRects(window_, &r, 1);
         ++presents;
     }
 
@@ -344,14 +347,12 @@ private:
     }
 
     void mouseMoved() {
-        if (!inputFromWindow() || !textureW_) return;
-        int logicalW = 0, logicalH = 0, windowW = 0, windowH = 0, x = 0, y = 0;
-        SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+        if (!inputFromWindow() || !screenW_) return;
+        int windowW = 0, windowH = 0, x = 0, y = 0;
         SDL_GetWindowSize(window_, &windowW, &windowH);
-        if (logicalW <= 0 || logicalH <= 0) return;
         // In window coordinates: a point in a black bar goes to the picture's edge.
         SDL_GetMouseState(&x, &y);
-        DriverPoint p = driverPointer(x, y, pictureRect(windowW, windowH, logicalW, logicalH));
+        DriverPoint p = driverPointer(x, y, pictureRect(windowW, windowH, screenW_, logicalHeight()));
         auto& ms = mouse();
         ms.x = p.x;
         ms.y = p.y;
@@ -376,14 +377,16 @@ private:
     void redrawAll() {
         lastPresent_ = {};
         changes_.invalidate();
+        wholeWindow_ = true;
     }
 
     Machine& m_;
     const MachineConfig& config_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureW_ = 0, textureH_ = 0;
+    SDL_Surface* shadow_ = nullptr;  // only for a window whose pixels are not 32 bits
+    WindowScaler scaler_;
+    int screenW_ = 0, screenH_ = 0, surfaceW_ = 0, surfaceH_ = 0;
+    bool wholeWindow_ = true;
     bool failed_ = false;
     bool minimised_ = false, covered_ = false;
     int scale_ = 0;  // chosen when the window first opens
