@@ -13,7 +13,7 @@
 #include "graphics/palette.h"
 #include "graphics/picture.h"
 #include "setup/input.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 

@@ -9,7 +9,7 @@
 #include "graphics/picture.h"
 #include "graphics/screenshot.h"
 #include "setup/input.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 #include "sound/effects.h"
 #include "texts/defined_text.h"
 

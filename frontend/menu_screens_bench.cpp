@@ -11,9 +11,9 @@
 #include "frontend/menu_screens.h"
 #include "frontend/startup.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/xms.h"
+#include "base/xms.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 
 namespace {
 

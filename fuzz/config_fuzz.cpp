@@ -6,8 +6,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
-#include "platform/machine.h"
-#include "setup/settings.h"
+#include "platform/machine/machine.h"
+#include "base/settings.h"
 #include "sound/digital_sound.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 #include "setup/input.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 
 uint8_t cursorImage[kCursorSize][kCursorSize] = {};
 uint8_t underCursor[kCursorSize][kCursorSize] = {};

@@ -8,9 +8,9 @@
 
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
+#include "graphics/test_graphics_machine.h"
 #include "setup/input.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 
 using graphics_testing::GraphicsMachine;
 

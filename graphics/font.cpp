@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "graphics/frame_buffer.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/runtime/file.h"
+#include "base/settings.h"
 
 XmsHandle fontHandle = 0;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/xms.h"
+#include "base/xms.h"
 
 inline constexpr std::string_view kFontFileName = "GRAFIKA\\fontsvga.obr";
 inline constexpr int kGlyphWidth = 8;

@@ -5,8 +5,8 @@
 
 #include "graphics/cursor.h"
 #include "graphics/font.h"
-#include "graphics/graphics_test_machine.h"
-#include "setup/settings.h"
+#include "graphics/test_graphics_machine.h"
+#include "base/settings.h"
 
 using graphics_testing::GraphicsMachine;
 

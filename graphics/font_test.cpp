@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
-#include "graphics/xms.h"
-#include "platform/memory.h"
-#include "setup/settings.h"
+#include "graphics/test_graphics_machine.h"
+#include "base/xms.h"
+#include "platform/machine/memory.h"
+#include "base/settings.h"
 
 using graphics_testing::GraphicsMachine;
 

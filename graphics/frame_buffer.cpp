@@ -11,11 +11,11 @@
 #include "graphics/font.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
-#include "graphics/xms.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
+#include "base/xms.h"
+#include "platform/machine/cpu.h"
+#include "platform/dos/dos.h"
 #include "setup/input.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 
 FrameBuffer frameBuffer;
 VideoMode videoMode = kVgaMode;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 enum VideoMode : uint8_t {
     kVgaMode = 1,   // 320 x 200 x 256, BIOS mode 13h

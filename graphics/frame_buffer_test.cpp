@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/test_screen.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 using graphics_test::Screen;
 

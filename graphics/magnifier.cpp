@@ -2,7 +2,7 @@
 
 #include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 
 // 1 and 2 follow the setup program's labels: "Pravý dolní roh" and "Levý dolní roh".
 MagnifierPlace magnifierPlace(uint8_t corner) {

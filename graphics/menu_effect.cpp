@@ -5,8 +5,8 @@
 
 #include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
-#include "graphics/random.h"
-#include "setup/settings.h"
+#include "base/random.h"
+#include "base/settings.h"
 
 uint8_t effectPhase = 0;
 uint8_t effectPosition = 2;

@@ -6,9 +6,9 @@
 
 #include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
-#include "graphics/random.h"
-#include "setup/settings.h"
+#include "graphics/test_graphics_machine.h"
+#include "base/random.h"
+#include "base/settings.h"
 
 using graphics_testing::GraphicsMachine;
 

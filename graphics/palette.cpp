@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "graphics/frame_buffer.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/machine/cpu.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/file.h"
+#include "base/settings.h"
 
 Palette workingPalette{};
 std::string currentPaletteName;

@@ -6,9 +6,9 @@
 
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
-#include "platform/dos.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/file.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "graphics/palette.h"
 #include "graphics/picture.h"
 #include "platform/test_machine.h"
-#include "platform/vga.h"
-#include "setup/settings.h"
+#include "platform/devices/video/vga.h"
+#include "base/settings.h"
 
 namespace graphics_test {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/internal.h"
-#include "platform/machine_impl.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/internal.h"
+#include "platform/machine/machine_impl.h"
 
 namespace pc::testing {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "graphics/frame_buffer.h"
-#include "platform/file.h"
-#include "platform/memory.h"
-#include "setup/settings.h"
+#include "platform/runtime/file.h"
+#include "platform/machine/memory.h"
+#include "base/settings.h"
 #include "sound/digital_sound.h"
 
 SoundSlotState effectSlots[256];

@@ -4,9 +4,9 @@
 
 #include "graphics/frame_buffer.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 #include "sound/digital_sound.h"
-#include "sound/sound_test_support.h"
+#include "sound/test_sound.h"
 
 using pc::testing::TestMachine;
 

@@ -7,11 +7,11 @@
 
 #include "formats/cmf.h"
 #include "graphics/frame_buffer.h"
-#include "platform/cpu.h"
-#include "platform/fm_driver.h"
+#include "platform/machine/cpu.h"
+#include "platform/drivers/fm_driver.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
-#include "sound/sound_test_support.h"
+#include "base/settings.h"
+#include "sound/test_sound.h"
 
 using pc::testing::TestMachine;
 using soundtest::frequency;

@@ -2,8 +2,8 @@
 
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/runtime/file.h"
+#include "base/settings.h"
 
 formats::TextVariant definedTextVariant() {
     if (videoMode == kVesaMode || settings.normalTextStyle) return formats::TextVariant::Long;

@@ -9,8 +9,8 @@
 #include "formats/text_record.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
-#include "setup/settings.h"
+#include "graphics/test_graphics_machine.h"
+#include "base/settings.h"
 
 using graphics_testing::GraphicsMachine;
 

@@ -7,10 +7,10 @@
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/xms.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "setup/settings.h"
+#include "base/xms.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+#include "base/settings.h"
 #include "texts/defined_text.h"
 
 int main(int argc, char** argv) {

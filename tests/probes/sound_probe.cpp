@@ -5,9 +5,9 @@
 #include <string>
 
 #include "graphics/frame_buffer.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "setup/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+#include "base/settings.h"
 #include "sound/digital_sound.h"
 #include "sound/effects.h"
 #include "sound/music.h"

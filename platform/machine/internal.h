@@ -1,0 +1,63 @@
+// Start-up and teardown of the machine's services; platform code only.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+
+namespace pc::internal {
+
+// Memory map (segments).
+inline constexpr uint16_t kBiosDataSegment = 0x0040;
+inline constexpr uint16_t kStaticDataSegment = 0x0060;
+inline constexpr uint16_t kHeapFirstSegment = 0x0600;
+inline constexpr uint16_t kHeapEndSegment = 0xA000;
+inline constexpr uint16_t kProgramCodeSegment = 0xC800;
+inline constexpr uint16_t kResidentFirstSegment = 0xD000;
+inline constexpr uint16_t kResidentEndSegment = 0xF000;
+inline constexpr uint16_t kBiosCodeSegment = 0xF000;
+
+// Largest PC_CONV_KB the heap area can hold.
+inline constexpr uint32_t kMaxConvKb = (uint32_t(kHeapEndSegment - kHeapFirstSegment) * 16) / 1024;
+
+// Checks that the conventional memory figures can be laid out; empty when they can.
+std::string checkHeapLayout(uint32_t convKb, uint32_t blockKb);
+
+void resetMemory(const MachineConfig& config);
+// The linear end of the bytes asked for by the live heap block that holds `linear`
+// (what the block's owner put there ends before it); 0 when no heap block holds it.
+uint32_t heapBlockEnd(uint32_t linear);
+void resetCode();
+void installBiosServices(Machine& m);    // int 08h/16h/15h/33h/2Fh/1Ah and the BDA
+void installDos(Machine& m);
+void installVideoBios(Machine& m);
+void installSoundHardware(Machine& m);  // DMA, Sound Blaster, OPL2 (sound_hardware.cpp)
+void resetDos();
+
+// SIGINT, SIGTERM and SIGHUP press the power button; the same again while it is
+// pending ends the process after the `restore` steps (async-signal-safe functions).
+void attachSignals();
+void addSignalRestore(void (*restore)());
+
+// Whether the program holds a file open for writing (the power button waits for it).
+bool fileWriteUnderWay();
+// Free extended memory, kB (the XMS driver's own figure).
+uint32_t xmsFreeKb();
+// Bytes the host's heap holds for the machine and the program now.
+uint64_t hostAllocatedBytes();
+
+// Text for a message line: control bytes (NUL included) as \xNN.
+std::string escapeControlBytes(std::string_view text);
+
+// Runs the registered exit steps in reverse order.
+void runExitSteps(dos::ExitState& state);
+
+// Called by the keyboard, mouse and joystick services when the program asks for input.
+void inputPolled();
+// The exit code of a run whose input (script or standard input) ended first.
+inline constexpr int kInputEndedCode = 3;
+// The keyboard host read the end of standard input and has handed on every key.
+void keyboardInputEnded();
+// A BIOS service registered at F000:xxxx.
+FarPtr installBiosCode(Handler code);
+
+}  // namespace pc::internal
