@@ -1,6 +1,6 @@
 #include "base/random.h"
 
-#include "graphics/frame_buffer.h"
+#include "base/clock.h"
 
 uint32_t randomSeed = 0;
 

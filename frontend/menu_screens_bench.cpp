@@ -29,6 +29,7 @@ public:
         pc::MachineConfig config;
         config.driveC = folder_;
         machine_ = std::make_unique<pc::Machine>(config);
+        pc::internal::assembleMachine(*machine_);
         startExtendedMemory();
         initSettings();
         settings.initialVideoMode = 2;

@@ -166,6 +166,7 @@ void shutdownProgram() {
     shuttingDown = true;
     fadeOut(255, 0);
     freeFrameBuffer();
+    freeFont();
     setTextMode();
     pc::dos::writeConsoleLine("Konec programu ...");
     stopMusic();

@@ -3,6 +3,7 @@
 #include "formats/cmf.h"
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
+#include "base/clock.h"
 #include "base/settings.h"
 #include "sound/music.h"
 

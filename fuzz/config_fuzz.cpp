@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
 #include "platform/machine/machine.h"
+#include "base/clock.h"
 #include "base/settings.h"
 #include "sound/digital_sound.h"
 

@@ -2,6 +2,7 @@
 // on the Sound Blaster.
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
+#include "base/clock.h"
 #include "base/settings.h"
 #include "sound/digital_sound.h"
 

@@ -5,6 +5,7 @@
 
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
+#include "graphics/magnifier.h"
 #include "platform/runtime/file.h"
 #include "setup/input.h"
 #include "base/settings.h"
@@ -12,7 +13,6 @@
 uint8_t cursorImage[kCursorSize][kCursorSize] = {};
 uint8_t underCursor[kCursorSize][kCursorSize] = {};
 int16_t cursorX = 0, cursorY = 0;
-bool cursorRedrawNeeded = false;
 
 namespace {
 
@@ -110,7 +110,7 @@ void moveCursor(int16_t x, int16_t y) {
     cursorY = y;
     saveUnderCursor();
     drawCursor(x, y);
-    if (settings.mouseTrackingCorner != 0) drawMagnifier();
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(x, y);
 }
 
 void updateMouseCursor() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/clock.h"
 #include "graphics/frame_buffer.h"
 #include "platform/runtime/file.h"
 #include "base/settings.h"
@@ -71,6 +72,13 @@ void drawHalfSizeGlyph(const uint8_t* cell, int x, int y, uint8_t colourBase) {
 }
 
 }  // namespace
+
+void freeFont() {
+    if (fontHandle) {
+        xmsFree(fontHandle);
+        fontHandle = 0;
+    }
+}
 
 bool loadFont() {
     pc::File file;

@@ -18,6 +18,9 @@ inline constexpr uint32_t kFontBlockBytes = 32768;
 // The font's extended-memory block, 0 when none; freed with the frame buffer.
 extern XmsHandle fontHandle;
 
+// Gives the font's block back (with the frame buffer, before a mode switch or at exit).
+void freeFont();
+
 // Loads the font picture into a new block; called right after the frame buffer is
 // allocated. False when the file does not open; also false, with no block kept, when
 // there is no scratch buffer to read it through or the block is refused.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "graphics/magnifier.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/test_graphics_machine.h"
@@ -29,7 +30,7 @@ void BM_DrawMagnifier(benchmark::State& state) {
     settings.intelligentDisplay = true;
     cursorX = 320;
     cursorY = 200;
-    for (auto _ : state) drawMagnifier();
+    for (auto _ : state) drawMagnifier(cursorX, cursorY);
 }
 BENCHMARK(BM_DrawMagnifier)->Arg(1)->Arg(2);
 

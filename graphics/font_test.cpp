@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/mode_switch.h"
+#include "base/clock.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/test_graphics_machine.h"
 #include "base/xms.h"

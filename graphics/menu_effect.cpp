@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "base/clock.h"
+#include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
 #include "base/random.h"
@@ -54,7 +56,7 @@ void updateMenuEffect() {
         else showFrame();
         lastEffectTick = readClockTicks();
     }
-    if (settings.mouseTrackingCorner != 0) drawMagnifier();
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
 }
 
 void restartMenuEffect() { effectPhase = 0; }

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "graphics/mode_switch.h"
+#include "base/clock.h"
 #include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/test_graphics_machine.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/clock.h"
 #include "graphics/frame_buffer.h"
 #include "platform/machine/cpu.h"
 #include "platform/dos/dos.h"

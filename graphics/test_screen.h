@@ -7,6 +7,7 @@
 
 #include "formats/obr.h"
 #include "graphics/cursor.h"
+#include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
@@ -36,7 +37,10 @@ public:
         allocateFrameBuffer();
         clearFrame();
     }
-    ~Screen() { freeFrameBuffer(); }
+    ~Screen() {
+        freeFrameBuffer();
+        freeFont();
+    }
 
     pc::testing::TestMachine& machine() { return machine_; }
 

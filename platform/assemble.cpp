@@ -1,7 +1,18 @@
-// Program entry on the virtual PC.
+// The machine put together and the program entry: the one place that knows every
+// layer. Each service is installed on the new board in the order a PC starts them.
+#include "platform/assemble.h"
+
 #include <cstdio>
 #include <exception>
 
+#include "platform/bios/bios.h"
+#include "platform/devices/sound/sound_hardware.h"
+#include "platform/devices/video/text_screen.h"
+#include "platform/devices/video/vga.h"
+#include "platform/devices/video/video_bios.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/host/hosts.h"
+#include "platform/host/script.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_impl.h"
@@ -11,10 +22,35 @@
 
 namespace pc {
 namespace internal {
-void attachTerminalKeyboard(Machine& m);
-void attachHostJoystick(Machine& m);
-void attachVideoHost(Machine& m);
-void attachAudioHost(Machine& m);
+
+void installTimerBios(Machine& m);     // int 08h, 1Ah, the tick count
+void installKeyboardBios();            // int 16h
+void installJoystickBios(Machine& m);  // int 15h 84h
+void installMouseDriver(Machine& m);   // int 33h
+void installXms(Machine& m);           // int 2Fh 43h and the XMS entry
+void resetCrt();                       // the console library's window and colours
+
+void assembleMachine(Machine& m) {
+    resetDos();
+    keyboard().clear();
+    keyboard().shiftState = 0;
+    mouse() = MouseState{};
+    gamePort() = GamePortState{};
+    installTimerBios(m);
+    installKeyboardBios();
+    installMouseDriver(m);
+    installJoystickBios(m);
+    installXms(m);
+    installDos(m);
+    installVideoBios(m);
+    installTextScreen(m);
+    resetCrt();
+    if (m.config().text == TextDisplay::Terminal) attachTextTerminal(m);
+    installTextWindow(m);
+    installVga(m);
+    installSoundHardware(m);
+}
+
 }  // namespace internal
 
 namespace {
@@ -27,8 +63,8 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
         return 1;
     }
     for (int i = 0; i < argc; ++i) config->args.emplace_back(argv[i]);
-    InputScript script;
-    if (!config->inputScript.empty() && !script.load(config->inputScript, error)) {
+    auto script = std::make_unique<InputScript>();
+    if (!config->inputScript.empty() && !script->load(config->inputScript, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -36,6 +72,7 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
     int code = 0;
     {
         Machine m(*config);
+        internal::assembleMachine(m);
         if (!config->inputScript.empty()) {
             m.impl().script = std::move(script);
             m.impl().scripted = true;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphics/frame_buffer.h"
+#include "base/clock.h"
 #include "platform/runtime/file.h"
 #include "platform/machine/memory.h"
 #include "base/settings.h"

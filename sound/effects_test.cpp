@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/frame_buffer.h"
+#include "base/clock.h"
 #include "platform/test_machine.h"
 #include "base/settings.h"
 #include "sound/digital_sound.h"

@@ -1,6 +1,6 @@
 #include "sound/music.h"
 
-#include "graphics/frame_buffer.h"
+#include "base/clock.h"
 #include "platform/machine/cpu.h"
 #include "platform/drivers/fm_driver.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "formats/cmf.h"
-#include "graphics/frame_buffer.h"
+#include "base/clock.h"
 #include "platform/machine/cpu.h"
 #include "platform/drivers/fm_driver.h"
 #include "platform/test_machine.h"

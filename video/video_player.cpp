@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/clock.h"
 #include "formats/ssv.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"

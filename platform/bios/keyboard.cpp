@@ -1,12 +1,14 @@
 // BIOS keyboard: the key buffer, int 16h functions 00h, 01h, 02h, 10h, 11h, 12h, and
 // the tables that turn scan codes and modifiers into BIOS key words.
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "platform/bios/bios.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_impl.h"
 
 namespace pc {
 
@@ -247,6 +249,23 @@ void keyboardService(Regs& r) {
 }  // namespace
 
 void installKeyboardBios() { setVector(0x16, installBiosCode(keyboardService)); }
+
+// The program asks for input: the end of standard input or of the script may end it.
+void inputPolled() {
+    Machine& m = Machine::get();
+    auto& s = m.impl();
+    if (s.interruptDepth > 0) return;
+    if (s.keyboardInputEnded && keyboard().empty()) {
+        // Nothing can type any more: end as the script's end does, but through the
+        // exit steps, so a program can take back what it began.
+        std::fflush(stdout);
+        std::fprintf(stderr, "pc: standard input ended\n");
+        throw ProgramExit{kInputEndedCode, false, false, true};
+    }
+    if (s.scripted) s.script->inputPolled(m);
+}
+
+void keyboardInputEnded() { Machine::get().impl().keyboardInputEnded = true; }
 
 }  // namespace internal
 }  // namespace pc

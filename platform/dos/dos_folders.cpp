@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dos/case_fold.h"
 #include "platform/machine/cp852.h"
-#include "platform/dos/dos_path.h"
 
 namespace pc::internal {
 namespace {

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/case_fold.h"
+
 namespace pc::internal {
 
-// Case folding of code page 852 bytes (letters with and without diacritics).
-uint8_t foldCp852(uint8_t c);
 bool equalNoCase(std::string_view a, std::string_view b);
 // DOS wildcard match (* and ?), without regard to case.
 bool wildcardMatch(std::string_view pattern, std::string_view name);

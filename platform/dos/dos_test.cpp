@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_internal.h"
 #include "platform/runtime/file.h"
 #include "platform/test_machine.h"
 

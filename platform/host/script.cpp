@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -15,6 +16,10 @@
 
 namespace pc {
 namespace {
+
+// After the script's last line, the program gets this long to finish what it was
+// doing before an input request switches the machine off.
+constexpr uint64_t kScriptGraceClocks = 2 * 65536;
 
 bool parseNumber(std::string_view s, uint32_t& out, uint32_t max) {
     if (s.empty() || s.size() > 10) return false;
@@ -276,25 +281,20 @@ void InputScript::run(Machine& m) {
     }
 }
 
-}  // namespace pc
-
-namespace pc::internal {
-
-std::string escapeControlBytes(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto c = uint8_t(ch);
-        if (c >= 0x20 && c != 0x7F) {
-            out += ch;
-            continue;
-        }
-        out += "\\x";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
+void InputScript::poll(Machine& m) {
+    run(m);
+    if (!drained_ && exhausted() && keyboard().empty()) {
+        drained_ = true;
+        drainedAt_ = m.now();
     }
-    return out;
 }
 
-}  // namespace pc::internal
+void InputScript::inputPolled(Machine& m) {
+    if (drained_ && keyboard().empty() && m.now() >= drainedAt_ + kScriptGraceClocks) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "pc: input script ended\n");
+        m.powerOff(internal::kInputEndedCode);
+    }
+}
+
+}  // namespace pc

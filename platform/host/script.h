@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace pc {
+#include "platform/machine/machine.h"
 
-class Machine;
+namespace pc {
 
 struct ScriptLine {
     enum Kind { Wait, Key, Hold, Release, Mouse, Buttons, Joy, JoyButtons, Snap, Text, Memory } kind;
@@ -20,7 +20,7 @@ struct ScriptLine {
     std::string path;       // snap, memory
 };
 
-class InputScript {
+class InputScript : public InputSource {
 public:
     // Checks a script; on an error `error` names the line and the form it takes.
     bool parse(const std::string& text, std::string& error);
@@ -32,6 +32,11 @@ public:
     bool exhausted() const { return !pending_; }
     // Every line, a `text` line as one keystroke a character (a second reading).
     std::vector<ScriptLine> lines() const;
+
+    // Runs the due lines and notes when the last one has been read; once that is a
+    // while ago, an input request switches the machine off.
+    void poll(Machine& m) override;
+    void inputPolled(Machine& m) override;
 
 private:
     bool check(std::istream& in, std::string& error);
@@ -50,6 +55,8 @@ private:
     std::string typing_;  // a text line's piece being typed, code page 852
     size_t typed_ = 0;
     uint64_t notBefore_ = 0;
+    bool drained_ = false;
+    uint64_t drainedAt_ = 0;
 };
 
 }  // namespace pc

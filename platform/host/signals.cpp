@@ -3,6 +3,7 @@
 // once, after the terminal has been given back.
 #include <signal.h>
 
+#include "platform/host/hosts.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 

@@ -22,6 +22,7 @@
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 #include "platform/devices/video/text_screen.h"
+#include "platform/host/hosts.h"
 
 namespace pc::internal {
 namespace {

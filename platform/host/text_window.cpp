@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "platform/devices/video/text_screen.h"
+#include "platform/host/hosts.h"
 #include "platform/devices/video/vga.h"
 
 namespace pc::internal {

@@ -32,6 +32,7 @@ protected:
         config.clock = pc::ClockMode::Virtual;
         config.display = pc::DisplayMode::Window;
         machine_ = std::make_unique<pc::Machine>(config);
+        pc::internal::assembleMachine(*machine_);
         pc::internal::attachVideoHost(*machine_);
         machine_->impl().programRunning = true;
         breaks = 0;

@@ -91,6 +91,7 @@ protected:
         c.scale = scale;
         c.driveC = folder_;
         machine_ = std::make_unique<pc::Machine>(c);
+        in::assembleMachine(*machine_);
         in::attachVideoHost(*machine_);
         // Held to the end of the test program: SDL then keeps its X libraries loaded,
         // so the leak checker can name what they keep for the life of the process.

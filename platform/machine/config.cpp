@@ -191,3 +191,24 @@ std::optional<MachineConfig> configFromEnvironment(std::string& error) {
 }
 
 }  // namespace pc
+
+namespace pc::internal {
+
+std::string escapeControlBytes(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = uint8_t(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;
+            continue;
+        }
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
+}  // namespace pc::internal

@@ -1,7 +1,6 @@
-// Start-up and teardown of the machine's services; platform code only.
+// The board's memory map and start-up of memory and far code; platform code only.
 #pragma once
 
-#include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 
 namespace pc::internal {
@@ -27,29 +26,17 @@ void resetMemory(const MachineConfig& config);
 // (what the block's owner put there ends before it); 0 when no heap block holds it.
 uint32_t heapBlockEnd(uint32_t linear);
 void resetCode();
-void installBiosServices(Machine& m);    // int 08h/16h/15h/33h/2Fh/1Ah and the BDA
-void installDos(Machine& m);
-void installVideoBios(Machine& m);
-void installSoundHardware(Machine& m);  // DMA, Sound Blaster, OPL2 (sound_hardware.cpp)
-void resetDos();
-
-// SIGINT, SIGTERM and SIGHUP press the power button; the same again while it is
-// pending ends the process after the `restore` steps (async-signal-safe functions).
-void attachSignals();
-void addSignalRestore(void (*restore)());
 
 // Whether the program holds a file open for writing (the power button waits for it).
 bool fileWriteUnderWay();
-// Free extended memory, kB (the XMS driver's own figure).
-uint32_t xmsFreeKb();
-// Bytes the host's heap holds for the machine and the program now.
-uint64_t hostAllocatedBytes();
 
 // Text for a message line: control bytes (NUL included) as \xNN.
 std::string escapeControlBytes(std::string_view text);
 
-// Runs the registered exit steps in reverse order.
-void runExitSteps(dos::ExitState& state);
+#ifdef __EMSCRIPTEN__
+// Gives the browser its turn for `ms` milliseconds (the web page's loop host).
+void webSleep(uint32_t ms);
+#endif
 
 // Called by the keyboard, mouse and joystick services when the program asks for input.
 void inputPolled();

@@ -6,47 +6,14 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/bios/bios.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine_impl.h"
-#include "platform/machine/memory.h"
-#include "platform/devices/video/vga.h"
-
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANDA_HOST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANDA_HOST_ASAN 1
-#endif
-#endif
-#if KORVANDA_HOST_ASAN
-extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's own allocator
-#endif
-#ifdef __EMSCRIPTEN__
-#include "platform/host/web/web.h"
-#endif
 
 namespace pc {
-
-uint64_t internal::hostAllocatedBytes() {
-#if KORVANDA_HOST_ASAN
-    return __sanitizer_get_current_allocated_bytes();
-#elif defined(__EMSCRIPTEN__)
-    return mallinfo().uordblks;
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 namespace {
 
 Machine* current = nullptr;
 volatile std::sig_atomic_t powerButtonPressed = 0;
-
-// After the script's last line, the program gets this long to finish what it was
-// doing before an input request switches the machine off.
-constexpr uint64_t kScriptGraceClocks = 2 * 65536;
 
 // On the real clock an idle poll sleeps until the next event, but never longer than
 // this (about a millisecond), so the hosts' input is seen as soon as before.
@@ -61,19 +28,10 @@ Machine::Machine(const MachineConfig& config) : config_(config), impl_(std::make
     impl_->lastPump = impl_->hostStart;
     internal::resetMemory(config_);
     internal::resetCode();
-    internal::resetDos();
-    keyboard().clear();
-    keyboard().shiftState = 0;
-    mouse() = MouseState{};
-    gamePort() = GamePortState{};
     mapPorts(0x20, 0x21, &impl_->pic);
     mapPorts(0xA0, 0xA1, &impl_->pic);
     impl_->pit = std::make_unique<Pit>(*this);
     mapPorts(0x40, 0x43, impl_->pit.get());
-    internal::installBiosServices(*this);
-    internal::installDos(*this);
-    internal::installVideoBios(*this);
-    internal::installSoundHardware(*this);
 }
 
 Machine::~Machine() {
@@ -194,13 +152,7 @@ void Machine::poll() {
         }
         fireDueEvents(target);
     }
-    if (s.scripted && s.interruptDepth == 0) {
-        s.script.run(*this);
-        if (!s.scriptDrained && s.script.exhausted() && keyboard().empty()) {
-            s.scriptDrained = true;
-            s.drainedAt = now_;
-        }
-    }
+    if (s.scripted && s.interruptDepth == 0) s.script->poll(*this);
     pumpHosts();
     if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
         !internal::fileWriteUnderWay()) {
@@ -211,27 +163,6 @@ void Machine::poll() {
 }
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }
-
-void internal::inputPolled() {
-    Machine& m = Machine::get();
-    auto& s = m.impl();
-    if (s.interruptDepth > 0) return;
-    if (s.keyboardInputEnded && keyboard().empty()) {
-        // Nothing can type any more: end as the script's end does, but through the
-        // exit steps, so a program can take back what it began.
-        std::fflush(stdout);
-        std::fprintf(stderr, "pc: standard input ended\n");
-        throw ProgramExit{kInputEndedCode, false, false, true};
-    }
-    if (!s.scripted) return;
-    if (s.scriptDrained && keyboard().empty() && m.now() >= s.drainedAt + kScriptGraceClocks) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "pc: input script ended\n");
-        m.powerOff(kInputEndedCode);
-    }
-}
-
-void internal::keyboardInputEnded() { Machine::get().impl().keyboardInputEnded = true; }
 
 void Machine::pumpHosts() {
     Impl& s = *impl_;
@@ -253,16 +184,6 @@ void Machine::snap(const std::string& hostPath) {
     bool graphics = inGraphicsMode && inGraphicsMode();
     if (graphics && snapGraphics) snapGraphics(hostPath);
     else if (snapText) snapText(hostPath);
-}
-
-void Machine::logMemory(const std::string& hostPath) {
-    if (FILE* f = std::fopen(hostPath.c_str(), "a")) {
-        auto mode = internal::videoCard().mode;
-        const char* screen = mode == internal::ScreenMode::Vga ? "vga" : mode == internal::ScreenMode::Vesa ? "vesa" : "text";
-        std::fprintf(f, "heap %u %u xms %u host %llu screen %s\n", heapFreeBytes(), heapLargestFree(),
-                     internal::xmsFreeKb(), static_cast<unsigned long long>(internal::hostAllocatedBytes()), screen);
-        std::fclose(f);
-    }
 }
 
 void Machine::addShutdownStep(std::function<void()> step) { impl_->shutdownSteps.push_back(std::move(step)); }

@@ -88,6 +88,18 @@ struct TimerEvent {
     std::function<void()> fire;
 };
 
+class Machine;
+
+// Input the machine runs at every poll outside interrupts: the input script of PC_INPUT.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Carries out what is due now.
+    virtual void poll(Machine& m) = 0;
+    // The program asks for input (keyboard, mouse, stick); may switch the machine off.
+    virtual void inputPolled(Machine& m) = 0;
+};
+
 // Host backend: window, terminal, audio device. Pumped from the program's thread.
 class Host {
 public:

@@ -9,7 +9,6 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/pic.h"
 #include "platform/machine/pit.h"
-#include "platform/host/script.h"
 
 namespace pc {
 
@@ -35,14 +34,12 @@ struct Machine::Impl {
     std::chrono::steady_clock::time_point lastPump;
     uint64_t realOrigin = 0;  // machine clocks at hostStart
 
-    InputScript script;
+    std::unique_ptr<InputSource> script;
     bool scripted = false;
     // The power button is passed on to the program once, and only while it runs.
     bool programRunning = false;
     bool powerButtonTaken = false;
-    bool scriptDrained = false;
     bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
-    uint64_t drainedAt = 0;
 };
 
 }  // namespace pc

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/machine/internal.h"
-#include "platform/machine/memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVANDA_HOST_ASAN 1

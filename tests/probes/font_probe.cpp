@@ -3,6 +3,7 @@
 // texty.def and the cursor, shows the frame and waits 30 ticks for the script's snap.
 #include <string>
 
+#include "base/clock.h"
 #include "frontend/startup.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/clock.h"
 #include "graphics/frame_buffer.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"

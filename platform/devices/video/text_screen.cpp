@@ -245,7 +245,6 @@ void setTextScreenListener(TextScreenListener* listener) { screen().listener = l
 
 void installTextScreen(Machine& m) {
     screen() = ScreenState{};
-    resetCrt();
     pokew(kColumnsWord, kTextColumns);
     pokew(kPageSizeWord, kPageBytes);
     pokew(kPageStartWord, 0);
@@ -264,9 +263,6 @@ void installTextScreen(Machine& m) {
         std::string path = m.config().textDump;
         m.addShutdownStep([path] { writeDump(path); });
     }
-    // PC_TEXT=window: the window host draws the same cells (textCell, textCursor).
-    if (m.config().text == TextDisplay::Terminal) attachTextTerminal(m);
-    installTextWindow(m);
 }
 
 }  // namespace pc::internal

@@ -19,8 +19,8 @@ inline constexpr int kTextRows = 25;
 inline constexpr FarPtr kTextMemory{0xB800, 0x0000};
 inline constexpr uint8_t kNormalAttribute = 0x07;  // light grey on black
 
-// Registers int 10h functions 01h, 02h, 03h, 06h, 07h, 08h, 09h, 0Ah and 0Eh, the dump
-// and the terminal host; called from installVideoBios.
+// Registers int 10h functions 01h, 02h, 03h, 06h, 07h, 08h, 09h, 0Ah and 0Eh and the
+// dump; after installVideoBios. The hosts show the cells (textCell, textCursor).
 void installTextScreen(Machine& m);
 
 // A fresh text screen, as setting mode 03h leaves it: blank light grey cells, the
@@ -68,26 +68,5 @@ public:
     virtual void consoleWritten() {}
 };
 void setTextScreenListener(TextScreenListener* listener);
-
-// The text renderer of the window host (text_window.cpp); set when PC_TEXT=window.
-void installTextWindow(Machine& m);
-
-// The terminal host (ANSI colours and positions); attached when PC_TEXT=terminal,
-// writing to standard output.
-void attachTextTerminal(Machine& m);
-using TerminalOutput = std::function<void(std::string_view)>;
-struct TerminalSize {
-    int columns = 0;
-    int rows = 0;
-};
-// The terminal's size now; none when it cannot be told (then it is taken as large enough).
-using TerminalSizeProbe = std::function<std::optional<TerminalSize>()>;
-std::unique_ptr<Host> makeTextTerminal(Machine& m, TerminalOutput out, TerminalSizeProbe size = {});
-// Ctrl+L or a resized terminal: the terminal host draws the whole text screen again.
-void requestTextRepaint();
-
-// The console library's state (window, attribute, pending scan code) back to its
-// start values; called for every new machine.
-void resetCrt();
 
 }  // namespace pc::internal

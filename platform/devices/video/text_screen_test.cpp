@@ -13,6 +13,7 @@
 #include "platform/runtime/crt.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/speaker.h"
+#include "platform/host/hosts.h"
 #include "platform/test_machine.h"
 #include "platform/devices/video/text_screen.h"
 

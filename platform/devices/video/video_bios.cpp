@@ -1,9 +1,7 @@
 #include "platform/devices/video/video_bios.h"
 
 #include "platform/machine/internal.h"
-#include "platform/devices/video/text_screen.h"
 #include "platform/machine/machine.h"
-#include "platform/devices/video/vga.h"
 
 namespace pc::internal {
 namespace {
@@ -25,7 +23,6 @@ void setVideoModeByte(uint8_t mode) { pokeb(kModeByte, mode); }
 
 void installVideoBios(Machine& m) {
     for (auto& f : functions) f = nullptr;
-    installTextScreen(m);
     setVideoModeByte(0x03);
     setVideoFunction(0x00, [](Regs& r) { setVideoModeByte(r.al() & 0x7F); });
     setVideoFunction(0x0F, [](Regs& r) {
@@ -40,7 +37,6 @@ void installVideoBios(Machine& m) {
         intr(0x10, r);
     };
     setVector(0x10, installBiosCode(videoService));
-    installVga(m);
 }
 
 }  // namespace pc::internal
