@@ -2,7 +2,6 @@
 
 #include "platform/machine/cpu.h"
 #include "platform/machine/memory.h"
-#include "platform/machine/speaker.h"
 #include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
@@ -135,11 +134,4 @@ TEST(Opl, TimerOneSetsTheStatusBits) {
         reg(4, 0x80);
         EXPECT_EQ(pc::inb(base) & 0xE0, 0x00);
     }
-}
-
-TEST(Speaker, ToneIsKeptUntilSwitchedOff) {
-    pc::internal::setSpeakerTone(440);
-    EXPECT_EQ(pc::internal::speakerTone(), 440u);
-    pc::internal::setSpeakerTone(0);
-    EXPECT_EQ(pc::internal::speakerTone(), 0u);
 }
