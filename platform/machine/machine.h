@@ -1,6 +1,7 @@
-// The virtual PC: clock, devices, interrupt controllers, hosts. The system's own code
-// never includes this header; it reaches the machine through cpu.h, dos.h, file.h,
-// crt.h and memory.h.
+// The board of the virtual PC: its clock and timer events, ports, interrupt lines,
+// hosts and the PC_* settings. Platform code and tests include it; system code only
+// in a program's main(), for runProgram, and otherwise reaches the machine through
+// the service headers (cpu.h, memory.h, cp852.h, dos.h, file.h, crt.h).
 #pragma once
 
 #include <cstdint>
