@@ -1,7 +1,7 @@
 #include "base/settings.h"
 
-#include "platform/machine/cp852.h"
 #include "platform/dos/dos.h"
+#include "platform/machine/cp852.h"
 #include "platform/runtime/file.h"
 
 Settings settings;

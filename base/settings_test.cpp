@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/test_machine.h"
 #include "base/settings.h"
+#include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
 

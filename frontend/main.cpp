@@ -3,8 +3,8 @@
 
 #include "frontend/startup.h"
 #include "platform/dos/dos.h"
-#include "platform/machine/machine.h"
 #include "platform/host/program_info.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 #include <cstdlib>
 
 #include "base/clock.h"
+#include "base/settings.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
 #include "graphics/cursor.h"
+#include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
 #include "graphics/menu_effect.h"
-#include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
 #include "setup/input.h"
-#include "base/settings.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 

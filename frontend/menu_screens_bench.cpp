@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/settings.h"
+#include "base/xms.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
 #include "frontend/startup.h"
 #include "graphics/frame_buffer.h"
-#include "base/xms.h"
 #include "platform/test_machine.h"
-#include "base/settings.h"
 
 namespace {
 

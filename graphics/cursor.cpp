@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/settings.h"
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
 #include "platform/runtime/file.h"
 #include "setup/input.h"
-#include "base/settings.h"
 
 uint8_t cursorImage[kCursorSize][kCursorSize] = {};
 uint8_t underCursor[kCursorSize][kCursorSize] = {};

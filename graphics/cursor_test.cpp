@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/magnifier.h"
+#include "base/settings.h"
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
+#include "graphics/magnifier.h"
 #include "graphics/test_graphics_machine.h"
 #include "setup/input.h"
-#include "base/settings.h"
 
 using graphics_testing::GraphicsMachine;
 

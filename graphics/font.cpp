@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
 #include "platform/runtime/file.h"
-#include "base/settings.h"
 
 XmsHandle fontHandle = 0;
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "graphics/magnifier.h"
+#include "base/settings.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
+#include "graphics/magnifier.h"
 #include "graphics/test_graphics_machine.h"
-#include "base/settings.h"
 
 using graphics_testing::GraphicsMachine;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "graphics/mode_switch.h"
 #include "base/clock.h"
-#include "graphics/frame_buffer.h"
-#include "graphics/test_graphics_machine.h"
-#include "base/xms.h"
-#include "platform/machine/memory.h"
 #include "base/settings.h"
+#include "base/xms.h"
+#include "graphics/frame_buffer.h"
+#include "graphics/mode_switch.h"
+#include "graphics/test_graphics_machine.h"
+#include "platform/machine/memory.h"
 
 using graphics_testing::GraphicsMachine;
 

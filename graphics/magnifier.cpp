@@ -1,7 +1,7 @@
 #include "graphics/magnifier.h"
 
-#include "graphics/frame_buffer.h"
 #include "base/settings.h"
+#include "graphics/frame_buffer.h"
 
 // 1 and 2 follow the setup program's labels: "Pravý dolní roh" and "Levý dolní roh".
 MagnifierPlace magnifierPlace(uint8_t corner) {

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "base/clock.h"
+#include "base/random.h"
+#include "base/settings.h"
 #include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
-#include "base/random.h"
-#include "base/settings.h"
 
 uint8_t effectPhase = 0;
 uint8_t effectPosition = 2;

@@ -4,13 +4,13 @@
 
 #include <set>
 
-#include "graphics/mode_switch.h"
 #include "base/clock.h"
-#include "graphics/cursor.h"
-#include "graphics/frame_buffer.h"
-#include "graphics/test_graphics_machine.h"
 #include "base/random.h"
 #include "base/settings.h"
+#include "graphics/cursor.h"
+#include "graphics/frame_buffer.h"
+#include "graphics/mode_switch.h"
+#include "graphics/test_graphics_machine.h"
 
 using graphics_testing::GraphicsMachine;
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "graphics/frame_buffer.h"
-#include "platform/machine/cpu.h"
-#include "platform/dos/dos.h"
-#include "platform/runtime/file.h"
 #include "base/settings.h"
+#include "graphics/frame_buffer.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/cpu.h"
+#include "platform/runtime/file.h"
 
 Palette workingPalette{};
 std::string currentPaletteName;

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/file.h"
-#include "base/settings.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "base/xms.h"
 #include "formats/obr.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "base/xms.h"
-#include "platform/test_machine.h"
 #include "platform/devices/video/vga.h"
-#include "base/settings.h"
+#include "platform/test_machine.h"
 
 namespace graphics_testing {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "formats/obr.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
-#include "platform/test_machine.h"
 #include "platform/devices/video/vga.h"
-#include "base/settings.h"
+#include "platform/test_machine.h"
 
 namespace graphics_test {
 

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/settings.h"
+#include "platform/dos/dos.h"
 #include "platform/machine/cp852.h"
 #include "platform/machine/cpu.h"
-#include "platform/dos/dos.h"
 #include "setup/input.h"
-#include "base/settings.h"
 #include "setup/setup_dialogs.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/settings.h"
 #include "formats/cmf.h"
 #include "graphics/frame_buffer.h"
 #include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-#include "base/settings.h"
 #include "sound/music.h"
 #include "sound/test_sound.h"
 

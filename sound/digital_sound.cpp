@@ -1,9 +1,9 @@
 #include "sound/digital_sound.h"
 
+#include "base/settings.h"
 #include "platform/machine/cpu.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/file.h"
-#include "base/settings.h"
 
 SoundSlot soundSlots[256];
 bool soundCardPresent = false;

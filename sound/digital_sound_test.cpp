@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-#include "base/settings.h"
 #include "sound/test_sound.h"
 
 using pc::testing::TestMachine;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "base/clock.h"
-#include "platform/runtime/file.h"
-#include "platform/machine/memory.h"
 #include "base/settings.h"
+#include "platform/machine/memory.h"
+#include "platform/runtime/file.h"
 #include "sound/digital_sound.h"
 
 SoundSlotState effectSlots[256];

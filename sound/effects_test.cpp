@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
-#include "platform/test_machine.h"
 #include "base/settings.h"
+#include "platform/test_machine.h"
 #include "sound/digital_sound.h"
 #include "sound/test_sound.h"
 

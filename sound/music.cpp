@@ -1,8 +1,8 @@
 #include "sound/music.h"
 
 #include "base/clock.h"
-#include "platform/machine/cpu.h"
 #include "platform/drivers/fm_driver.h"
+#include "platform/machine/cpu.h"
 
 bool fmCardFound = false;
 uint16_t musicBasePort = 0;

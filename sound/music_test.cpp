@@ -5,12 +5,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "formats/cmf.h"
 #include "base/clock.h"
-#include "platform/machine/cpu.h"
-#include "platform/drivers/fm_driver.h"
-#include "platform/test_machine.h"
 #include "base/settings.h"
+#include "formats/cmf.h"
+#include "platform/drivers/fm_driver.h"
+#include "platform/machine/cpu.h"
+#include "platform/test_machine.h"
 #include "sound/test_sound.h"
 
 using pc::testing::TestMachine;

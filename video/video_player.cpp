@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/settings.h"
 #include "formats/ssv.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
@@ -11,7 +12,6 @@
 #include "platform/dos/dos.h"
 #include "platform/runtime/file.h"
 #include "setup/input.h"
-#include "base/settings.h"
 #include "sound/digital_sound.h"
 #include "sound/music.h"
 

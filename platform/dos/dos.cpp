@@ -14,10 +14,10 @@
 #include <set>
 #include <optional>
 
-#include "platform/machine/cp852.h"
 #include "platform/dos/dos_folders.h"
-#include "platform/dos/dos_path.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_path.h"
+#include "platform/machine/cp852.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/cpu.h"
+#include "platform/devices/sound/sound_hardware.h"
 #include "platform/drivers/fm_driver.h"
+#include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "platform/devices/sound/sound_hardware.h"
 #include "platform/test_machine.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/audio_mix.h"
-#include "platform/machine/internal.h"
-#include "platform/host/quiet_stderr.h"
 #include "platform/devices/sound/sound_hardware.h"
+#include "platform/host/audio_mix.h"
+#include "platform/host/quiet_stderr.h"
+#include "platform/machine/internal.h"
 #include "platform/machine/speaker.h"
 
 namespace pc::internal {

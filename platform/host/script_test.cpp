@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/bios/bios.h"
+#include "platform/host/script.h"
 #include "platform/machine/cp852.h"
 #include "platform/machine/cpu.h"
-#include "platform/host/script.h"
 #include "platform/test_machine.h"
 
 using pc::testing::TestMachine;

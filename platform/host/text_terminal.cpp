@@ -18,11 +18,11 @@
 #include <thread>
 
 #include "platform/bios/bios.h"
+#include "platform/devices/video/text_screen.h"
+#include "platform/host/hosts.h"
 #include "platform/machine/cp852.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
-#include "platform/devices/video/text_screen.h"
-#include "platform/host/hosts.h"
 
 namespace pc::internal {
 namespace {

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "platform/devices/video/text_screen.h"
-#include "platform/host/hosts.h"
 #include "platform/devices/video/vga.h"
+#include "platform/host/hosts.h"
 
 namespace pc::internal {
 namespace {

@@ -1,9 +1,9 @@
 // The text screen as the window draws it: cells of 8 x 16 pixels in the text colours.
 #include <gtest/gtest.h>
 
-#include "platform/test_machine.h"
 #include "platform/devices/video/text_screen.h"
 #include "platform/devices/video/vga.h"
+#include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
 namespace in = pc::internal;

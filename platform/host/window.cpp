@@ -13,17 +13,17 @@
 #include <string_view>
 
 #include "platform/bios/bios.h"
-#include "platform/machine/cp852.h"
+#include "platform/devices/video/vga.h"
 #include "platform/host/frame_changes.h"
+#include "platform/host/quiet_stderr.h"
 #include "platform/host/window.h"
+#include "platform/host/window_fit.h"
+#include "platform/host/window_icon.h"
 #include "platform/host/window_x11.h"
+#include "platform/machine/cp852.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_impl.h"
-#include "platform/host/quiet_stderr.h"
-#include "platform/devices/video/vga.h"
-#include "platform/host/window_fit.h"
-#include "platform/host/window_icon.h"
 
 namespace pc::internal {
 namespace {

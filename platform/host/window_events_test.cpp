@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/machine/cpu.h"
 #include "platform/dos/dos.h"
+#include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
 
 namespace pc::internal {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/devices/video/text_screen.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/speaker.h"
-#include "platform/devices/video/text_screen.h"
 
 namespace pc::crt {
 namespace {

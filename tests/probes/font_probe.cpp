@@ -4,14 +4,14 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/settings.h"
+#include "base/xms.h"
 #include "frontend/startup.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "base/xms.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
-#include "base/settings.h"
 #include "texts/defined_text.h"
 
 int main(int argc, char** argv) {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
-#include "base/settings.h"
 #include "sound/digital_sound.h"
 #include "sound/effects.h"
 #include "sound/music.h"

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/settings.h"
+#include "base/xms.h"
 #include "frontend/startup.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/picture.h"
-#include "base/xms.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 #include "setup/input.h"
-#include "base/settings.h"
 #include "sound/digital_sound.h"
 #include "sound/effects.h"
 #include "sound/music.h"

@@ -5,8 +5,8 @@
 
 #include "formats/decimal.h"
 #include "formats/ssv.h"
-#include "platform/runtime/crt.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/crt.h"
 #include "platform/runtime/file.h"
 
 namespace ssvmaker {

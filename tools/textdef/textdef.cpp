@@ -3,8 +3,8 @@
 #include <string>
 
 #include "formats/text_record.h"
-#include "platform/runtime/crt.h"
 #include "platform/dos/dos.h"
+#include "platform/runtime/crt.h"
 #include "platform/runtime/file.h"
 
 namespace textdef {

@@ -6,10 +6,10 @@
 
 #include "platform/devices/sound/audio_timeline.h"
 #include "platform/devices/sound/dma.h"
-#include "platform/machine/machine.h"
 #include "platform/devices/sound/opl.h"
 #include "platform/devices/sound/sound_blaster.h"
 #include "platform/devices/sound/wav_writer.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 

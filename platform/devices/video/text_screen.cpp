@@ -6,10 +6,10 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/devices/video/video_bios.h"
 #include "platform/machine/cp852.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/speaker.h"
-#include "platform/devices/video/video_bios.h"
 
 namespace pc::internal {
 namespace {

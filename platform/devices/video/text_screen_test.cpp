@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "platform/bios/bios.h"
-#include "platform/machine/cp852.h"
-#include "platform/machine/cpu.h"
-#include "platform/runtime/crt.h"
-#include "platform/dos/dos.h"
-#include "platform/machine/speaker.h"
-#include "platform/host/hosts.h"
-#include "platform/test_machine.h"
 #include "platform/devices/video/test_text_screen.h"
 #include "platform/devices/video/text_screen.h"
+#include "platform/dos/dos.h"
+#include "platform/host/hosts.h"
+#include "platform/machine/cp852.h"
+#include "platform/machine/cpu.h"
+#include "platform/machine/speaker.h"
+#include "platform/runtime/crt.h"
+#include "platform/test_machine.h"
 
 using namespace pc::testing;
 namespace crt = pc::crt;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/devices/video/vga.h"
+#include "platform/devices/video/video_bios.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "platform/devices/video/video_bios.h"
-#include "platform/devices/video/vga.h"
 
 namespace pc::internal {
 namespace {

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/devices/video/text_screen.h"
+#include "platform/devices/video/vga.h"
+#include "platform/devices/video/video_bios.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
-#include "platform/devices/video/text_screen.h"
-#include "platform/devices/video/video_bios.h"
-#include "platform/devices/video/vga.h"
 
 namespace pc::internal {
 

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "platform/devices/video/vga.h"
 #include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-#include "platform/devices/video/vga.h"
 
 using namespace pc::internal;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/devices/sound/sound_hardware.h"
-#include "platform/machine/speaker.h"
 #include "platform/host/web/web.h"
+#include "platform/machine/speaker.h"
 
 namespace pc::internal {
 namespace {

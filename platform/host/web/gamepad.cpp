@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/bios/bios.h"
-#include "platform/machine/machine.h"
 #include "platform/host/web/web.h"
+#include "platform/machine/machine.h"
 
 namespace pc::internal {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/bios/bios.h"
+#include "platform/devices/video/vga.h"
+#include "platform/host/web/keys.h"
+#include "platform/host/web/web.h"
 #include "platform/machine/cp852.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_impl.h"
-#include "platform/devices/video/vga.h"
-#include "platform/host/web/web.h"
-#include "platform/host/web/keys.h"
 
 namespace pc::internal {
 namespace {
