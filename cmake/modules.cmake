@@ -1,8 +1,15 @@
-# korvanda_module(NAME DEPS ...): a static library from the folder's *.cpp, a unit
-# test program from its *_test.cpp and a benchmark program from its *_bench.cpp.
+# korvanda_module(NAME [RECURSE] DEPS ...): a static library from the folder's *.cpp, a
+# unit test program from its *_test.cpp and a benchmark program from its *_bench.cpp.
+# RECURSE takes the subfolders too (platform/ by layer), all but the build-time tools in
+# fontgen/ and the browser hosts in web/.
 function(korvanda_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER all_sources EXCLUDE REGEX "/(fontgen|web)/")
+  else()
+    file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(lib_sources "")
   set(test_sources "")
   set(bench_sources "")

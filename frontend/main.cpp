@@ -2,9 +2,9 @@
 #include <string>
 
 #include "frontend/startup.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/program_info.h"
+#include "platform/dos/dos.h"
+#include "platform/host/program_info.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

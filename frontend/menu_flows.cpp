@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
-#include "frontend/startup.h"
 #include "graphics/cursor.h"
+#include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
 #include "graphics/menu_effect.h"
-#include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 
@@ -203,7 +203,7 @@ void adjustIdleSpeed() {
         if (changed) {
             showLines(107, 140);
             playEffect(2, 0, true);
-            if (settings.mouseTrackingCorner != 0) drawMagnifier();
+            if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
             drawControl("GRAFIKA\\behmene.obr", 320, 107);
             drawControl("GRAFIKA\\behvice.obr", 390, 107);
             int last = kNeedleEnd;
@@ -228,6 +228,6 @@ void adjustIdleSpeed() {
     drawControl("GRAFIKA\\serizoks.obr", 510, 107);
     showLines(107, 140);
     playEffect(3, 0, true);
-    if (settings.mouseTrackingCorner != 0) drawMagnifier();
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
     waitTicks(1);
 }

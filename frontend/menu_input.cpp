@@ -1,15 +1,16 @@
 #include "frontend/menu_input.h"
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "frontend/menu_screens.h"
-#include "frontend/startup.h"
 #include "graphics/cursor.h"
+#include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
 #include "graphics/menu_effect.h"
-#include "graphics/frame_buffer.h"
+#include "graphics/mode_switch.h"
 #include "graphics/picture.h"
 #include "graphics/screenshot.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 #include "sound/effects.h"
 #include "texts/defined_text.h"
 
@@ -61,10 +62,10 @@ RestingPointer restingPointer;
 
 void showHelpWaitBox() {
     saveBand(190, 21);
-    drawShadowedLine(236, 190, 410, 190, 200, true);
-    drawShadowedLine(236, 210, 410, 210, 200, true);
-    drawShadowedLine(236, 190, 236, 210, 200, true);
-    drawShadowedLine(410, 190, 410, 210, 200, true);
+    drawShadowedLine(236, 190, 410, 190, 200, true, colourTolerance);
+    drawShadowedLine(236, 210, 410, 210, 200, true, colourTolerance);
+    drawShadowedLine(236, 190, 236, 210, 200, true, colourTolerance);
+    drawShadowedLine(410, 190, 410, 210, 200, true, colourTolerance);
     showDefinedText(19, 240, 194, settings.menuHintColour, 0);
     // The lower shadow of the bottom line lies on line 211.
     if (settings.intelligentDisplay) copyLinesToScreen(190, 211);

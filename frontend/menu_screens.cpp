@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/picture.h"
-#include "platform/cp852.h"
-#include "setup/settings.h"
+#include "platform/machine/cp852.h"
 #include "texts/defined_text.h"
 
 uint8_t menuSelection = 0;

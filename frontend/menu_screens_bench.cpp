@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/settings.h"
+#include "base/xms.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
 #include "frontend/startup.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/xms.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ public:
         pc::MachineConfig config;
         config.driveC = folder_;
         machine_ = std::make_unique<pc::Machine>(config);
+        pc::internal::assembleMachine(*machine_);
         startExtendedMemory();
         initSettings();
         settings.initialVideoMode = 2;

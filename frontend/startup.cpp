@@ -2,18 +2,18 @@
 
 #include <string>
 
+#include "base/random.h"
+#include "base/settings.h"
+#include "base/xms.h"
 #include "frontend/menu_flows.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
-#include "graphics/random.h"
-#include "graphics/xms.h"
-#include "platform/dos.h"
-#include "platform/memory.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/memory.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 #include "setup/setup_program.h"
 #include "sound/digital_sound.h"
 #include "sound/effects.h"
@@ -166,6 +166,7 @@ void shutdownProgram() {
     shuttingDown = true;
     fadeOut(255, 0);
     freeFrameBuffer();
+    freeFont();
     setTextMode();
     pc::dos::writeConsoleLine("Konec programu ...");
     stopMusic();

@@ -3,7 +3,8 @@
 #include "formats/cmf.h"
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
-#include "setup/settings.h"
+#include "base/clock.h"
+#include "base/settings.h"
 #include "sound/music.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

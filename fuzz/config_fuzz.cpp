@@ -6,8 +6,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
-#include "platform/machine.h"
-#include "setup/settings.h"
+#include "platform/machine/machine.h"
+#include "base/clock.h"
+#include "base/settings.h"
 #include "sound/digital_sound.h"
 
 namespace {

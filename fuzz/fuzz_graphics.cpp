@@ -2,8 +2,8 @@
 
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/xms.h"
-#include "setup/settings.h"
+#include "base/xms.h"
+#include "base/settings.h"
 
 namespace fuzz {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 #include "tools/pcx2obr/pcx2obr.h"
 #include "tools/pcx2obr/pcx_decode.h"
 

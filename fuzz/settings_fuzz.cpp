@@ -1,7 +1,7 @@
 // korvanda.cfg: the settings read at start-up (their check and defaults) and written
 // back.
 #include "fuzz/fuzz_support.h"
-#include "setup/settings.h"
+#include "base/settings.h"
 #include "sound/digital_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

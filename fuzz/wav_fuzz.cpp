@@ -2,7 +2,8 @@
 // on the Sound Blaster.
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
-#include "setup/settings.h"
+#include "base/clock.h"
+#include "base/settings.h"
 #include "sound/digital_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

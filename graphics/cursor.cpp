@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/settings.h"
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
-#include "platform/file.h"
+#include "graphics/magnifier.h"
+#include "platform/runtime/file.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 
 uint8_t cursorImage[kCursorSize][kCursorSize] = {};
 uint8_t underCursor[kCursorSize][kCursorSize] = {};
 int16_t cursorX = 0, cursorY = 0;
-bool cursorRedrawNeeded = false;
 
 namespace {
 
@@ -110,7 +110,7 @@ void moveCursor(int16_t x, int16_t y) {
     cursorY = y;
     saveUnderCursor();
     drawCursor(x, y);
-    if (settings.mouseTrackingCorner != 0) drawMagnifier();
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(x, y);
 }
 
 void updateMouseCursor() {

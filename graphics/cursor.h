@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/magnifier.h"
-#include "graphics/menu_effect.h"
-
 inline constexpr int kCursorSize = 16;
 inline constexpr std::string_view kCursorFileName = "kurzor.obr";
 
@@ -17,8 +14,6 @@ extern uint8_t cursorImage[kCursorSize][kCursorSize];
 extern uint8_t underCursor[kCursorSize][kCursorSize];
 // The cursor's top-left pixel; (0, 0) at start.
 extern int16_t cursorX, cursorY;
-// Forces a cursor update although the mouse did not move.
-extern bool cursorRedrawNeeded;
 
 // Reads a cursor picture of at most 16 x 16; otherwise (missing or larger) sets the
 // built-in arrow and returns false.

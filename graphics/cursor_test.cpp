@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
+#include "graphics/magnifier.h"
+#include "graphics/test_graphics_machine.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 
 using graphics_testing::GraphicsMachine;
 
@@ -322,7 +323,7 @@ TEST(Magnifier, SourceOffTheScreenReadsZero) {
     paintBackground();
     settings.mouseTrackingCorner = 4;  // top right: far from its source
     cursorX = cursorY = 10;
-    drawMagnifier();
+    drawMagnifier(cursorX, cursorY);
     for (int i = 0; i < 128; ++i)
         for (int j = 0; j < 128; ++j) {
             int sx = -22 + j / 2, sy = -22 + i / 2;
@@ -365,7 +366,7 @@ TEST(Magnifier, CornersFollowTheSetupLabels) {
             for (int x = 288; x < 352; ++x) putPixel(uint16_t(x), uint16_t(y), 6);
         const int sourceLeft = c.mode == kVgaMode ? 144 : 288, sourceTop = c.mode == kVgaMode ? 84 : 168;
         const int sourceSize = c.mode == kVgaMode ? 32 : 64;
-        drawMagnifier();
+        drawMagnifier(cursorX, cursorY);
         std::vector<uint8_t> screen = g.screen();
         for (int row = 0; row < frameHeight(); ++row)
             for (int column = 0; column < frameWidth(); ++column) {

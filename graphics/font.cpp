@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/runtime/file.h"
 
 XmsHandle fontHandle = 0;
 
@@ -71,6 +72,13 @@ void drawHalfSizeGlyph(const uint8_t* cell, int x, int y, uint8_t colourBase) {
 }
 
 }  // namespace
+
+void freeFont() {
+    if (fontHandle) {
+        xmsFree(fontHandle);
+        fontHandle = 0;
+    }
+}
 
 bool loadFont() {
     pc::File file;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graphics/xms.h"
+#include "base/xms.h"
 
 inline constexpr std::string_view kFontFileName = "GRAFIKA\\fontsvga.obr";
 inline constexpr int kGlyphWidth = 8;
@@ -17,6 +17,9 @@ inline constexpr uint32_t kFontBlockBytes = 32768;
 
 // The font's extended-memory block, 0 when none; freed with the frame buffer.
 extern XmsHandle fontHandle;
+
+// Gives the font's block back (with the frame buffer, before a mode switch or at exit).
+void freeFont();
 
 // Loads the font picture into a new block; called right after the frame buffer is
 // allocated. False when the file does not open; also false, with no block kept, when

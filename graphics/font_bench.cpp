@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
-#include "graphics/graphics_test_machine.h"
-#include "setup/settings.h"
+#include "graphics/magnifier.h"
+#include "graphics/test_graphics_machine.h"
 
 using graphics_testing::GraphicsMachine;
 
@@ -29,7 +30,7 @@ void BM_DrawMagnifier(benchmark::State& state) {
     settings.intelligentDisplay = true;
     cursorX = 320;
     cursorY = 200;
-    for (auto _ : state) drawMagnifier();
+    for (auto _ : state) drawMagnifier(cursorX, cursorY);
 }
 BENCHMARK(BM_DrawMagnifier)->Arg(1)->Arg(2);
 

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/settings.h"
+#include "base/xms.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
-#include "graphics/xms.h"
-#include "platform/memory.h"
-#include "setup/settings.h"
+#include "graphics/mode_switch.h"
+#include "graphics/test_graphics_machine.h"
+#include "platform/machine/memory.h"
 
 using graphics_testing::GraphicsMachine;
 

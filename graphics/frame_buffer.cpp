@@ -2,26 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "graphics/cursor.h"
-#include "graphics/font.h"
-#include "graphics/palette.h"
-#include "graphics/picture.h"
-#include "graphics/xms.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "setup/input.h"
-#include "setup/settings.h"
+#include "base/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/cpu.h"
+#include "platform/machine/memory.h"
 
 FrameBuffer frameBuffer;
 VideoMode videoMode = kVgaMode;
 uint16_t currentWindow = 0;
 bool vesaAvailable = false;
 bool mousePresent = false;
+bool cursorRedrawNeeded = false;
 
 namespace {
 
@@ -99,10 +94,6 @@ void freeFrameBuffer() {
         frameBuffer.blocks[i] = {};
     }
     freeScratchBuffer();
-    if (fontHandle) {
-        xmsFree(fontHandle);
-        fontHandle = 0;
-    }
 }
 
 void setVgaMode() { videoBios(0x0013); }
@@ -186,10 +177,10 @@ void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour
     }
 }
 
-void drawShadowedLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, bool lowerShadow) {
-    if (lowerShadow)
-        drawLine(x1, uint16_t(y1 + 1), x2, uint16_t(y2 + 1), uint8_t(colour - 3 * colourTolerance));
-    drawLine(uint16_t(x1 + 1), y1, uint16_t(x2 + 1), y2, uint8_t(colour - colourTolerance));
+void drawShadowedLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, bool lowerShadow,
+                      uint8_t shadeStep) {
+    if (lowerShadow) drawLine(x1, uint16_t(y1 + 1), x2, uint16_t(y2 + 1), uint8_t(colour - 3 * shadeStep));
+    drawLine(uint16_t(x1 + 1), y1, uint16_t(x2 + 1), y2, uint8_t(colour - shadeStep));
     drawLine(x1, y1, x2, y2, colour);
 }
 
@@ -236,17 +227,6 @@ void clearScratch() {
 
 namespace {
 
-// Sets a mode and allocates its buffers; when its blocks do not fit, gives back what
-// came and answers false.
-bool enterMode(VideoMode mode) {
-    videoMode = mode;
-    if (mode == kVgaMode) setVgaMode();
-    else setVesaMode();  // its result is not looked at: VESA answered at start-up
-    if (allocateFrameBuffer()) return true;
-    freeFrameBuffer();
-    return false;
-}
-
 std::string kb(uint32_t value) { return std::to_string(value) + " kB"; }
 
 }  // namespace
@@ -258,36 +238,4 @@ void reportNoFrameBuffer() {
     pc::dos::writeConsoleLine(" MemAvail: " + kb(pc::heapFreeBytes() / 1024));
     pc::dos::writeConsoleLine(" MaxAvail: " + kb(pc::heapLargestFree() / 1024));
     pc::dos::terminate(2);
-}
-
-void switchVideoMode() {
-    const VideoMode from = videoMode;
-    freeFrameBuffer();
-    restartMenuEffect();
-    const VideoMode to = from == kVesaMode ? kVgaMode : vesaAvailable ? kVesaMode : kVgaMode;
-    // The new mode's blocks may no longer fit (sounds loaded since): then back to the
-    // mode it came from, or VGA when that is all that fits.
-    if (!enterMode(to) && (to == from || !enterMode(from)) && (from == kVgaMode || !enterMode(kVgaMode)))
-        reportNoFrameBuffer();
-    loadFont();
-    clearFrame();
-    loadPalette(currentPaletteName);
-    saveUnderCursor();
-    if (mousePresent) {
-        mouseResetHidden();
-        mouseSetPosition(320, 100);
-    }
-}
-
-uint32_t readClockTicks() {
-    pc::Regs r;
-    r.ax = 0x0000;
-    pc::intr(0x1A, r);
-    return (uint32_t(r.cx) << 16) | r.dx;
-}
-
-void waitTicks(uint16_t n) {
-    const int64_t start = readClockTicks();
-    while (std::llabs(int64_t(readClockTicks()) - start) < n) {
-    }
 }

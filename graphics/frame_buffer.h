@@ -1,11 +1,11 @@
 // The off-screen frame buffer in 640 x 400 coordinates, the two graphics modes and
-// text mode, the copy to video memory through the VESA window, pixels, lines, saved
-// bands, the run-time mode switch and the BIOS clock.
+// text mode, the copy to video memory through the VESA window, pixels, lines and
+// saved bands.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 enum VideoMode : uint8_t {
     kVgaMode = 1,   // 320 x 200 x 256, BIOS mode 13h
@@ -27,6 +27,9 @@ extern uint16_t currentWindow;
 // Whether 640 x 400 may be switched on at run time; whether a mouse answered.
 extern bool vesaAvailable;
 extern bool mousePresent;
+// Set when the frame is cleared: the cursor is drawn anew at its next update although
+// the mouse did not move.
+extern bool cursorRedrawNeeded;
 
 // A line of the frame buffer in the mode's own resolution (320 or 640 bytes).
 inline uint8_t* frameRow(int row) {
@@ -57,17 +60,14 @@ void clearFrame();
 void putPixel(uint16_t x, uint16_t y, uint8_t colour);
 uint8_t getPixel(uint16_t x, uint16_t y);
 void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour);
-void drawShadowedLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, bool lowerShadow);
+// The line with a shadow `shadeStep` darker to its right and, with `lowerShadow`, one
+// three steps darker below.
+void drawShadowedLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour, bool lowerShadow,
+                      uint8_t shadeStep);
 
 void saveBand(uint16_t top, uint8_t height);
 void restoreBand(uint16_t top, uint8_t height);
 void clearScratch();
 
-// F5: to the other mode; when its blocks do not fit, back to the mode it came from
-// (VGA when only that fits); when no mode fits, reportNoFrameBuffer.
-void switchVideoMode();
 // Not even the 320 x 200 frame buffer can be allocated: "!Err9" in text mode, exit 2.
 [[noreturn]] void reportNoFrameBuffer();
-
-uint32_t readClockTicks();
-void waitTicks(uint16_t n);

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/clock.h"
+#include "graphics/mode_switch.h"
 #include "graphics/test_screen.h"
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 using graphics_test::Screen;
 
@@ -180,7 +182,7 @@ TEST(DrawLine, Cases) {
 TEST(DrawShadowedLine, ShadowsBelowTheColour) {
     for (bool lower : {false, true}) {
         Screen s(kVesaMode);
-        drawShadowedLine(10, 20, 30, 20, 3, lower);
+        drawShadowedLine(10, 20, 30, 20, 3, lower, colourTolerance);
         EXPECT_EQ(getPixel(10, 20), 3);
         EXPECT_EQ(getPixel(31, 20), uint8_t(3 - 5));  // wraps below 0
         EXPECT_EQ(getPixel(10, 21), lower ? uint8_t(3 - 15) : 0);

@@ -1,8 +1,7 @@
 #include "graphics/magnifier.h"
 
-#include "graphics/cursor.h"
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
-#include "setup/settings.h"
 
 // 1 and 2 follow the setup program's labels: "Pravý dolní roh" and "Levý dolní roh".
 MagnifierPlace magnifierPlace(uint8_t corner) {
@@ -15,13 +14,13 @@ MagnifierPlace magnifierPlace(uint8_t corner) {
     }
 }
 
-void drawMagnifier() {
+void drawMagnifier(int16_t x, int16_t y) {
     const MagnifierPlace place = magnifierPlace(settings.mouseTrackingCorner);
     if (!place.shown) return;
     for (int i = 0; i < kMagnifierSize; ++i)
         for (int j = 0; j < kMagnifierSize; ++j) {
             // Source pixels left of or above the screen wrap to large numbers and read 0.
-            const uint8_t colour = getPixel(uint16_t(cursorX - 32 + j / 2), uint16_t(cursorY - 32 + i / 2));
+            const uint8_t colour = getPixel(uint16_t(x - 32 + j / 2), uint16_t(y - 32 + i / 2));
             putPixel(uint16_t(place.left + j), uint16_t(place.top + i), colour);
         }
     if (settings.intelligentDisplay) copyLinesToScreen(place.top, uint16_t(place.top + kMagnifierSize - 1));

@@ -14,5 +14,6 @@ struct MagnifierPlace {
 // The window's place for a `mouseTrackingCorner` value: 1 bottom right, 2 bottom
 // left, 3 top left, 4 top right; other values show none.
 MagnifierPlace magnifierPlace(uint8_t corner);
-// Draws the window into the frame buffer (cursor included) and shows its lines.
-void drawMagnifier();
+// Draws the window, enlarging the pixels around the cursor's top-left pixel (x, y),
+// into the frame buffer (cursor included) and shows its lines.
+void drawMagnifier(int16_t x, int16_t y);

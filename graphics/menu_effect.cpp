@@ -3,10 +3,12 @@
 #include <array>
 #include <cmath>
 
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/settings.h"
+#include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
-#include "graphics/random.h"
-#include "setup/settings.h"
 
 uint8_t effectPhase = 0;
 uint8_t effectPosition = 2;
@@ -54,7 +56,7 @@ void updateMenuEffect() {
         else showFrame();
         lastEffectTick = readClockTicks();
     }
-    if (settings.mouseTrackingCorner != 0) drawMagnifier();
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
 }
 
 void restartMenuEffect() { effectPhase = 0; }

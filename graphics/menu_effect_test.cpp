@@ -4,11 +4,13 @@
 
 #include <set>
 
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/settings.h"
 #include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
-#include "graphics/random.h"
-#include "setup/settings.h"
+#include "graphics/mode_switch.h"
+#include "graphics/test_graphics_machine.h"
 
 using graphics_testing::GraphicsMachine;
 

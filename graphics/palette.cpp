@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/cpu.h"
+#include "platform/runtime/file.h"
 
 Palette workingPalette{};
 std::string currentPaletteName;

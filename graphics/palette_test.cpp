@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/test_screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 using graphics_test::Screen;
 

@@ -10,8 +10,8 @@
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
-#include "platform/dos.h"
-#include "platform/file.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/file.h"
 
 static_assert(std::numeric_limits<long double>::digits >= 56,
               "picture scaling needs products of 40-bit factors and 16-bit numbers to be exact");

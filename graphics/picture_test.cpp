@@ -7,7 +7,7 @@
 #include <random>
 
 #include "graphics/test_screen.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 using graphics_test::Screen;
 

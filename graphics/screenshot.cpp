@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
-#include "platform/dos.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/file.h"
 
 namespace {
 

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "formats/obr.h"
 #include "graphics/cursor.h"
+#include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
+#include "platform/devices/video/vga.h"
 #include "platform/test_machine.h"
-#include "platform/vga.h"
-#include "setup/settings.h"
 
 namespace graphics_test {
 
@@ -36,7 +37,10 @@ public:
         allocateFrameBuffer();
         clearFrame();
     }
-    ~Screen() { freeFrameBuffer(); }
+    ~Screen() {
+        freeFrameBuffer();
+        freeFont();
+    }
 
     pc::testing::TestMachine& machine() { return machine_; }
 

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/internal.h"
-#include "platform/machine_impl.h"
+#include "platform/assemble.h"
+#include "platform/host/script.h"
+#include "platform/machine/internal.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_impl.h"
 
 namespace pc::testing {
 
@@ -32,6 +34,7 @@ public:
         config.display = DisplayMode::Headless;
         config.audio = false;
         machine_ = std::make_unique<Machine>(config);
+        internal::assembleMachine(*machine_);
     }
     ~TestMachine() {
         machine_.reset();
@@ -44,8 +47,8 @@ public:
 
     // Hands a parsed input script to the machine.
     bool script(const std::string& text, std::string& error) {
-        InputScript s;
-        if (!s.parse(text, error)) return false;
+        auto s = std::make_unique<InputScript>();
+        if (!s->parse(text, error)) return false;
         machine_->impl().script = std::move(s);
         machine_->impl().scripted = true;
         return true;

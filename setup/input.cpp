@@ -1,7 +1,7 @@
 #include "setup/input.h"
 
-#include "platform/cpu.h"
-#include "setup/settings.h"
+#include "base/settings.h"
+#include "platform/machine/cpu.h"
 
 void setBreakAction(void (*action)()) {
     pc::setVector(0x23, pc::installCode([action](pc::Regs&) { action(); }));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/bios.h"
+#include "base/settings.h"
+#include "platform/bios/bios.h"
 #include "platform/test_machine.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 
 using pc::testing::TestMachine;
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "platform/cp852.h"
-#include "platform/cpu.h"
-#include "platform/crt.h"
+#include "platform/machine/cp852.h"
+#include "platform/machine/cpu.h"
+#include "platform/runtime/crt.h"
 #include "setup/input.h"
 
 namespace {

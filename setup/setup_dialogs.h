@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/settings.h"
+#include "base/settings.h"
 
 enum CaptureDevice : uint8_t {
     kCaptureKeyboard = 0,

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp852.h"
+#include "platform/machine/cp852.h"
 
 namespace {
 

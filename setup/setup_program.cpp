@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp852.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
+#include "base/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/cp852.h"
+#include "platform/machine/cpu.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 #include "setup/setup_dialogs.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/cpu.h"
+#include "base/settings.h"
+#include "platform/devices/video/vga.h"
+#include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-#include "platform/vga.h"
-#include "setup/settings.h"
 
 using pc::testing::TestMachine;
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/settings.h"
 #include "formats/cmf.h"
 #include "graphics/frame_buffer.h"
-#include "platform/cpu.h"
+#include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
 #include "sound/music.h"
-#include "sound/sound_test_support.h"
+#include "sound/test_sound.h"
 
 using soundtest::frequency;
 using soundtest::rms;

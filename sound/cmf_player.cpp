@@ -3,7 +3,7 @@
 #include <span>
 
 #include "formats/cmf.h"
-#include "platform/file.h"
+#include "platform/runtime/file.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/cpu.h"
-#include "platform/memory.h"
+#include "platform/machine/cpu.h"
+#include "platform/machine/memory.h"
 
 class CmfPlayer {
 public:

@@ -1,9 +1,9 @@
 #include "sound/digital_sound.h"
 
-#include "platform/cpu.h"
-#include "platform/crt.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "base/settings.h"
+#include "platform/machine/cpu.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/file.h"
 
 SoundSlot soundSlots[256];
 bool soundCardPresent = false;

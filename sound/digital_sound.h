@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 // One loaded sound: `length` + 1 converted samples (signed, -32..+31); length 0 = empty.
 struct SoundSlot {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cpu.h"
+#include "base/settings.h"
+#include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
-#include "sound/sound_test_support.h"
+#include "sound/test_sound.h"
 
 using pc::testing::TestMachine;
 using soundtest::PortTap;

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphics/frame_buffer.h"
-#include "platform/file.h"
-#include "platform/memory.h"
-#include "setup/settings.h"
+#include "base/clock.h"
+#include "base/settings.h"
+#include "platform/machine/memory.h"
+#include "platform/runtime/file.h"
 #include "sound/digital_sound.h"
 
 SoundSlotState effectSlots[256];

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/frame_buffer.h"
+#include "base/clock.h"
+#include "base/settings.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
 #include "sound/digital_sound.h"
-#include "sound/sound_test_support.h"
+#include "sound/test_sound.h"
 
 using pc::testing::TestMachine;
 

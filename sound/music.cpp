@@ -1,8 +1,8 @@
 #include "sound/music.h"
 
-#include "graphics/frame_buffer.h"
-#include "platform/cpu.h"
-#include "platform/fm_driver.h"
+#include "base/clock.h"
+#include "platform/drivers/fm_driver.h"
+#include "platform/machine/cpu.h"
 
 bool fmCardFound = false;
 uint16_t musicBasePort = 0;

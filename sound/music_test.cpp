@@ -5,13 +5,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "formats/cmf.h"
-#include "graphics/frame_buffer.h"
-#include "platform/cpu.h"
-#include "platform/fm_driver.h"
+#include "platform/drivers/fm_driver.h"
+#include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-#include "setup/settings.h"
-#include "sound/sound_test_support.h"
+#include "sound/test_sound.h"
 
 using pc::testing::TestMachine;
 using soundtest::frequency;

@@ -1,9 +1,9 @@
 #include "texts/defined_text.h"
 
+#include "base/settings.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "platform/file.h"
-#include "setup/settings.h"
+#include "platform/runtime/file.h"
 
 formats::TextVariant definedTextVariant() {
     if (videoMode == kVesaMode || settings.normalTextStyle) return formats::TextVariant::Long;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "formats/text_record.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/graphics_test_machine.h"
-#include "setup/settings.h"
+#include "graphics/test_graphics_machine.h"
 
 using graphics_testing::GraphicsMachine;
 

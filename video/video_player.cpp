@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "formats/ssv.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture.h"
 #include "graphics/screenshot.h"
-#include "platform/dos.h"
-#include "platform/file.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/file.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 #include "sound/digital_sound.h"
 #include "sound/music.h"
 

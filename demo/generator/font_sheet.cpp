@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "demo/generator/generator.h"
-#include "platform/cp852.h"
+#include "platform/machine/cp852.h"
 
 namespace demo {
 

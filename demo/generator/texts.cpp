@@ -8,7 +8,7 @@
 
 #include "demo/generator/generator.h"
 #include "formats/text_record.h"
-#include "platform/cp852.h"
+#include "platform/machine/cp852.h"
 
 namespace demo {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "frontend/startup.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 int main(int argc, char** argv) {
     return pc::runProgram(argc, argv, [] {

@@ -3,14 +3,15 @@
 // texty.def and the cursor, shows the frame and waits 30 ticks for the script's snap.
 #include <string>
 
+#include "base/clock.h"
+#include "base/settings.h"
+#include "base/xms.h"
 #include "frontend/startup.h"
 #include "graphics/cursor.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
-#include "graphics/xms.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "setup/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 #include "texts/defined_text.h"
 
 int main(int argc, char** argv) {

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/clock.h"
+#include "base/settings.h"
 #include "graphics/frame_buffer.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "setup/settings.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 #include "sound/digital_sound.h"
 #include "sound/effects.h"
 #include "sound/music.h"

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/settings.h"
+#include "base/xms.h"
 #include "frontend/startup.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/picture.h"
-#include "graphics/xms.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 #include "setup/input.h"
-#include "setup/settings.h"
 #include "sound/digital_sound.h"
 #include "sound/effects.h"
 #include "sound/music.h"

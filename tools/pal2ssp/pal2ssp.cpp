@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/file.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/file.h"
 #include "tools/pal2ssp/pal_convert.h"
 
 namespace pal2ssp {

@@ -1,6 +1,6 @@
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/program_info.h"
+#include "platform/dos/dos.h"
+#include "platform/host/program_info.h"
+#include "platform/machine/machine.h"
 #include "tools/pcx2obr/pcx2obr.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "formats/obr.h"
-#include "platform/cpu.h"
-#include "platform/dos.h"
-#include "platform/file.h"
-#include "platform/memory.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/cpu.h"
+#include "platform/machine/memory.h"
+#include "platform/runtime/file.h"
 #include "tools/pcx2obr/pcx_check.h"
 #include "tools/pcx2obr/pcx_decode.h"
 

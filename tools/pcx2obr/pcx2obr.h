@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/memory.h"
+#include "platform/machine/memory.h"
 
 namespace pcx2obr {
 

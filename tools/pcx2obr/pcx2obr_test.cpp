@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cpu.h"
-#include "platform/machine.h"
-#include "platform/memory.h"
+#include "platform/machine/cpu.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/memory.h"
 #include "tests/e2e.h"
 #include "tools/pcx2obr/pcx2obr.h"
 #include "tools/pcx2obr/pcx_decode.h"

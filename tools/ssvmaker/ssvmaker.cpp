@@ -5,9 +5,9 @@
 
 #include "formats/decimal.h"
 #include "formats/ssv.h"
-#include "platform/crt.h"
-#include "platform/dos.h"
-#include "platform/file.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/file.h"
 
 namespace ssvmaker {
 namespace {

@@ -1,5 +1,5 @@
-#include "platform/machine.h"
-#include "platform/program_info.h"
+#include "platform/host/program_info.h"
+#include "platform/machine/machine.h"
 #include "tools/textdef/textdef.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "formats/text_record.h"
-#include "platform/crt.h"
-#include "platform/dos.h"
-#include "platform/file.h"
+#include "platform/dos/dos.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/file.h"
 
 namespace textdef {
 namespace {

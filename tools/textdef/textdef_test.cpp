@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cp852.h"
+#include "platform/machine/cp852.h"
 #include "tests/e2e.h"
 #include "tests/fixtures.h"
 

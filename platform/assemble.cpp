@@ -1,0 +1,131 @@
+// The machine put together and the program entry: the one place that knows every
+// layer. Each service is installed on the new board in the order a PC starts them.
+#include "platform/assemble.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/bios/bios.h"
+#include "platform/devices/sound/sound_hardware.h"
+#include "platform/devices/video/text_screen.h"
+#include "platform/devices/video/vga.h"
+#include "platform/devices/video/video_bios.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/host/hosts.h"
+#include "platform/host/script.h"
+#include "platform/machine/internal.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/machine_impl.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/host/web/web.h"
+#endif
+
+namespace pc {
+namespace internal {
+
+void installTimerBios(Machine& m);     // int 08h, 1Ah, the tick count
+void installKeyboardBios();            // int 16h
+void installJoystickBios(Machine& m);  // int 15h 84h
+void installMouseDriver(Machine& m);   // int 33h
+void installXms(Machine& m);           // int 2Fh 43h and the XMS entry
+void resetCrt();                       // the console library's window and colours
+
+void assembleMachine(Machine& m) {
+    resetDos();
+    keyboard().clear();
+    keyboard().shiftState = 0;
+    mouse() = MouseState{};
+    gamePort() = GamePortState{};
+    installTimerBios(m);
+    installKeyboardBios();
+    installMouseDriver(m);
+    installJoystickBios(m);
+    installXms(m);
+    installDos(m);
+    installVideoBios(m);
+    installTextScreen(m);
+    resetCrt();
+    if (m.config().text == TextDisplay::Terminal) attachTextTerminal(m);
+    installTextWindow(m);
+    installVga(m);
+    installSoundHardware(m);
+}
+
+}  // namespace internal
+
+namespace {
+
+int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
+    std::string error;
+    auto config = configFromEnvironment(error);
+    if (!config) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    for (int i = 0; i < argc; ++i) config->args.emplace_back(argv[i]);
+    auto script = std::make_unique<InputScript>();
+    if (!config->inputScript.empty() && !script->load(config->inputScript, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
+    int code = 0;
+    {
+        Machine m(*config);
+        internal::assembleMachine(m);
+        if (!config->inputScript.empty()) {
+            m.impl().script = std::move(script);
+            m.impl().scripted = true;
+        }
+#ifdef __EMSCRIPTEN__
+        internal::attachWebGamepad(m);
+        internal::attachWebVideo(m);
+        internal::attachWebAudio(m);
+        internal::attachWebLoop(m);
+#else
+        internal::attachSignals();
+        if (config->inputScript.empty()) internal::attachTerminalKeyboard(m);
+        internal::attachHostJoystick(m);
+        internal::attachVideoHost(m);
+        internal::attachAudioHost(m);
+#endif
+        try {
+            dos::ExitState state;
+            try {
+                m.impl().programRunning = true;
+                program();
+            } catch (const ProgramExit& e) {
+                m.impl().programRunning = false;
+                if (e.powerOff) throw;
+                state.code = e.code;
+                state.runtimeError = e.runtimeError;
+                state.inputEnded = e.inputEnded;
+            }
+            m.impl().programRunning = false;
+            internal::runExitSteps(state);
+            code = state.code;
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "pc: internal error: %s\n", e.what());
+            code = 70;
+        }
+        std::fflush(stdout);
+        m.runShutdownSteps();
+        m.removeHosts();
+    }
+    return code;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const std::function<void()>& program) {
+    int code = runOnMachine(argc, argv, program);
+#ifdef __EMSCRIPTEN__
+    internal::webProgramEnded(code);
+#endif
+    return code;
+}
+
+}  // namespace pc

@@ -1,0 +1,98 @@
+#include "platform/devices/sound/opl.h"
+
+#include <adplug/nemuopl.h>
+
+#include "platform/devices/sound/audio_timeline.h"
+#include "platform/devices/sound/wav_writer.h"
+
+namespace pc {
+namespace {
+
+constexpr size_t kChunk = 1024;
+
+// Timer periods: 80 us and 320 us a count, in PIT clocks (x 1193180 / 1e6).
+uint64_t timerPeriod(int timer, uint8_t preset) {
+    uint64_t us = uint64_t(256 - preset) * (timer == 0 ? 80 : 320);
+    return us * kPitHz / 1000000u;
+}
+
+}  // namespace
+
+Opl2::Opl2(Machine& m) : m_(m), chip_(std::make_unique<CNemuopl>(int(kSlotRate))) {
+    chip_->init();
+    m_.mapPorts(0x388, 0x389, this);
+    stereo_.resize(2 * kChunk);
+    mono_.resize(kChunk);
+    renderedSlot_ = m_.now() / kClocksPerSlot;
+}
+
+Opl2::~Opl2() { m_.mapPorts(0x388, 0x389, nullptr); }
+
+void Opl2::setOutputs(AudioTimeline* timeline, WavWriter* capture) {
+    catchUp(m_.now());
+    timeline_ = timeline;
+    capture_ = capture;
+    rendering_ = timeline_ || capture_;
+    renderedSlot_ = m_.now() / kClocksPerSlot;
+}
+
+void Opl2::catchUp(uint64_t clock) {
+    uint64_t target = clock / kClocksPerSlot;
+    if (!rendering_) {
+        renderedSlot_ = target;
+        return;
+    }
+    while (renderedSlot_ < target) {
+        size_t n = size_t(std::min<uint64_t>(target - renderedSlot_, kChunk));
+        chip_->update(stereo_.data(), int(n));
+        // In OPL2 mode both outputs carry the same signal.
+        for (size_t i = 0; i < n; ++i) mono_[i] = stereo_[2 * i];
+        if (timeline_)
+            for (size_t i = 0; i < n; ++i) timeline_->putFm(renderedSlot_ + i, mono_[i]);
+        if (capture_) capture_->write16(mono_.data(), n);
+        renderedSlot_ += n;
+    }
+}
+
+uint8_t Opl2::status() {
+    uint64_t now = m_.now();
+    for (int t = 0; t < 2; ++t) {
+        if (!timerRunning_[t]) continue;
+        uint8_t bit = t == 0 ? 0x40 : 0x20;
+        bool masked = registers_[4] & bit;
+        if (!masked && now >= timerStart_[t] + timerPeriod(t, registers_[2 + t])) flags_ |= bit;
+    }
+    return uint8_t(flags_ ? (flags_ | 0x80) : 0x00);
+}
+
+uint8_t Opl2::read(uint16_t port) {
+    if (port == 0x388) return status();
+    return 0xFF;
+}
+
+void Opl2::write(uint16_t port, uint8_t value) {
+    if (port == 0x388) {
+        address_ = value;
+        return;
+    }
+    catchUp(m_.now());
+    registers_[address_] = value;
+    if (address_ == 0x04) {
+        if (value & 0x80) {  // reset the flags; running timers count from now
+            flags_ = 0;
+            for (int t = 0; t < 2; ++t)
+                if (timerRunning_[t]) timerStart_[t] = m_.now();
+            return;
+        }
+        for (int t = 0; t < 2; ++t) {
+            bool start = value & (1 << t);
+            if (start && !timerRunning_[t]) timerStart_[t] = m_.now();
+            timerRunning_[t] = start;
+        }
+        return;
+    }
+    if (address_ == 0x02 || address_ == 0x03) return;
+    chip_->write(address_, value);
+}
+
+}  // namespace pc

@@ -1,0 +1,178 @@
+#include "platform/devices/video/vga.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/machine/cpu.h"
+#include "platform/machine/memory.h"
+#include "platform/test_machine.h"
+
+using pc::testing::TestMachine;
+using namespace pc::internal;
+
+namespace {
+
+pc::Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0) {
+    pc::Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.es = es;
+    pc::intr(0x10, r);
+    return r;
+}
+
+const uint8_t* dac(int i) { return &videoCard().dac[size_t(i) * 3]; }
+
+std::vector<uint8_t> readHost(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(Dac, PortsStepThroughTheEntries) {
+    TestMachine t;
+    pc::outb(0x3C8, 10);
+    for (uint8_t v : {1, 2, 3, 4, 5, 0xFF}) pc::outb(0x3C9, v);
+    EXPECT_EQ((std::vector<uint8_t>(dac(10), dac(10) + 6)), (std::vector<uint8_t>{1, 2, 3, 4, 5, 63}));
+    pc::outb(0x3C7, 11);
+    EXPECT_EQ(pc::inb(0x3C9), 4);
+    EXPECT_EQ(pc::inb(0x3C9), 5);
+    EXPECT_EQ(pc::inb(0x3C9), 63);
+    EXPECT_EQ(pc::inb(0x3C8), 12);  // the write index stepped on after blue
+}
+
+TEST(Dac, GreySummingWhileOn) {
+    TestMachine t;
+    EXPECT_EQ(video(0x1200, 0x0033).al(), 0x12);
+    pc::outb(0x3C8, 1);
+    for (uint8_t v : {63, 0, 0}) pc::outb(0x3C9, v);
+    EXPECT_EQ((std::vector<uint8_t>(dac(1), dac(1) + 3)), (std::vector<uint8_t>(3, greyOf(63, 0, 0))));
+    EXPECT_EQ(greyOf(63, 63, 63), 63);
+    EXPECT_EQ(greyOf(0, 63, 0), 37);
+    video(0x1201, 0x0033);
+    pc::outb(0x3C8, 2);
+    for (uint8_t v : {63, 0, 0}) pc::outb(0x3C9, v);
+    EXPECT_EQ((std::vector<uint8_t>(dac(2), dac(2) + 3)), (std::vector<uint8_t>{63, 0, 0}));
+}
+
+TEST(Dac, BlockOfColourRegisters) {
+    TestMachine t;
+    auto table = pc::heapAllocate(9);
+    const uint8_t rgb[9] = {1, 2, 3, 4, 5, 6, 7, 8, 0x49};
+    std::memcpy(table.data, rgb, 9);
+    video(0x1012, 254, 3, table.address.offset, table.address.segment);
+    EXPECT_EQ((std::vector<uint8_t>(dac(254), dac(254) + 6)), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ((std::vector<uint8_t>(dac(0), dac(0) + 3)), (std::vector<uint8_t>{7, 8, 9}));  // wraps, 6 bits
+}
+
+TEST(InputStatus, RetraceSeventyTimesASecond) {
+    TestMachine t;
+    int starts = 0;
+    bool was = false;
+    uint64_t end = t.machine().now() + pc::kPitHz;
+    while (t.machine().now() < end) {
+        bool now = pc::inb(0x3DA) & 0x08;
+        if (now && !was) ++starts;
+        was = now;
+    }
+    EXPECT_NEAR(starts, 70, 1);
+}
+
+// The real clock sleeps no further than this moment, so it must be the first clock
+// of the next retrace.
+TEST(InputStatus, NextRetraceIsTheFirstClockWithTheBitSet) {
+    for (uint64_t now : {uint64_t(0), uint64_t(1), uint64_t(17045), uint64_t(17046), uint64_t(123456789),
+                         uint64_t(pc::kPitHz) * 3600 - 1}) {
+        uint64_t next = nextVerticalRetrace(now);
+        EXPECT_GT(next, now);
+        EXPECT_TRUE(inVerticalRetrace(next)) << now;
+        EXPECT_FALSE(inVerticalRetrace(next - 1)) << now;
+        EXPECT_LE(next - now, uint64_t(pc::kPitHz / kFramesPerSecond + 1)) << now;
+    }
+}
+
+TEST(VideoModes, TextVgaAndVesa) {
+    struct Case {
+        bool vesa;
+        uint16_t ax, bx;
+        uint16_t answer;  // AX after the call
+        ScreenMode mode;
+    };
+    const Case cases[] = {
+        {true, 0x0013, 0, 0x0013, ScreenMode::Vga},
+        {true, 0x4F02, 0x0100, 0x004F, ScreenMode::Vesa},
+        {false, 0x4F02, 0x0100, 0x4F02, ScreenMode::Text},  // no VESA BIOS: nothing answers
+        {true, 0x4F02, 0x0101, 0x014F, ScreenMode::Text},
+    };
+    for (const Case& c : cases) {
+        pc::MachineConfig config;
+        config.vesa = c.vesa;
+        TestMachine t(config);
+        EXPECT_FALSE(t.machine().inGraphicsMode());
+        pc::Regs r = video(c.ax, c.bx);
+        EXPECT_EQ(r.ax, c.answer) << std::hex << c.ax << " " << c.bx;
+        EXPECT_EQ(videoCard().mode, c.mode);
+        EXPECT_EQ(t.machine().inGraphicsMode(), c.mode != ScreenMode::Text);
+        video(0x0003);
+        EXPECT_FALSE(t.machine().inGraphicsMode());
+    }
+}
+
+TEST(VesaWindow, WindowPositionsInGranularityUnits) {
+    for (uint32_t granKb : {64u, 4u}) {
+        pc::MachineConfig config;
+        config.vesaGranKb = granKb;
+        TestMachine t(config);
+        ASSERT_EQ(video(0x4F02, 0x0100).ax, 0x004F);
+        uint8_t* window = pc::memoryAt(0xA0000);
+        // Mark every 64 KiB of the screen through the window.
+        for (uint32_t at = 0; at < 256000; at += 65536) {
+            EXPECT_EQ(video(0x4F05, 0, 0, uint16_t(at / (granKb * 1024))).ax, 0x004F);
+            window[0] = uint8_t(at >> 16 | 0x80);
+            window[100] = 0x33;
+        }
+        EXPECT_EQ(video(0x4F05, 0x0100).dx, 196608 / (granKb * 1024));  // BH=1: where it is
+        ScreenImage image;
+        ASSERT_TRUE(captureGraphicsScreen(image));
+        ASSERT_EQ(image.width, 640);
+        for (uint32_t at = 0; at < 256000; at += 65536) {
+            EXPECT_EQ(image.pixels[at], uint8_t(at >> 16 | 0x80)) << granKb << " kB at " << at;
+            EXPECT_EQ(image.pixels[at + 100], 0x33);
+        }
+        // Moving back shows what the card holds there.
+        video(0x4F05, 0, 0, 0);
+        EXPECT_EQ(window[0], 0x80);
+    }
+}
+
+TEST(Snap, BmpOfTheScreenThroughTheDac) {
+    struct Case {
+        uint16_t ax, bx;
+        int width, height;
+    };
+    for (Case c : {Case{0x0013, 0, 320, 200}, Case{0x4F02, 0x0100, 640, 400}}) {
+        TestMachine t;
+        video(c.ax, c.bx);
+        pc::memoryAt(0xA0000)[0] = 5;  // top-left pixel
+        pc::outb(0x3C8, 5);
+        for (uint8_t v : {63, 32, 1}) pc::outb(0x3C9, v);
+        std::string path = t.host("shot.bmp");
+        t.machine().snap(path);
+        auto b = readHost(path);
+        size_t stride = size_t(c.width);
+        ASSERT_EQ(b.size(), 14 + 40 + 1024 + stride * c.height);
+        EXPECT_EQ(b[0], 'B');
+        EXPECT_EQ(b[18] | b[19] << 8, c.width);
+        EXPECT_EQ(b[22] | b[23] << 8, c.height);
+        EXPECT_EQ(b[28], 8);
+        // Entry 5 as blue, green, red widened to 8 bits.
+        EXPECT_EQ((std::vector<uint8_t>(b.begin() + 54 + 20, b.begin() + 54 + 23)), (std::vector<uint8_t>{4, 130, 255}));
+        // The top row comes last.
+        EXPECT_EQ(b[14 + 40 + 1024 + stride * (c.height - 1)], 5);
+    }
+}

@@ -1,0 +1,11 @@
+// Case folding of code page 852 bytes, as DOS compares file names: letters with and
+// without diacritics, each to its small letter.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::internal {
+
+uint8_t foldCp852(uint8_t c);
+
+}  // namespace pc::internal

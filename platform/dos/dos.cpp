@@ -1,0 +1,413 @@
+// DOS services: file handles, deletion, directory search, the current directory,
+// the command line, console output and program end.
+#include "platform/dos/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <optional>
+
+#include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_internal.h"
+#include "platform/dos/dos_path.h"
+#include "platform/machine/cp852.h"
+#include "platform/machine/internal.h"
+#include "platform/machine/machine.h"
+
+namespace pc::dos {
+namespace {
+
+struct DosState {
+    std::map<uint16_t, int> handles;  // DOS handle -> host descriptor
+    std::set<uint16_t> writable;      // handles open for writing
+    std::vector<ExitStep> exitSteps;
+    std::optional<uint64_t> diskFree;  // bytes drive C: can still take; none = the host's
+};
+
+DosState& state() {
+    static DosState s;
+    return s;
+}
+
+uint16_t errorFromErrno(int e) {
+    switch (e) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyFiles;
+    default: return kAccessDenied;
+    }
+}
+
+// Size of an ordinary host file, 0 when there is none.
+uint64_t hostFileSize(const std::string& host) {
+    struct stat st {};
+    return ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+}
+
+// Gives drive C: back the room of bytes a file no longer holds.
+void releaseRoom(uint64_t bytes) {
+    auto& free = state().diskFree;
+    if (free) *free += bytes;
+}
+
+// Only ordinary files are opened: a folder is "access denied", a pipe, device or
+// socket "file not found". Opening never waits (a pipe without a writer).
+Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
+    if (host.empty()) return {kInvalidDrive};
+    struct stat st {};
+    if (::stat(host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return {kAccessDenied};
+        if (!S_ISREG(st.st_mode)) return {kFileNotFound};
+    }
+    uint64_t truncated = (flags & O_TRUNC) ? hostFileSize(host) : 0;
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {kFileNotFound};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    releaseRoom(truncated);
+    auto& s = state();
+    uint16_t h = 5;
+    while (s.handles.count(h)) ++h;
+    if (h > 254) {
+        ::close(fd);
+        return {kTooManyFiles};
+    }
+    s.handles[h] = fd;
+    if ((flags & O_ACCMODE) != O_RDONLY) s.writable.insert(h);
+    return {kOk, h};
+}
+
+int hostFd(uint16_t handle) {
+    auto& s = state();
+    auto it = s.handles.find(handle);
+    return it == s.handles.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+std::string hostPath(std::string_view path) {
+    auto r = internal::resolveDosPath(path);
+    return r.ok ? r.host : std::string();
+}
+
+Result openFile(std::string_view path, OpenMode mode) {
+    int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+    return openHost(hostPath(path), flags);
+}
+
+Result createFile(std::string_view path) {
+    std::string host = hostPath(path);
+    internal::folderChanged(host);
+    return openHost(host, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+Result readFile(uint16_t handle, void* buffer, uint32_t count) {
+    int fd = hostFd(handle);
+    if (fd < 0) return {kInvalidHandle};
+    uint32_t done = 0;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {kAccessDenied, done};
+        }
+        if (n == 0) break;
+        done += uint32_t(n);
+    }
+    return {kOk, done};
+}
+
+Result writeFile(uint16_t handle, const void* buffer, uint32_t count) {
+    int fd = hostFd(handle);
+    if (fd < 0) return {kInvalidHandle};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {kAccessDenied};
+    if (count == 0) {
+        // As DOS does: a write of no bytes cuts the file at the current position.
+        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0 || ::ftruncate(fd, at) != 0) return {kAccessDenied};
+        if (uint64_t(at) < uint64_t(st.st_size)) releaseRoom(uint64_t(st.st_size) - uint64_t(at));
+        return {kOk, 0};
+    }
+    // A file deleted while it was open takes nothing more: what it got would be lost.
+    if (st.st_nlink == 0) return {kAccessDenied};
+    // With a limit on drive C: a write that needs more room than is left is cut
+    // short, as DOS reports a full disk.
+    auto& free = state().diskFree;
+    if (free) {
+        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        uint64_t end = uint64_t(at < 0 ? 0 : at) + count;
+        uint64_t size = uint64_t(st.st_size);
+        uint64_t growth = end > size ? end - size : 0;
+        if (growth > *free) count -= uint32_t(growth - *free);
+    }
+    uint32_t done = 0;
+    auto* p = static_cast<const uint8_t*>(buffer);
+    while (done < count) {
+        ssize_t n = ::write(fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // a full disk: a short write
+            return {kAccessDenied, done};
+        }
+        if (n == 0) break;
+        done += uint32_t(n);
+    }
+    if (free) {
+        struct stat after {};
+        if (::fstat(fd, &after) == 0 && after.st_size > st.st_size) {
+            uint64_t grown = uint64_t(after.st_size - st.st_size);
+            *free -= std::min(*free, grown);
+        }
+    }
+    return {kOk, done};
+}
+
+Result seekFile(uint16_t handle, int64_t offset, int whence) {
+    int fd = hostFd(handle);
+    if (fd < 0) return {kInvalidHandle};
+    off_t r = ::lseek(fd, off_t(offset), whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
+    if (r < 0) return {kAccessDenied};
+    return {kOk, uint32_t(r)};
+}
+
+Result fileSize(uint16_t handle) {
+    int fd = hostFd(handle);
+    if (fd < 0) return {kInvalidHandle};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {kAccessDenied};
+    return {kOk, uint32_t(st.st_size)};
+}
+
+Result closeFile(uint16_t handle) {
+    auto& s = state();
+    auto it = s.handles.find(handle);
+    if (it == s.handles.end()) return {kInvalidHandle};
+    ::close(it->second);
+    s.handles.erase(it);
+    s.writable.erase(handle);
+    return {kOk};
+}
+
+Result deleteFile(std::string_view path) {
+    std::string host = hostPath(path);
+    if (host.empty()) return {kInvalidDrive};
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return {errorFromErrno(errno)};
+    if (S_ISDIR(st.st_mode)) return {kAccessDenied};
+    if (!S_ISREG(st.st_mode)) return {kFileNotFound};
+    internal::folderChanged(host);
+    if (::unlink(host.c_str()) != 0) return {errorFromErrno(errno)};
+    if (st.st_nlink == 1) releaseRoom(uint64_t(st.st_size));
+    return {kOk};
+}
+
+Result renameFile(std::string_view from, std::string_view to) {
+    std::string a = hostPath(from), b = hostPath(to);
+    if (a.empty() || b.empty()) return {kInvalidDrive};
+    struct stat st {};
+    if (::stat(a.c_str(), &st) != 0) return {errorFromErrno(errno)};
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return {kFileNotFound};
+    // Only an ordinary file is replaced: a pipe or a device of that name stays.
+    if (::stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kAccessDenied};
+    uint64_t replaced = hostFileSize(b);
+    internal::folderChanged(a);
+    internal::folderChanged(b);
+    if (::rename(a.c_str(), b.c_str()) != 0) return {errorFromErrno(errno)};
+    releaseRoom(replaced);
+    return {kOk};
+}
+
+std::vector<DirEntry> findFiles(std::string_view pattern, uint8_t attributes) {
+    std::vector<DirEntry> out;
+    std::string_view dir, name = pattern;
+    size_t cut = pattern.find_last_of("\\/:");
+    if (cut != std::string_view::npos) {
+        dir = pattern.substr(0, cut + 1);
+        name = pattern.substr(cut + 1);
+    }
+    std::string dirPath(dir);
+    if (dirPath.empty()) dirPath = ".";
+    else if (dirPath.size() > 1 && (dirPath.back() == '\\' || dirPath.back() == '/') &&
+             dirPath[dirPath.size() - 2] != ':')
+        dirPath.pop_back();
+    std::string host = hostPath(dirPath);
+    if (host.empty()) return out;
+    DIR* d = opendir(host.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == "." || entry == "..") continue;
+        struct stat st {};
+        if (::stat((host + "/" + entry).c_str(), &st) != 0) continue;
+        DirEntry de;
+        de.name = utf8ToCp852(entry);
+        de.size = uint32_t(st.st_size);
+        if (S_ISDIR(st.st_mode)) de.attributes |= kAttrDirectory;
+        else if (!S_ISREG(st.st_mode)) continue;
+        else de.attributes |= kAttrArchive;
+        if (entry[0] == '.') de.attributes |= kAttrHidden;
+        if (::access((host + "/" + entry).c_str(), W_OK) != 0) de.attributes |= kAttrReadOnly;
+        uint8_t special = de.attributes & (kAttrDirectory | kAttrHidden | kAttrSystem);
+        if (special & ~attributes) continue;
+        if (!internal::wildcardMatch(name, de.name)) continue;
+        out.push_back(std::move(de));
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+std::string currentDirectory() {
+    std::string s = "C:\\";
+    auto& cwd = internal::currentComponents();
+    for (size_t i = 0; i < cwd.size(); ++i) {
+        if (i) s += '\\';
+        s += cwd[i];
+    }
+    return s;
+}
+
+bool directoryExists(std::string_view path) {
+    auto r = internal::resolveDosPath(path);
+    if (!r.ok) return false;
+    struct stat st {};
+    return ::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool fileExists(std::string_view path) {
+    auto r = internal::resolveDosPath(path);
+    if (!r.ok) return false;
+    struct stat st {};
+    return ::stat(r.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool changeDirectory(std::string_view path) {
+    auto r = internal::resolveDosPath(path);
+    if (!r.ok) return false;
+    struct stat st {};
+    if (::stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // Keep the names as they are on the disk.
+    std::vector<std::string> parts;
+    std::string host = Machine::get().config().driveC;
+    size_t skip = host.size() + 1;
+    std::string rest = r.host.size() > host.size() ? r.host.substr(skip) : std::string();
+    std::string cur;
+    for (char ch : rest) {
+        if (ch == '/') {
+            if (!cur.empty()) parts.push_back(utf8ToCp852(cur));
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    if (!cur.empty()) parts.push_back(utf8ToCp852(cur));
+    internal::currentComponents() = parts;
+    return true;
+}
+
+int paramCount() { return int(Machine::get().config().args.size()) - 1; }
+
+std::string paramStr(int index) {
+    auto& args = Machine::get().config().args;
+    if (index < 0 || size_t(index) >= args.size()) return {};
+    return utf8ToCp852(args[size_t(index)]);
+}
+
+void writeConsole(std::string_view cp852) {
+    std::string utf8 = cp852ToUtf8(cp852);
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+    Machine& m = Machine::get();
+    if (m.consoleToScreen) m.consoleToScreen(cp852);
+}
+
+void writeConsoleLine(std::string_view cp852) {
+    std::string line(cp852);
+    line += "\r\n";
+    std::string utf8 = cp852ToUtf8(cp852);
+    utf8 += '\n';
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+    Machine& m = Machine::get();
+    if (m.consoleToScreen) m.consoleToScreen(line);
+}
+
+void writeErrorLine(std::string_view cp852) {
+    std::fflush(stdout);
+    std::string utf8 = cp852ToUtf8(cp852);
+    utf8 += '\n';
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    std::fflush(stderr);
+}
+
+void addExitStep(ExitStep step) { state().exitSteps.push_back(std::move(step)); }
+
+void terminate(int code) { throw ProgramExit{code, false, false}; }
+
+void fatalIoError(int code, std::string_view dosName) {
+    Machine& m = Machine::get();
+    if (m.restoreTextMode) m.restoreTextMode();
+    std::fflush(stdout);
+    std::string report = "Runtime error " + std::to_string(code) + ": " +
+                         (code == 100 ? "disk read error" : code == 101 ? "disk write error" : "input/output error") +
+                         " (" + cp852ToUtf8(dosName) + ")\n";
+    std::fputs(report.c_str(), stderr);
+    std::fflush(stderr);
+    throw ProgramExit{code, false, true};
+}
+
+}  // namespace pc::dos
+
+namespace pc::internal {
+
+void resetDos() {
+    auto& s = dos::state();
+    for (auto& [h, fd] : s.handles) ::close(fd);
+    s.handles.clear();
+    s.writable.clear();
+    s.exitSteps.clear();
+    currentComponents().clear();
+    forgetFolders();
+}
+
+bool fileWriteUnderWay() { return !dos::state().writable.empty(); }
+
+// DOS's own Ctrl-Break handler, for programs that install none: the machine stops at
+// once, as at a power cut.
+void installDos(Machine& m) {
+    dos::state().diskFree = m.config().diskFreeBytes;
+    setVector(0x23, installBiosCode([&m](Regs&) {
+        std::fflush(stdout);
+        m.powerOff(0);
+    }));
+}
+
+void runExitSteps(dos::ExitState& st) {
+    auto& steps = dos::state().exitSteps;
+    while (!steps.empty()) {
+        dos::ExitStep step = std::move(steps.back());
+        steps.pop_back();
+        try {
+            step(st);
+        } catch (const ProgramExit& e) {
+            // A step that ends the program again sets the code and the chain goes on.
+            if (e.powerOff) throw;
+            st.code = e.code;
+        }
+    }
+}
+
+}  // namespace pc::internal

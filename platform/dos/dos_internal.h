@@ -1,0 +1,14 @@
+// DOS as the machine's assembly and the program entry see it; platform code only.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+
+namespace pc::internal {
+
+void resetDos();
+void installDos(Machine& m);
+// Runs the registered exit steps in reverse order.
+void runExitSteps(dos::ExitState& state);
+
+}  // namespace pc::internal

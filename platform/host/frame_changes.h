@@ -1,0 +1,38 @@
+// The rows of the screen that changed since the frame last shown in the window: the
+// window presents only when a pixel or a DAC entry changed, and uploads those rows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/devices/video/vga.h"
+
+namespace pc::internal {
+
+class FrameChanges {
+public:
+    struct Rows {
+        int first = 0;
+        int last = -1;
+        bool empty() const { return last < first; }
+    };
+
+    // The rows in which `screen` differs from the frame before; keeps a copy of it as
+    // the frame shown. Every row after `invalidate`, a change of size or of the DAC.
+    Rows update(const ScreenView& screen);
+    Rows update(const ScreenImage& image) { return update(ScreenView{image.width, image.height, image.pixels.data(), &image.dac}); }
+    void invalidate() { valid_ = false; }
+
+    // The frame shown, row after row, and its DAC.
+    const uint8_t* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
+    const std::array<uint8_t, 768>& dac() const { return dac_; }
+
+private:
+    bool valid_ = false;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::array<uint8_t, 768> dac_{};
+};
+
+}  // namespace pc::internal

@@ -1,0 +1,64 @@
+#include "platform/host/frame_changes.h"
+
+#include <gtest/gtest.h>
+
+using pc::internal::FrameChanges;
+using pc::internal::ScreenImage;
+
+namespace {
+
+ScreenImage frame(int width, int height) {
+    ScreenImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(size_t(width) * size_t(height), 7);
+    image.dac.fill(3);
+    return image;
+}
+
+}  // namespace
+
+TEST(FrameChanges, TheRowsBetweenTheFirstAndTheLastChangedOne) {
+    struct Case {
+        const char* what;
+        void (*change)(ScreenImage&);
+        int first, last;
+    };
+    const Case cases[] = {
+        {"nothing", [](ScreenImage&) {}, 0, -1},
+        {"one pixel", [](ScreenImage& i) { i.pixels[5 * 640 + 639] = 1; }, 5, 5},
+        {"two rows apart", [](ScreenImage& i) { i.pixels[3 * 640] = 1, i.pixels[100 * 640 + 9] = 2; }, 3, 100},
+        {"first and last row", [](ScreenImage& i) { i.pixels[0] = 1, i.pixels.back() = 2; }, 0, 399},
+        {"one DAC entry", [](ScreenImage& i) { i.dac[767] = 0; }, 0, 399},
+    };
+    for (const Case& c : cases) {
+        FrameChanges changes;
+        ScreenImage image = frame(640, 400);
+        EXPECT_EQ(changes.update(image).last, 399) << "the first frame is shown whole";
+        c.change(image);
+        FrameChanges::Rows rows = changes.update(image);
+        EXPECT_EQ(rows.first, c.first) << c.what;
+        EXPECT_EQ(rows.last, c.last) << c.what;
+        EXPECT_TRUE(changes.update(image).empty()) << c.what << ": shown already";
+    }
+}
+
+TEST(FrameChanges, EveryRowAfterAModeChangeOrInvalidate) {
+    FrameChanges changes;
+    ScreenImage vesa = frame(640, 400), vga = frame(320, 200);
+    changes.update(vesa);
+    FrameChanges::Rows rows = changes.update(vga);
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, 199);
+    changes.invalidate();
+    rows = changes.update(vga);
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, 199);
+    // Rows kept from a partial update are compared with what the window shows.
+    vga.pixels[50 * 320] = 9;
+    changes.update(vga);
+    vga.pixels[50 * 320] = 7;
+    rows = changes.update(vga);
+    EXPECT_EQ(rows.first, 50);
+    EXPECT_EQ(rows.last, 50);
+}

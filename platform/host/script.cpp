@@ -1,0 +1,300 @@
+#include "platform/host/script.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string_view>
+
+#include "platform/bios/bios.h"
+#include "platform/machine/cp852.h"
+#include "platform/machine/internal.h"
+#include "platform/machine/machine.h"
+
+namespace pc {
+namespace {
+
+// After the script's last line, the program gets this long to finish what it was
+// doing before an input request switches the machine off.
+constexpr uint64_t kScriptGraceClocks = 2 * 65536;
+
+bool parseNumber(std::string_view s, uint32_t& out, uint32_t max) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > max) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+bool shiftBit(std::string_view name, uint32_t& bit) {
+    if (name == "LShift") bit = kShiftLeft;
+    else if (name == "RShift") bit = kShiftRight;
+    else if (name == "Ctrl") bit = kShiftCtrl;
+    else if (name == "Alt") bit = kShiftAlt;
+    else return false;
+    return true;
+}
+
+// A line of the script: nothing to do (blank or comment), a line, or an error.
+enum class Parsed { Nothing, Line, Error };
+
+Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& error) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string_view line = trim(raw);
+    if (line.empty() || line[0] == '#') return Parsed::Nothing;
+    size_t sp = line.find_first_of(" \t");
+    std::string_view word = line.substr(0, sp);
+    std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
+    l = ScriptLine{ScriptLine::Wait, number};
+    if (word == "text") {
+        // `text` keeps its spaces and its '#'.
+        // Typed from the line itself, bytes a to b of it (InputScript::fetch keeps it).
+        size_t a = rest.find_first_not_of(" \t");
+        l.kind = ScriptLine::Text;
+        l.b = uint32_t(line.data() + line.size() - raw.data());
+        l.a = a == std::string_view::npos ? l.b : uint32_t(rest.data() + a - raw.data());
+        return Parsed::Line;
+    }
+    if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+    rest = trim(rest);
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at < rest.size();) {
+        size_t a = rest.find_first_not_of(" \t", at);
+        if (a == std::string_view::npos) break;
+        size_t b = rest.find_first_of(" \t", a);
+        if (b == std::string_view::npos) b = rest.size();
+        parts.push_back(rest.substr(a, b - a));
+        at = b;
+    }
+    auto bad = [&](const std::string& form) {
+        constexpr size_t kShown = 120;
+        std::string shown = internal::escapeControlBytes(line.substr(0, kShown));
+        if (line.size() > kShown) shown += "...";
+        error = "pc: PC_INPUT line " + std::to_string(number) + ": '" + shown + "' is not understood: " + form;
+        return Parsed::Error;
+    };
+    if (word == "wait") {
+        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 100000000)) return bad("wait N (clock ticks)");
+        l.kind = ScriptLine::Wait;
+    } else if (word == "key") {
+        if (parts.size() != 1) return bad("key NAME, e.g. key Enter, key a, key Ctrl+F1");
+        auto k = biosKeyFromName(parts[0]);
+        if (!k) return bad("key NAME: a character, Enter, Esc, Space, Tab, Backspace, Up, Down, Left, Right, "
+                           "Home, End, PgUp, PgDn, Insert, Delete, F1..F10, optionally Ctrl+ or Alt+");
+        l.kind = ScriptLine::Key;
+        l.a = *k;
+    } else if (word == "hold" || word == "release") {
+        if (parts.size() != 1 || !shiftBit(parts[0], l.a)) return bad(std::string(word) + " LShift|RShift|Ctrl|Alt");
+        l.kind = word == "hold" ? ScriptLine::Hold : ScriptLine::Release;
+    } else if (word == "mouse") {
+        if (parts.size() != 2 || !parseNumber(parts[0], l.a, 639) || !parseNumber(parts[1], l.b, 199))
+            return bad("mouse X Y with X 0..639 and Y 0..199");
+        l.kind = ScriptLine::Mouse;
+    } else if (word == "buttons") {
+        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 7)) return bad("buttons B (bits 1 left, 2 right, 4 middle)");
+        l.kind = ScriptLine::Buttons;
+    } else if (word == "joy") {
+        if (parts.size() != 2 || !parseNumber(parts[0], l.a, 65535) || !parseNumber(parts[1], l.b, 65535))
+            return bad("joy X Y (axis counts 0..65535)");
+        l.kind = ScriptLine::Joy;
+    } else if (word == "joybuttons") {
+        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 255)) return bad("joybuttons B (bits 1 to 8)");
+        l.kind = ScriptLine::JoyButtons;
+    } else if (word == "snap" || word == "memory") {
+        if (rest.empty()) return bad(std::string(word) + " FILE");
+        l.kind = word == "snap" ? ScriptLine::Snap : ScriptLine::Memory;
+        l.path = std::string(rest);
+    } else {
+        return bad("one of wait, key, text, hold, release, mouse, buttons, joy, joybuttons, snap, memory");
+    }
+    return Parsed::Line;
+}
+
+}  // namespace
+
+bool InputScript::check(std::istream& in, std::string& error) {
+    // The start of each line first: a `text` line is passed over unread (any byte can
+    // be typed), so checking costs memory for the longest other line only.
+    constexpr std::streamsize kStart = 4096;
+    constexpr auto kEnd = std::char_traits<char>::eof();
+    char start[kStart];
+    std::string raw;
+    ScriptLine l{ScriptLine::Wait};
+    longest_ = 0;
+    for (int number = 1; in.peek() != kEnd; ++number) {
+        in.get(start, kStart, '\n');
+        size_t length = size_t(in.gcount());
+        if (in.fail() && !in.eof()) in.clear();  // an empty line
+        std::string_view head = trim(std::string_view(start, length));
+        bool isText = head.substr(0, 4) == "text" && (head.size() == 4 || head[4] == ' ' || head[4] == '\t');
+        if (in.peek() == '\n') {
+            in.get();
+        } else if (in.peek() != kEnd) {  // a line longer than its start
+            if (isText) {
+                in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+                length += size_t(in.gcount());
+            } else {
+                raw.assign(start, size_t(kStart - 1));
+                std::string rest;
+                std::getline(in, rest);
+                raw += rest;
+                length = raw.size();
+            }
+        }
+        longest_ = std::max(longest_, length);
+        if (isText) continue;
+        if (length < size_t(kStart)) raw.assign(start, length);
+        if (parseLine(raw, number, l, error) == Parsed::Error) return false;
+    }
+    return true;
+}
+
+bool InputScript::load(const std::string& hostPath, std::string& error) {
+    struct stat st {};
+    auto in = std::make_unique<std::ifstream>();
+    if (::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in->open(hostPath, std::ios::binary);
+    if (!in->is_open()) {
+        error = "pc: PC_INPUT='" + internal::escapeControlBytes(hostPath) + "' is not understood: a readable file";
+        return false;
+    }
+    if (!check(*in, error)) return false;
+    text_.clear();
+    path_ = hostPath;
+    in_ = std::move(in);
+    rewind();
+    return true;
+}
+
+bool InputScript::parse(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    if (!check(in, error)) return false;
+    text_ = text;
+    path_.clear();
+    in_ = std::make_unique<std::istringstream>(text_);
+    rewind();
+    return true;
+}
+
+void InputScript::rewind() {
+    in_->clear();
+    in_->seekg(0);
+    lineNumber_ = 0;
+    notBefore_ = 0;
+    pending_ = false;
+    fetch();
+}
+
+void InputScript::fetch() {
+    pending_ = false;
+    if (!in_) return;
+    // One buffer for every line, as long as the longest: a `text` line is typed from it.
+    if (line_.capacity() < longest_ + 1) line_.reserve(longest_ + 1);
+    std::string error;
+    while (std::getline(*in_, line_)) {
+        ++lineNumber_;
+        if (parseLine(line_, lineNumber_, current_, error) != Parsed::Line) continue;
+        if (current_.kind == ScriptLine::Text) {
+            if (current_.a >= current_.b) continue;
+            typing_.clear();
+            typed_ = 0;
+        }
+        pending_ = true;
+        return;
+    }
+}
+
+std::vector<ScriptLine> InputScript::lines() const {
+    InputScript copy;
+    std::string error;
+    if (!path_.empty()) copy.load(path_, error);
+    else copy.parse(text_, error);
+    std::vector<ScriptLine> out;
+    for (; copy.pending_; copy.fetch()) {
+        if (copy.current_.kind != ScriptLine::Text) {
+            out.push_back(copy.current_);
+            continue;
+        }
+        const ScriptLine& t = copy.current_;
+        for (char c : utf8ToCp852(std::string_view(copy.line_).substr(t.a, t.b - t.a)))
+            out.push_back(ScriptLine{ScriptLine::Key, t.lineNumber, biosKeyFromChar(uint8_t(c))});
+    }
+    return out;
+}
+
+void InputScript::run(Machine& m) {
+    while (pending_) {
+        if (m.now() < notBefore_) return;
+        ScriptLine& l = current_;
+        switch (l.kind) {
+        case ScriptLine::Wait:
+            notBefore_ = m.now() + uint64_t(l.a) * 65536;
+            break;
+        case ScriptLine::Key:
+            // Typed at the program's pace: only into an empty buffer.
+            if (!keyboard().empty()) return;
+            keyboard().push(uint16_t(l.a));
+            break;
+        case ScriptLine::Text:
+            if (!keyboard().empty()) return;
+            if (typed_ >= typing_.size()) {
+                // The next piece of the line in code page 852, cut between characters.
+                constexpr uint32_t kPiece = 4096;
+                uint32_t end = std::min(l.a + kPiece, l.b);
+                while (end < l.b && (uint8_t(line_[end]) & 0xC0) == 0x80) ++end;
+                typing_ = utf8ToCp852(std::string_view(line_).substr(l.a, end - l.a));
+                typed_ = 0;
+                l.a = end;
+            }
+            if (typed_ < typing_.size()) keyboard().push(biosKeyFromChar(uint8_t(typing_[typed_++])));
+            if (typed_ < typing_.size() || l.a < l.b) continue;
+            break;
+        case ScriptLine::Hold: keyboard().shiftState |= uint16_t(l.a); break;
+        case ScriptLine::Release: keyboard().shiftState &= uint16_t(~l.a); break;
+        case ScriptLine::Mouse:
+            mouse().x = int(l.a);
+            mouse().y = int(l.b);
+            break;
+        case ScriptLine::Buttons: mouse().setButtons(uint8_t(l.a)); break;
+        case ScriptLine::Joy:
+            gamePort().axes[0] = uint16_t(l.a);
+            gamePort().axes[1] = uint16_t(l.b);
+            break;
+        case ScriptLine::JoyButtons: gamePort().buttons = uint8_t(l.a); break;
+        case ScriptLine::Snap: m.snap(l.path); break;
+        case ScriptLine::Memory: m.logMemory(l.path); break;
+        }
+        fetch();
+    }
+}
+
+void InputScript::poll(Machine& m) {
+    run(m);
+    if (!drained_ && exhausted() && keyboard().empty()) {
+        drained_ = true;
+        drainedAt_ = m.now();
+    }
+}
+
+void InputScript::inputPolled(Machine& m) {
+    if (drained_ && keyboard().empty() && m.now() >= drainedAt_ + kScriptGraceClocks) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "pc: input script ended\n");
+        m.powerOff(internal::kInputEndedCode);
+    }
+}
+
+}  // namespace pc

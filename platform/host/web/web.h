@@ -1,0 +1,25 @@
+// The browser hosts (Emscripten): the canvas, the keyboard, mouse and gamepad of the
+// page, Web Audio, and the hand-over to the browser's event loop. Built only for the
+// web page; the page's own script (web/page.js) holds their JavaScript side.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine/machine.h"
+
+namespace pc::internal {
+
+void attachWebLoop(Machine& m);      // a busy program's turns; attached last
+void attachWebVideo(Machine& m);     // canvas, keyboard, mouse
+void attachWebGamepad(Machine& m);   // Gamepad API on the game port
+void attachWebAudio(Machine& m);     // DSP + FM + speaker through Web Audio
+
+// Gives the browser its turn: returns after `ms` milliseconds (0: as soon as the
+// page's pending events have run). The program's stack is kept (Asyncify).
+void webSleep(uint32_t ms);
+// Gives the browser a turn when the program has run for a frame's time without one.
+void webYieldIfDue();
+// The program has ended with `code`; the page shows it.
+void webProgramEnded(int code);
+
+}  // namespace pc::internal

@@ -1,0 +1,204 @@
+#include "platform/machine/machine.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "platform/machine/internal.h"
+#include "platform/machine/machine_impl.h"
+
+namespace pc {
+namespace {
+
+Machine* current = nullptr;
+volatile std::sig_atomic_t powerButtonPressed = 0;
+
+// On the real clock an idle poll sleeps until the next event, but never longer than
+// this (about a millisecond), so the hosts' input is seen as soon as before.
+constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config) : config_(config), impl_(std::make_unique<Impl>()) {
+    current = this;
+    powerButtonPressed = 0;
+    impl_->hostStart = std::chrono::steady_clock::now();
+    impl_->lastPump = impl_->hostStart;
+    internal::resetMemory(config_);
+    internal::resetCode();
+    mapPorts(0x20, 0x21, &impl_->pic);
+    mapPorts(0xA0, 0xA1, &impl_->pic);
+    impl_->pit = std::make_unique<Pit>(*this);
+    mapPorts(0x40, 0x43, impl_->pit.get());
+}
+
+Machine::~Machine() {
+    runShutdownSteps();
+    removeHosts();
+    impl_->devices.clear();
+    impl_->pit.reset();
+    if (current == this) current = nullptr;
+}
+
+Machine& Machine::get() {
+    if (!current) {
+        std::fprintf(stderr, "pc: no machine\n");
+        std::abort();
+    }
+    return *current;
+}
+
+bool Machine::exists() { return current != nullptr; }
+
+void Machine::addTimer(TimerEvent* event) { impl_->timers.push_back(event); }
+
+void Machine::removeTimer(TimerEvent* event) {
+    auto& t = impl_->timers;
+    t.erase(std::remove(t.begin(), t.end(), event), t.end());
+}
+
+void Machine::addWakeSource(std::function<uint64_t(uint64_t)> nextAfter) {
+    impl_->wakeSources.push_back(std::move(nextAfter));
+}
+
+uint64_t Machine::nextWake(uint64_t limit) const {
+    for (const TimerEvent* t : impl_->timers) limit = std::min(limit, t->when);
+    for (const auto& source : impl_->wakeSources) limit = std::min(limit, source(now_));
+    return limit;
+}
+
+void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
+    for (uint32_t p = first; p <= last; ++p) impl_->ports[p] = device;
+}
+
+uint8_t Machine::portRead(uint16_t port) {
+    poll();
+    PortDevice* d = impl_->ports[port];
+    return d ? d->read(port) : 0xFF;
+}
+
+void Machine::portWrite(uint16_t port, uint8_t value) {
+    PortDevice* d = impl_->ports[port];
+    if (d) d->write(port, value);
+    deliverInterrupts();
+}
+
+void Machine::raiseIrq(int line) { impl_->pic.raise(line); }
+
+void Machine::deliverInterrupts() {
+    Impl& s = *impl_;
+    // Called after every port write and event: most of the time nothing is raised.
+    if (!s.pic.requesting()) return;
+    while (s.interruptFlag) {
+        auto vector = s.pic.acknowledge();
+        if (!vector) return;
+        // The CPU clears IF on entry; IRET restores it.
+        s.interruptFlag = false;
+        ++s.interruptDepth;
+        Regs r;
+        try {
+            intr(*vector, r);
+        } catch (...) {
+            --s.interruptDepth;
+            s.interruptFlag = true;
+            throw;
+        }
+        --s.interruptDepth;
+        s.interruptFlag = true;
+    }
+}
+
+void Machine::fireDueEvents(uint64_t until) {
+    for (;;) {
+        TimerEvent* next = nullptr;
+        for (TimerEvent* t : impl_->timers)
+            if (t->when <= until && (!next || t->when < next->when)) next = t;
+        if (!next) break;
+        if (next->when > now_) now_ = next->when;
+        uint64_t when = next->when;
+        next->fire();
+        if (next->when == when) next->when = kNever;  // a one-shot that did not re-arm
+        deliverInterrupts();
+    }
+    if (until > now_) now_ = until;
+    deliverInterrupts();
+}
+
+void Machine::advance(uint64_t clocks) { fireDueEvents(now_ + clocks); }
+
+void Machine::poll() {
+    Impl& s = *impl_;
+    if (config_.clock == ClockMode::Virtual) {
+        fireDueEvents(now_ + kQuantum);
+    } else {
+        auto wall = [&] {
+            auto elapsed = std::chrono::steady_clock::now() - s.hostStart;
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+            return s.realOrigin + uint64_t(ns) * kPitHz / 1000000000ull;
+        };
+        uint64_t target = wall();
+        if (target < now_ + kQuantum) {
+            // Nothing new yet: give the host core back until something is due.
+            uint64_t until = std::max(now_ + kQuantum, nextWake(target + kLongestSleepClocks));
+            uint64_t wait = until - target;
+#ifdef __EMSCRIPTEN__
+            internal::webSleep(uint32_t(wait * 1000 / kPitHz) + 1);  // the page's turn
+#else
+            std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000ull / kPitHz));
+#endif
+            target = std::max<uint64_t>(wall(), now_ + kQuantum);
+        }
+        fireDueEvents(target);
+    }
+    if (s.scripted && s.interruptDepth == 0) s.script->poll(*this);
+    pumpHosts();
+    if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
+        !internal::fileWriteUnderWay()) {
+        s.powerButtonTaken = true;
+        Regs r;
+        intr(0x23, r);
+    }
+}
+
+void Machine::pressPowerButton() { powerButtonPressed = 1; }
+
+void Machine::pumpHosts() {
+    Impl& s = *impl_;
+    if (s.hosts.empty()) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - s.lastPump < std::chrono::milliseconds(2)) return;
+    s.lastPump = now;
+    for (auto& h : s.hosts) h->pump();
+}
+
+void Machine::addHost(std::unique_ptr<Host> host) { impl_->hosts.push_back(std::move(host)); }
+
+void Machine::removeHosts() {
+    for (auto it = impl_->hosts.rbegin(); it != impl_->hosts.rend(); ++it) (*it)->shutdown();
+    impl_->hosts.clear();
+}
+
+void Machine::snap(const std::string& hostPath) {
+    bool graphics = inGraphicsMode && inGraphicsMode();
+    if (graphics && snapGraphics) snapGraphics(hostPath);
+    else if (snapText) snapText(hostPath);
+}
+
+void Machine::addShutdownStep(std::function<void()> step) { impl_->shutdownSteps.push_back(std::move(step)); }
+
+void Machine::runShutdownSteps() {
+    if (impl_->shutdownDone) return;
+    impl_->shutdownDone = true;
+    for (auto it = impl_->shutdownSteps.rbegin(); it != impl_->shutdownSteps.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+        }
+    }
+}
+
+void Machine::powerOff(int code) { throw ProgramExit{code, true, false}; }
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// The machine's private state, shared by the platform's own files.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/machine/machine.h"
+#include "platform/machine/pic.h"
+#include "platform/machine/pit.h"
+
+namespace pc {
+
+struct Machine::Impl {
+    PortDevice* ports[65536] = {};
+    std::vector<TimerEvent*> timers;
+    std::vector<std::function<uint64_t(uint64_t)>> wakeSources;
+    Pic pic;
+    std::unique_ptr<Pit> pit;
+    std::map<uint32_t, Handler> code;  // linear address -> code
+    uint16_t nextCodeOffset = 0x0100;
+    uint16_t nextBiosOffset = 0x0100;
+    uint16_t nextResidentSegment = 0;
+    bool interruptFlag = true;
+    int interruptDepth = 0;
+    std::vector<std::unique_ptr<Host>> hosts;
+    std::vector<std::function<void()>> shutdownSteps;
+    bool shutdownDone = false;
+    // Devices built with the machine (sound hardware, ...), freed before the PIT.
+    std::vector<std::shared_ptr<void>> devices;
+
+    std::chrono::steady_clock::time_point hostStart;
+    std::chrono::steady_clock::time_point lastPump;
+    uint64_t realOrigin = 0;  // machine clocks at hostStart
+
+    std::unique_ptr<InputSource> script;
+    bool scripted = false;
+    // The power button is passed on to the program once, and only while it runs.
+    bool programRunning = false;
+    bool powerButtonTaken = false;
+    bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
+};
+
+}  // namespace pc

@@ -1,0 +1,278 @@
+#include "platform/runtime/file.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/machine/machine.h"
+
+namespace pc {
+
+File::~File() { close(); }
+
+bool File::reset(std::string_view name, dos::OpenMode mode) {
+    close();
+    auto r = dos::openFile(name, mode);
+    if (!r.ok()) return false;
+    handle_ = int(r.value);
+    name_ = std::string(name);
+    return true;
+}
+
+bool File::rewrite(std::string_view name) {
+    close();
+    auto r = dos::createFile(name);
+    if (!r.ok()) return false;
+    handle_ = int(r.value);
+    name_ = std::string(name);
+    return true;
+}
+
+void File::read(void* buffer, uint32_t count) {
+    auto r = dos::readFile(uint16_t(handle_), buffer, count);
+    if (!r.ok() || r.value != count) dos::fatalIoError(100, name_);
+}
+
+uint32_t File::readSome(void* buffer, uint32_t count) {
+    auto r = dos::readFile(uint16_t(handle_), buffer, count);
+    if (!r.ok()) dos::fatalIoError(100, name_);
+    return r.value;
+}
+
+void File::write(const void* buffer, uint32_t count) {
+    auto r = dos::writeFile(uint16_t(handle_), buffer, count);
+    if (!r.ok() || r.value != count) dos::fatalIoError(101, name_);
+}
+
+uint32_t File::writeSome(const void* buffer, uint32_t count) {
+    auto r = dos::writeFile(uint16_t(handle_), buffer, count);
+    return r.ok() ? r.value : 0;
+}
+
+void File::writeWhole(const void* buffer, uint32_t count) {
+    uint32_t start = position();
+    auto r = dos::writeFile(uint16_t(handle_), buffer, count);
+    if (r.ok() && r.value == count) return;
+    dos::seekFile(uint16_t(handle_), start, 0);
+    truncate();
+    dos::fatalIoError(101, name_);
+}
+
+bool File::truncate() { return dos::writeFile(uint16_t(handle_), nullptr, 0).ok(); }
+
+void File::seek(uint32_t position) {
+    auto r = dos::seekFile(uint16_t(handle_), position, 0);
+    if (!r.ok()) dos::fatalIoError(100, name_);
+}
+
+uint32_t File::position() {
+    auto r = dos::seekFile(uint16_t(handle_), 0, 1);
+    if (!r.ok()) dos::fatalIoError(100, name_);
+    return r.value;
+}
+
+uint32_t File::size() {
+    auto r = dos::fileSize(uint16_t(handle_));
+    if (!r.ok()) dos::fatalIoError(100, name_);
+    return r.value;
+}
+
+void File::close() {
+    if (handle_ >= 0) dos::closeFile(uint16_t(handle_));
+    handle_ = -1;
+}
+
+std::string temporaryNameFor(std::string_view name) {
+    size_t cut = name.find_last_of("\\/:");
+    size_t dot = name.find('.', cut == std::string_view::npos ? 0 : cut + 1);
+    return std::string(name.substr(0, dot)) + ".$$$";
+}
+
+namespace {
+
+// Whether the folder that holds a DOS path takes new files.
+bool folderTakesNewFiles(std::string_view name) {
+    std::string host = dos::hostPath(name);
+    if (host.empty()) return false;
+    size_t slash = host.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash ? slash : 1);
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+FileSave::~FileSave() {
+    if (!file_.isOpen()) return;
+    file_.close();
+    if (!temporary_.empty()) dos::deleteFile(temporary_);
+}
+
+bool FileSave::begin(std::string_view name) {
+    name_ = std::string(name);
+    old_.clear();
+    bool exists = dos::fileExists(name);
+    // A file that exists but cannot be written (read-only) stays as it is.
+    if (exists) {
+        auto probe = dos::openFile(name, dos::OpenMode::Write);
+        if (!probe.ok()) return false;
+        dos::closeFile(uint16_t(probe.value));
+    }
+    if (folderTakesNewFiles(name)) {
+        temporary_ = temporaryNameFor(name);
+        return file_.rewrite(temporary_);
+    }
+    temporary_.clear();
+    if (!exists || !file_.reset(name, dos::OpenMode::ReadWrite)) return false;
+    old_.resize(file_.size());
+    if (!old_.empty()) file_.read(old_.data(), uint32_t(old_.size()));
+    file_.seek(0);
+    return true;
+}
+
+void FileSave::fail() {
+    if (temporary_.empty()) {
+        // In place: the old bytes back over what was written, and the old length.
+        file_.seek(0);
+        file_.writeSome(old_.data(), uint32_t(old_.size()));
+        file_.truncate();
+    }
+    file_.close();
+    if (!temporary_.empty()) dos::deleteFile(temporary_);
+    dos::fatalIoError(101, name_);
+}
+
+void FileSave::write(const void* buffer, uint32_t count) {
+    if (count == 0) return;
+    if (file_.writeSome(buffer, count) != count) fail();
+}
+
+bool FileSave::commit() {
+    if (temporary_.empty()) {
+        if (!file_.truncate()) fail();  // what is left of a longer old file goes
+        file_.close();
+        return true;
+    }
+    file_.close();
+    if (!dos::renameFile(temporary_, name_).ok()) {
+        dos::deleteFile(temporary_);
+        return false;
+    }
+    return true;
+}
+
+bool readWholeFile(std::string_view name, std::vector<uint8_t>& out) {
+    File f;
+    if (!f.reset(name, dos::OpenMode::Read)) return false;
+    out.resize(f.size());
+    if (!out.empty()) f.read(out.data(), uint32_t(out.size()));
+    f.close();
+    return true;
+}
+
+namespace {
+constexpr size_t kTextBuffer = 4096;
+}
+
+TextFile::~TextFile() {
+    // A destructor must not throw: when the program ends while the last write fails,
+    // the report is out already and the end under way goes on.
+    try {
+        close();
+    } catch (const ProgramExit&) {
+    }
+}
+
+bool TextFile::reset(std::string_view name) {
+    close();
+    if (!file_.reset(name, dos::OpenMode::Read)) return false;
+    writing_ = false;
+    ended_ = false;
+    buffer_.assign(kTextBuffer, 0);
+    pos_ = len_ = 0;
+    return true;
+}
+
+bool TextFile::rewrite(std::string_view name) {
+    close();
+    if (!file_.rewrite(name)) return false;
+    writing_ = true;
+    buffer_.clear();
+    return true;
+}
+
+bool TextFile::append(std::string_view name) {
+    close();
+    if (file_.reset(name, dos::OpenMode::ReadWrite)) {
+        // A Ctrl-Z at the end is overwritten, as the run time does.
+        uint32_t size = file_.size();
+        if (size > 0) {
+            uint8_t last = 0;
+            file_.seek(size - 1);
+            file_.read(&last, 1);
+            file_.seek(last == 0x1A ? size - 1 : size);
+        }
+    } else if (!file_.rewrite(name)) {
+        return false;
+    }
+    writing_ = true;
+    buffer_.clear();
+    return true;
+}
+
+bool TextFile::fill() {
+    if (ended_) return false;
+    pos_ = 0;
+    len_ = file_.readSome(buffer_.data(), uint32_t(buffer_.size()));
+    if (len_ == 0) ended_ = true;
+    return len_ > 0;
+}
+
+bool TextFile::eof() {
+    if (writing_ || !file_.isOpen()) return true;
+    if (pos_ >= len_ && !fill()) return true;
+    return buffer_[pos_] == 0x1A;
+}
+
+bool TextFile::readLine(std::string& line) {
+    line.clear();
+    if (eof()) return false;
+    for (;;) {
+        if (pos_ >= len_ && !fill()) return true;
+        uint8_t c = buffer_[pos_];
+        if (c == 0x1A) return true;
+        ++pos_;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (pos_ >= len_) fill();
+            if (pos_ < len_ && buffer_[pos_] == '\n') ++pos_;
+            return true;
+        }
+        if (line.size() < 255) line += char(c);
+    }
+}
+
+void TextFile::write(std::string_view text) {
+    buffer_.insert(buffer_.end(), text.begin(), text.end());
+    if (buffer_.size() >= kTextBuffer) flush();
+}
+
+void TextFile::writeLine(std::string_view text) {
+    write(text);
+    write("\r\n");
+}
+
+void TextFile::flush() {
+    if (!writing_ || buffer_.empty()) return;
+    std::vector<uint8_t> pending;
+    pending.swap(buffer_);
+    file_.writeWhole(pending.data(), uint32_t(pending.size()));
+}
+
+void TextFile::close() {
+    if (!file_.isOpen()) return;
+    if (writing_) flush();
+    file_.close();
+    writing_ = false;
+}
+
+}  // namespace pc
