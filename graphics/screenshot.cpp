@@ -1,8 +1,9 @@
 #include "graphics/screenshot.h"
 
-#include <array>
+#include <cstring>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "base/settings.h"
 #include "graphics/frame_buffer.h"
@@ -52,10 +53,13 @@ void takeScreenshot() {
     if (!file.rewrite(screenshotName(*number))) return;
     const uint16_t width = uint16_t(320 * videoMode), height = uint16_t(200 * videoMode);
 
-    // File header with the size left 0, core header, palette blue-green-red.
-    std::array<uint8_t, kPixelOffset> head{};
+    // File header, core header, palette blue-green-red, then the rows bottom first,
+    // straight from the frame buffer: the whole file in one write.
+    std::vector<uint8_t> bmp(kPixelOffset + size_t(width) * height);
+    uint8_t* head = bmp.data();
     head[0] = 'B';
     head[1] = 'M';
+    put32(&head[2], uint32_t(bmp.size()));
     put32(&head[10], kPixelOffset);
     put32(&head[14], 12);
     put16(&head[18], width);
@@ -67,15 +71,9 @@ void takeScreenshot() {
         head[27 + i * 3] = workingPalette[i].green;
         head[28 + i * 3] = workingPalette[i].red;
     }
-    file.write(head.data(), uint32_t(head.size()));
-
-    // Bottom row first, straight from the frame buffer.
-    for (int row = height - 1; row >= 0; --row) file.write(frameRow(row), width);
-
-    std::array<uint8_t, 4> size;
-    put32(size.data(), file.size());
-    file.seek(2);
-    file.write(size.data(), 4);
+    uint8_t* out = bmp.data() + kPixelOffset;
+    for (int row = height - 1; row >= 0; --row, out += width) std::memcpy(out, frameRow(row), width);
+    file.write(bmp.data(), uint32_t(bmp.size()));
     file.close();
     settings.screenshotCounter = uint16_t(*number + 1);
 }
