@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -11,11 +13,20 @@ namespace fs = std::filesystem;
 namespace fuzz {
 namespace {
 
+// Memory-backed where the host has it (every run rewrites files there), unless TMPDIR
+// names a place.
+fs::path temporaryBase() {
+    std::error_code ec;
+    if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 struct Drive {
     std::string root;
     std::string c;
     Drive() {
-        std::string pattern = (fs::temp_directory_path() / "korvanda-fuzz-XXXXXX").string();
+        std::string pattern = (temporaryBase() / "korvanda-fuzz-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
         if (!made) std::abort();
         root = made;
@@ -70,7 +81,14 @@ void removeFile(std::string_view name) {
 int runOnMachine(const std::function<void()>& program, uint32_t ticks, const std::vector<std::string>& args,
                  const std::string& script) {
     std::string scriptPath = drive().root + "/input.pcinput";
-    std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
+    // Most targets run every input with the same script: written once.
+    static std::string written;
+    static bool any = false;
+    if (!any || script != written) {
+        std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
+        written = script;
+        any = true;
+    }
     setDefault("PC_INPUT", scriptPath.c_str());
     setDefault("PC_DRIVE_C", driveC().c_str());
     setDefault("PC_DISPLAY", "headless");
