@@ -195,6 +195,7 @@ void startModules() {
 }
 
 void runFrontend() {
+    shuttingDown = false;
     startModules();
     setBreakAction(quitOnBreak);
     playVideoScript("intro.ssv");

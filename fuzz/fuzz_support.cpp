@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "fuzz/program_state.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +110,7 @@ int runOnMachine(const std::function<void()>& program, uint32_t ticks, const std
             m.powerOff(kTimeBound);
         };
         m.addTimer(&bound.event);
+        resetProgramState();
         try {
             program();
         } catch (...) {

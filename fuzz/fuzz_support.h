@@ -20,8 +20,9 @@ void writeFile(std::string_view name, std::span<const uint8_t> bytes);
 std::vector<uint8_t> readFile(std::string_view name);
 void removeFile(std::string_view name);
 
-// Runs `program` as a DOS program on a fresh machine (headless, silent, virtual clock,
-// drive C above, PC_* variables of the process otherwise), driven by the input script
+// Runs `program` as a DOS program on a fresh machine with the programs' module variables
+// as at a fresh start (headless, silent, virtual clock, drive C above, PC_* variables of
+// the process otherwise), driven by the input script
 // `script`; returns its exit code. `ticks` bounds the run in BIOS ticks of virtual time:
 // a program still running then is switched off and the result is kTimeBound.
 inline constexpr int kTimeBound = -1;
