@@ -97,12 +97,12 @@ void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
 
 uint8_t Machine::portRead(uint16_t port) {
     poll();
-    PortDevice* d = impl_->portDevices[impl_->ports[port]];
+    PortDevice* d = impl_->device(port);
     return d ? d->read(port) : 0xFF;
 }
 
 void Machine::portWrite(uint16_t port, uint8_t value) {
-    PortDevice* d = impl_->portDevices[impl_->ports[port]];
+    PortDevice* d = impl_->device(port);
     if (d) d->write(port, value);
     deliverInterrupts();
 }

@@ -18,6 +18,7 @@ struct Machine::Impl {
     // machine is built anew for every program.
     uint8_t ports[65536] = {};
     std::vector<PortDevice*> portDevices{nullptr};
+    PortDevice* device(uint16_t port) const { return portDevices[ports[port]]; }
     std::vector<TimerEvent*> timers;
     std::vector<std::function<uint64_t(uint64_t)>> wakeSources;
     Pic pic;
