@@ -55,6 +55,13 @@ def main():
         "wait 20\nmouse 320 120\nbuttons 1\nwait 1\nbuttons 0\nwait 20\nkey Esc\n"))
     put("frontend", "setup", frontend_bytes(
         "wait 5\nkey Down\nkey Enter\nwait 5\nkey Esc\nkey Esc\nkey Enter\n", mode=1))
+    # Replayed one after the other in one process: the first run ends with the cars
+    # screen's sounds loaded in VGA, the second loads them again in VESA. Sound slots
+    # kept from the first run would free a block of the second machine.
+    put("frontend", "sound-slots-1-left-loaded", frontend_bytes(
+        "key F5\nwait 7\nkey Down\nkey Enter\nwait 7\n"))
+    put("frontend", "sound-slots-2-loaded-again", frontend_bytes(
+        "key Down\nkey Enter\nwait 7\nkey Esc\nwait 3\nkey Down\nkey Enter\nwait 7\n"))
     put("frontend", "damaged-settings", frontend_bytes(
         "wait 20\nkey Up\nkey Enter\n", mode=2,
         damage=[(0, 0xFF), (7, 0x80), (100, 3), (200, 0)]))
