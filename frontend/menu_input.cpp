@@ -75,6 +75,8 @@ void showHelpWaitBox() {
 
 }  // namespace
 
+void resetMenuInput() { restingPointer = RestingPointer{}; }
+
 void drawHelpScreen() {
     transparentColour = 87;
     drawPicture("GRAFIKA\\helpback.obr", 0, 0, 100, settings.menuItemTransparency ? 33 : 100, kAnchorTopLeft);

@@ -186,6 +186,7 @@ void startModules() {
 }
 
 void runFrontend() {
+    shuttingDown = false;
     startModules();
     setBreakAction(quitOnBreak);
     playVideoScript("intro.ssv");

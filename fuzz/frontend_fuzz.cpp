@@ -4,34 +4,27 @@
 // bound of virtual time is a hang and stops the fuzzer.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontend/startup.h"
 #include "fuzz/frontend_script.h"
 #include "fuzz/fuzz_support.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 struct Demo {
     std::vector<uint8_t> settingsFile;
-    std::vector<std::string> files;  // what the drive held before the first run
     Demo() {
-        fuzz::runOnMachine([] { startModules(); }, 200);  // writes the default korvanda.cfg
-        settingsFile = fuzz::readFile("korvanda.cfg");
-        for (const auto& e : fs::recursive_directory_iterator(fuzz::driveC())) files.push_back(e.path().string());
+        fuzz::runOnMachine([&] {
+            startModules();  // writes the default korvanda.cfg
+            settingsFile = fuzz::readFile("korvanda.cfg");
+        }, 200);
+        restore();
+        fuzz::keepDrive();
     }
-    // Back to the drive before the first run: the settings file, no screenshots.
-    void restore() const {
-        std::vector<fs::path> extra;
-        for (const auto& e : fs::recursive_directory_iterator(fuzz::driveC()))
-            if (std::find(files.begin(), files.end(), e.path().string()) == files.end()) extra.push_back(e.path());
-        std::error_code ec;
-        for (const auto& p : extra) fs::remove_all(p, ec);
-        fuzz::writeFile("korvanda.cfg", settingsFile);
-    }
+    // The settings file as before the first run (screenshots are gone with the run).
+    void restore() const { fuzz::writeFile("korvanda.cfg", settingsFile); }
 };
 
 }  // namespace

@@ -5,10 +5,14 @@
 namespace fuzz {
 namespace {
 
-// Time the front end gets for the intro, a start and a quit, beyond what the script
-// itself takes.
-constexpr uint32_t kBaseTicks = 1500;
-constexpr uint32_t kTicksPerLine = 40;
+// Time the front end gets for its start and a quit, and for what a line sets off (a
+// screen drawn and faded in), beyond the script's own waits. The intro is cut short by
+// the first key.
+constexpr uint32_t kBaseTicks = 300;
+constexpr uint32_t kTicksPerLine = 20;
+// The longest single wait (0.4 s: keys are typed at the program's pace anyway); longer
+// ones are several lines.
+constexpr uint32_t kLongestWait = 7;
 
 }  // namespace
 
@@ -37,6 +41,8 @@ FrontendRun decodeFrontendRun(const uint8_t* data, size_t size) {
         run.script += text + "\n";
         ++lines;
     };
+    // The intro ends at the first key: the runs start in the main menu.
+    if (!run.setup) line("key Esc");
     while (!in.empty()) {
         uint8_t op = in.byte();
         switch (op % 16) {
@@ -44,7 +50,7 @@ FrontendRun decodeFrontendRun(const uint8_t* data, size_t size) {
             line("key " + keys[in.byte() % keys.size()]);
             break;
         case 8: case 9: {
-            uint32_t n = in.byte() % 64;
+            uint32_t n = in.byte() % (kLongestWait + 1);
             waited += n;
             line("wait " + std::to_string(n));
             break;

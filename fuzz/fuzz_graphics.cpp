@@ -8,13 +8,8 @@
 namespace fuzz {
 
 void startGraphics(bool vesa) {
-    settings = Settings{};
     settings.windowGranularityShift = 16;
     settings.windowOffsetMask = 0xFFFF;
-    frameBuffer = FrameBuffer{};
-    fontHandle = 0;
-    currentWindow = 0;
-    mousePresent = false;
     startExtendedMemory();
     videoMode = vesa ? kVesaMode : kVgaMode;
     if (vesa) setVesaMode();

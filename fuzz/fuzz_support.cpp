@@ -1,9 +1,17 @@
 #include "fuzz/fuzz_support.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include "fuzz/program_state.h"
 #include "platform/machine/machine.h"
 
 namespace fs = std::filesystem;
@@ -11,11 +19,37 @@ namespace fs = std::filesystem;
 namespace fuzz {
 namespace {
 
+// Memory-backed where the host has it (every run rewrites files there), unless TMPDIR
+// names a place.
+fs::path temporaryBase() {
+    std::error_code ec;
+    if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+constexpr std::string_view kFolderPrefix = "korvanda-fuzz-";
+
+// A process that ends in a finding leaves its folder behind: the folders of processes
+// that no longer run go when the next one starts.
+void removeAbandonedFolders(const fs::path& base) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(base, ec)) {
+        std::string name = e.path().filename().string();
+        if (name.compare(0, kFolderPrefix.size(), kFolderPrefix) != 0) continue;
+        int pid = std::atoi(name.c_str() + kFolderPrefix.size());
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+}
+
 struct Drive {
     std::string root;
     std::string c;
     Drive() {
-        std::string pattern = (fs::temp_directory_path() / "korvanda-fuzz-XXXXXX").string();
+        fs::path base = temporaryBase();
+        removeAbandonedFolders(base);
+        std::string pattern =
+            (base / (std::string(kFolderPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
         char* made = mkdtemp(pattern.data());
         if (!made) std::abort();
         root = made;
@@ -28,7 +62,34 @@ struct Drive {
         fs::remove(c + "/korvanda.cfg", ec);
         // Host paths of the runs (a script's snap) land here too.
         fs::current_path(root, ec);
+        std::ofstream(root + "/input.pcinput");
+        keep();
     }
+    // What the folder holds now is what every run starts with.
+    void keep() {
+        entries.clear();
+        folders.clear();
+        std::error_code ec;
+        folders[root] = fs::last_write_time(root, ec);
+        for (const auto& e : fs::recursive_directory_iterator(root, ec)) {
+            entries.insert(e.path().string());
+            if (e.is_directory()) folders[e.path().string()] = fs::last_write_time(e.path(), ec);
+        }
+    }
+    // Removes what a run added; only folders whose time moved are listed.
+    void clean() {
+        std::error_code ec;
+        for (auto& [folder, time] : folders) {
+            if (fs::last_write_time(folder, ec) == time) continue;
+            std::vector<fs::path> added;
+            for (const auto& e : fs::directory_iterator(folder, ec))
+                if (!entries.count(e.path().string())) added.push_back(e.path());
+            for (const auto& p : added) fs::remove_all(p, ec);
+            time = fs::last_write_time(folder, ec);
+        }
+    }
+    std::set<std::string> entries;
+    std::map<std::string, fs::file_time_type> folders;
     ~Drive() {
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -52,6 +113,8 @@ struct TimeBound {
 
 const std::string& driveC() { return drive().c; }
 
+void keepDrive() { drive().keep(); }
+
 void writeFile(std::string_view name, std::span<const uint8_t> bytes) {
     std::ofstream(driveC() + "/" + std::string(name), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -70,7 +133,14 @@ void removeFile(std::string_view name) {
 int runOnMachine(const std::function<void()>& program, uint32_t ticks, const std::vector<std::string>& args,
                  const std::string& script) {
     std::string scriptPath = drive().root + "/input.pcinput";
-    std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
+    // Most targets run every input with the same script: written once.
+    static std::string written;
+    static bool any = false;
+    if (!any || script != written) {
+        std::ofstream(scriptPath, std::ios::binary | std::ios::trunc) << script;
+        written = script;
+        any = true;
+    }
     setDefault("PC_INPUT", scriptPath.c_str());
     setDefault("PC_DRIVE_C", driveC().c_str());
     setDefault("PC_DISPLAY", "headless");
@@ -91,6 +161,7 @@ int runOnMachine(const std::function<void()>& program, uint32_t ticks, const std
             m.powerOff(kTimeBound);
         };
         m.addTimer(&bound.event);
+        resetProgramState();
         try {
             program();
         } catch (...) {
@@ -99,6 +170,7 @@ int runOnMachine(const std::function<void()>& program, uint32_t ticks, const std
         }
         m.removeTimer(&bound.event);
     });
+    drive().clean();
     return bound.reached ? kTimeBound : code;
 }
 

@@ -10,18 +10,30 @@
 #include <string_view>
 #include <vector>
 
+#ifndef KORVANDA_SKIP_PENDING
+#define KORVANDA_SKIP_PENDING 0
+#endif
+
 namespace fuzz {
 
+// In the libFuzzer builds, inputs of a known fault that is not mended yet are not run
+// (its reproducers in pending/ are); the replay programs run every input.
+inline constexpr bool kSkipPending = KORVANDA_SKIP_PENDING;
+
 // The host folder mounted as drive C, made at the first call and removed at exit. It
-// holds a copy of the build's demo folder when there is one.
+// holds a copy of the build's demo folder when there is one; what a run adds to it (or
+// to the folder above, the runs' current folder) is removed after the run.
 const std::string& driveC();
+// What the drive holds now stays from run to run.
+void keepDrive();
 // A file of drive C, name relative to it.
 void writeFile(std::string_view name, std::span<const uint8_t> bytes);
 std::vector<uint8_t> readFile(std::string_view name);
 void removeFile(std::string_view name);
 
-// Runs `program` as a DOS program on a fresh machine (headless, silent, virtual clock,
-// drive C above, PC_* variables of the process otherwise), driven by the input script
+// Runs `program` as a DOS program on a fresh machine with the programs' module variables
+// as at a fresh start (headless, silent, virtual clock, drive C above, PC_* variables of
+// the process otherwise), driven by the input script
 // `script`; returns its exit code. `ticks` bounds the run in BIOS ticks of virtual time:
 // a program still running then is switched off and the result is kTimeBound.
 inline constexpr int kTimeBound = -1;

@@ -19,7 +19,8 @@ def put(kind, name, data, root=ROOT):
 
 
 def frontend_bytes(script, mode=0, damage=()):
-    """A script of wait/key/mouse/buttons lines in the whole-program target's encoding."""
+    """A script of wait/key/mouse/buttons lines in the whole-program target's encoding
+    (outside the setup program the target cuts the intro short itself)."""
     out = bytearray([mode])
     if mode == 2:
         for offset, value in damage:
@@ -31,8 +32,8 @@ def frontend_bytes(script, mode=0, damage=()):
         if words[0] == "wait":
             n = int(words[1])
             while n > 0:
-                out += bytes([8, min(n, 63)])
-                n -= min(n, 63)
+                out += bytes([8, min(n, 7)])
+                n -= min(n, 7)
         elif words[0] == "key" and words[1] in KEYS:
             out += bytes([0, KEYS.index(words[1])])
         elif words[0] == "mouse":
@@ -46,16 +47,23 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "..", "scripts", "tour.pcinput")) as f:
         tour = f.read()
-    put("frontend", "tour", frontend_bytes(tour))
+    put("frontend", "tour", frontend_bytes(tour[tour.index("# main menu"):]))
     put("frontend", "menus-and-quit", frontend_bytes(
-        "wait 40\nkey Esc\nwait 20\nkey Down\nkey Down\nkey Enter\nwait 10\nkey Esc\n"
+        "wait 20\nkey Down\nkey Down\nkey Enter\nwait 10\nkey Esc\n"
         "key F5\nwait 10\nkey F5\nwait 10\nkey Up\nkey Enter\nwait 5\nkey Enter\n"))
     put("frontend", "mouse-click", frontend_bytes(
-        "wait 40\nkey Esc\nwait 20\nmouse 320 120\nbuttons 1\nwait 1\nbuttons 0\nwait 20\nkey Esc\n"))
+        "wait 20\nmouse 320 120\nbuttons 1\nwait 1\nbuttons 0\nwait 20\nkey Esc\n"))
     put("frontend", "setup", frontend_bytes(
         "wait 5\nkey Down\nkey Enter\nwait 5\nkey Esc\nkey Esc\nkey Enter\n", mode=1))
+    # Replayed one after the other in one process: the first run ends with the cars
+    # screen's sounds loaded in VGA, the second loads them again in VESA. Sound slots
+    # kept from the first run would free a block of the second machine.
+    put("frontend", "sound-slots-1-left-loaded", frontend_bytes(
+        "key F5\nwait 7\nkey Down\nkey Enter\nwait 7\n"))
+    put("frontend", "sound-slots-2-loaded-again", frontend_bytes(
+        "key Down\nkey Enter\nwait 7\nkey Esc\nwait 3\nkey Down\nkey Enter\nwait 7\n"))
     put("frontend", "damaged-settings", frontend_bytes(
-        "wait 40\nkey Esc\nwait 20\nkey Up\nkey Enter\n", mode=2,
+        "wait 20\nkey Up\nkey Enter\n", mode=2,
         damage=[(0, 0xFF), (7, 0x80), (100, 3), (200, 0)]))
 
     put("script", "every-word", "# every word\nwait 3\nkey Enter\nkey Ctrl+F10\nkey Alt+x\nkey a\n"

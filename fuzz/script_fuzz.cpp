@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 readJoystickAxes();
             }
         },
-        3000, {}, text);
+        300, {}, text);
     return 0;
 }

@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             startModules();
             playVideoScript("fuzz.ssv");
         },
-        1500);
+        300);
     return 0;
 }

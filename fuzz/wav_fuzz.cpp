@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         startDigitalSound();
         if (loadSoundFile(7, "fuzz.wav")) {
             mixSound(soundSlots[7]);
-            waitTicks(5);
+            waitTicks(2);
             mixSound(soundSlots[7]);
-            waitTicks(20);
+            waitTicks(15);  // past the first quarter of the ring and its interrupt
         }
         emptySoundSlot(soundSlots[7]);
         stopDigitalSound();

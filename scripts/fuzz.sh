@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 seconds=${1:-60}
 jobs=${KORVANDA_FUZZ_JOBS:-6}
-build=build-fuzz
+# Absolute: the targets run in a temporary folder of their own.
+build=$PWD/build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANDA_FUZZ=ON \
   -DKORVANDA_MEMORY_GUARD=ON -DKORVANDA_TESTS=OFF -DKORVANDA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -19,12 +20,15 @@ run() {
   local target=$1 kind=${1%_fuzz}
   local corpus=$build/corpus/$kind findings=$build/findings/$kind log=$build/logs/$kind.log
   mkdir -p "$corpus" "$findings" "$(dirname "$log")"
+  # The whole program's runs take as long as their scripts: short ones.
+  local max_len=4096
+  [ "$kind" = frontend ] && max_len=96
   local dict=()
-  [ -f "fuzz/$kind.dict" ] && dict=(-dict="fuzz/$kind.dict")
+  [ -f "fuzz/$kind.dict" ] && dict=(-dict="$PWD/fuzz/$kind.dict")
   # Forked workers go on after a finding; each one is saved in the findings folder.
-  "$build/fuzz/$target" "$corpus" "fuzz/corpus/$kind" "${dict[@]}" -fork=1 -ignore_crashes=1 \
+  "$build/fuzz/$target" "$corpus" "$PWD/fuzz/corpus/$kind" "${dict[@]}" -fork=1 -ignore_crashes=1 \
     -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
-    -max_len=4096 -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || true
+    -max_len="$max_len" -close_fd_mask=1 -detect_leaks=0 -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || true
 }
 # Seeds from the demo content the build made.
 mkdir -p "$build"/corpus/{obr,ssp,cmf,wav,ssv}

@@ -404,6 +404,7 @@ void endOnBreak() {
 
 void runSetupProgram() {
     const std::vector<Section> sections = buildSections();
+    ending = false;
     setBreakAction(endOnBreak);
 
     setTextMode();

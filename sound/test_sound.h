@@ -22,12 +22,12 @@ class PortTap : public pc::PortDevice {
 public:
     PortTap(pc::Machine& m, std::vector<uint16_t> ports) : m_(m), ports_(std::move(ports)) {
         for (uint16_t p : ports_) {
-            previous_.push_back(m_.impl().ports[p]);
-            m_.impl().ports[p] = this;
+            previous_.push_back(m_.impl().device(p));
+            m_.mapPorts(p, p, this);
         }
     }
     ~PortTap() override {
-        for (size_t i = 0; i < ports_.size(); ++i) m_.impl().ports[ports_[i]] = previous_[i];
+        for (size_t i = 0; i < ports_.size(); ++i) m_.mapPorts(ports_[i], ports_[i], previous_[i]);
     }
     uint8_t read(uint16_t port) override {
         pc::PortDevice* d = device(port);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/machine/internal.h"
@@ -70,17 +71,24 @@ uint64_t Machine::nextWake(uint64_t limit) const {
 }
 
 void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
-    for (uint32_t p = first; p <= last; ++p) impl_->ports[p] = device;
+    auto& devices = impl_->portDevices;
+    auto known = std::find(devices.begin(), devices.end(), device);
+    if (known == devices.end()) {
+        if (devices.size() > 0xFF) throw std::length_error("too many port devices");
+        known = devices.insert(devices.end(), device);
+    }
+    uint8_t index = uint8_t(known - devices.begin());
+    for (uint32_t p = first; p <= last; ++p) impl_->ports[p] = index;
 }
 
 uint8_t Machine::portRead(uint16_t port) {
     poll();
-    PortDevice* d = impl_->ports[port];
+    PortDevice* d = impl_->device(port);
     return d ? d->read(port) : 0xFF;
 }
 
 void Machine::portWrite(uint16_t port, uint8_t value) {
-    PortDevice* d = impl_->ports[port];
+    PortDevice* d = impl_->device(port);
     if (d) d->write(port, value);
     deliverInterrupts();
 }

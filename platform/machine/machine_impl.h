@@ -13,7 +13,11 @@
 namespace pc {
 
 struct Machine::Impl {
-    PortDevice* ports[65536] = {};
+    // Per port the index of its device in `portDevices` (0: none); small, as the
+    // machine is built anew for every program.
+    uint8_t ports[65536] = {};
+    std::vector<PortDevice*> portDevices{nullptr};
+    PortDevice* device(uint16_t port) const { return portDevices[ports[port]]; }
     std::vector<TimerEvent*> timers;
     std::vector<std::function<uint64_t(uint64_t)>> wakeSources;
     Pic pic;

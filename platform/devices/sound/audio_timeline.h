@@ -15,7 +15,13 @@ inline constexpr uint32_t kSlotRate = 49716;
 class AudioTimeline {
 public:
     static constexpr size_t kSize = size_t(1) << 16;  // about 1.3 seconds
-    AudioTimeline() : dsp_(kSize), fm_(kSize) {}
+
+    // The slots are made when a listener first needs them, silent.
+    void open() {
+        if (!dsp_.empty()) return;
+        dsp_.assign(kSize, 0);
+        fm_.assign(kSize, 0);
+    }
 
     void fillDsp(uint64_t from, uint64_t to, int16_t level) {
         if (to - from > kSize) from = to - kSize;

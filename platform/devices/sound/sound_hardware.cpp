@@ -37,6 +37,7 @@ SoundHardware::~SoundHardware() {
 void SoundHardware::listen() {
     if (listening_) return;
     listening_ = true;
+    timeline_.open();
     timeline_.finished = m_.now() / kClocksPerSlot;
     if (sb_) sb_->setOutputs(&timeline_, dacCapture_.isOpen() ? &dacCapture_ : nullptr);
     if (opl_) opl_->setOutputs(&timeline_, fmCapture_.isOpen() ? &fmCapture_ : nullptr);

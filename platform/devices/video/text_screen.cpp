@@ -2,7 +2,9 @@
 // 03h, 06h, 07h, 08h, 09h, 0Ah, 0Eh), with the screen dump of PC_TEXT_DUMP and snap.
 #include "platform/devices/video/text_screen.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -212,7 +214,16 @@ void teletype(uint8_t ch) {
 }
 
 void clearTextScreen() {
-    for (int i = 0; i < kTextColumns * kTextRows; ++i) pokew(FarPtr{kTextMemory.segment, uint16_t(i * 2)}, kBlankCell);
+    // The page lies in video memory, outside the guarded heap: copied in one go.
+    static const auto kBlankPage = [] {
+        std::array<uint8_t, kTextColumns * kTextRows * 2> page{};
+        for (size_t i = 0; i < page.size(); i += 2) {
+            page[i] = uint8_t(kBlankCell);
+            page[i + 1] = uint8_t(kBlankCell >> 8);
+        }
+        return page;
+    }();
+    std::memcpy(memoryAt(kTextMemory), kBlankPage.data(), kBlankPage.size());
     for (uint8_t page = 0; page < 8; ++page) setCursorOf(page, 0, 0);
     pokew(kCursorShape, kNormalCursorShape);
     pokeb(kActivePage, 0);

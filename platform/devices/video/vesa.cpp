@@ -99,12 +99,13 @@ void setVesaWindowPosition(uint32_t position) {
     loadWindow();
 }
 
-void clearVesaMemory() { std::fill(card().vesaMemory.begin(), card().vesaMemory.end(), 0); }
+void clearVesaMemory() { std::memset(card().vesaMemory.data(), 0, card().vesaMemory.size()); }
 
 void installVesa(Machine& m) {
     VideoCard& c = card();
     c.granularity = m.config().vesaGranKb * 1024;
-    c.vesaMemory.assign(kVesaCardMemory, 0);
+    c.vesaMemory.resize(kVesaCardMemory);
+    clearVesaMemory();
     // Without VESA the BIOS does not know function 4Fh: the registers come back as
     // they went in.
     if (m.config().vesa) setVideoFunction(0x4F, vesaService);

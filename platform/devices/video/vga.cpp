@@ -227,7 +227,9 @@ bool captureGraphicsScreen(ScreenImage& image) {
 
 void installVga(Machine& m) {
     VideoCard& c = card();
+    std::vector<uint8_t> memory = std::move(c.vesaMemory);  // its storage serves the next machine too
     c = VideoCard{};
+    c.vesaMemory = std::move(memory);
     loadTextPalette();
     m.mapPorts(0x3C7, 0x3C9, &ports);
     m.mapPorts(0x3DA, 0x3DA, &ports);
