@@ -10,15 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
     auto file = in.all();
-    bool whole = false;
     if (auto header = formats::decodeCmfHeader(file)) {
-        bool instruments = formats::decodeCmfInstruments(file, *header).has_value();
-        whole = formats::decodeCmfEvents(file, *header) && instruments;
+        (void)formats::decodeCmfInstruments(file, *header);
+        (void)formats::decodeCmfEvents(file, *header);
     }
-    // A "CTMF" file that ends before its header, instruments or events do makes the FM
-    // driver read on behind the block: the known fault of the sequencer, whose
-    // reproducers wait in pending/cmf. Until its mend is in, the fuzzer only decodes them.
-    if (fuzz::kSkipPending && formats::hasCmfSignature(file) && !whole) return 0;
     fuzz::writeFile("fuzz.cmf", file);
     fuzz::runOnMachine([] {
         settings = Settings{};

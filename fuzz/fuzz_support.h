@@ -10,15 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#ifndef KORVANDA_SKIP_PENDING
-#define KORVANDA_SKIP_PENDING 0
-#endif
-
 namespace fuzz {
-
-// In the libFuzzer builds, inputs of a known fault that is not mended yet are not run
-// (its reproducers in pending/ are); the replay programs run every input.
-inline constexpr bool kSkipPending = KORVANDA_SKIP_PENDING;
 
 // The host folder mounted as drive C, made at the first call and removed at exit. It
 // holds a copy of the build's demo folder when there is one; what a run adds to it (or

@@ -54,11 +54,13 @@ int CmfPlayer::load(std::string_view fileName) {
     f.close();
     musicData = block;
     musicSize = size;
-    // Without "CTMF", shorter than its header or with instruments past its end it is
-    // not a CMF file; a clock rate of 0 cannot be handed to the driver.
+    // Without "CTMF", shorter than its header, with instruments past its end or music
+    // that starts behind it, it is not a CMF file; a clock rate of 0 cannot be handed
+    // to the driver.
     std::span<const uint8_t> file(block.data, size);
     auto header = formats::decodeCmfHeader(file);
-    bool isCmf = header && header->ticksPerSecond != 0 && formats::decodeCmfInstruments(file, *header);
+    bool isCmf = header && header->ticksPerSecond != 0 && header->musicOffset < size &&
+                 formats::decodeCmfInstruments(file, *header);
     if (!isCmf) {
         pc::heapFree(block);  // also the block of an empty file
         musicData = {};

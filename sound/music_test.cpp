@@ -178,9 +178,12 @@ TEST(CmfPlayerCalls, LoadRefusesWhatItCannotHandOn) {
     shortHeader.resize(formats::kCmfHeaderSize - 1);
     std::vector<uint8_t> instrumentsPastTheEnd = good;
     instrumentsPastTheEnd[0x24] = 200;  // 200 instruments of 16 bytes, in a file of a few dozen
+    std::vector<uint8_t> musicPastTheEnd = good;
+    musicPastTheEnd[0x08] = uint8_t(good.size());  // the events would start right behind the file
+    musicPastTheEnd[0x09] = uint8_t(good.size() >> 8);
     const std::pair<std::vector<uint8_t>, int> rows[] = {
         {good, 0},         {noSignature, 2},   {zeroTicks, 2},     {large, 2}, {justUnder, 0}, {empty, 2},
-        {signatureOnly, 2}, {shortHeader, 2}, {instrumentsPastTheEnd, 2}};
+        {signatureOnly, 2}, {shortHeader, 2}, {instrumentsPastTheEnd, 2}, {musicPastTheEnd, 2}};
     for (const auto& [file, result] : rows) {
         SCOPED_TRACE(file.size());
         soundtest::writeFile(t.host("m.cmf"), bytes(file));
