@@ -1,6 +1,5 @@
 #include "fuzz/fuzz_graphics.h"
 
-#include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/xms.h"
 #include "setup/settings.h"
