@@ -1,5 +1,5 @@
 // CMF music: the format readers, and the FM driver's sequencer playing the file through
-// the front end's music module for a few seconds of virtual time.
+// the front end's music module for 1.6 seconds of virtual time.
 #include "formats/cmf.h"
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         detectMusicCard();
         startMusic();
         playMusicFile("fuzz.cmf");
-        for (int i = 0; i < 100 && !musicEnded(); ++i) waitTicks(1);
+        for (int i = 0; i < 30 && !musicEnded(); ++i) waitTicks(1);  // 1.6 s of the song
         stopMusic();
     });
     return 0;

@@ -1,6 +1,5 @@
 #include "fuzz/fuzz_graphics.h"
 
-#include "graphics/font.h"
 #include "graphics/frame_buffer.h"
 #include "base/xms.h"
 #include "base/settings.h"

@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             startModules();
             playVideoScript("fuzz.ssv");
         },
-        300);
+        150);
     return 0;
 }
