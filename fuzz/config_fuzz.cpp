@@ -52,10 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!known) unsetenv(name.c_str());
         machineOnly = machineOnly && known;
     }
-    // A DMA channel above 3 overruns the DMA controller's channels: the known fault of
-    // the unchecked PC_SB, whose reproducers wait in pending/config.
-    bool pendingFault = config && config->soundBlaster.present && config->soundBlaster.dma > 3;
-    if (config && machineOnly && !(fuzz::kSkipPending && pendingFault)) {
+    if (config && machineOnly) {
         fuzz::runOnMachine(
             [] {
                 settings = Settings{};

@@ -5,7 +5,6 @@ import os
 import struct
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
-PENDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pending")
 
 KEYS = ["Enter", "Esc", "Up", "Down", "Left", "Right", "Space", "Tab", "Backspace",
         "Home", "End", "PgUp", "PgDn", "Insert", "Delete"] + ["F%d" % i for i in range(1, 11)] + \
@@ -103,17 +102,17 @@ def main():
     cmf += bytes([0, 0xC0, 0, 0, 0x90, 60, 100, 48, 0x80, 60, 0, 0, 0xFF, 0x2F, 0])
     put("cmf", "one-note", bytes(cmf))
 
-    # Reproducers of known faults, kept out of the corpus until they are mended.
+    # Reproducers of faults found before they were mended.
     put("frontend", "mode-switch-after-cars", frontend_bytes(
         "wait 30\nkey F5\nwait 20\nkey Down\nwait 5\nkey Enter\nwait 20\nkey Esc\nwait 20\nkey F5\n"
-        "wait 20\nkey Esc\nwait 20\nkey Up\nkey Up\nkey Enter\n"), PENDING)
-    put("cmf", "signature-only", b"CTMF", PENDING)
-    put("cmf", "cut-in-the-events", bytes(cmf[:0x38 + 5]), PENDING)
+        "wait 20\nkey Esc\nwait 20\nkey Up\nkey Up\nkey Enter\n"))
+    put("cmf", "signature-only", b"CTMF")
+    put("cmf", "cut-in-the-events", bytes(cmf[:0x38 + 5]))
     far = bytearray(cmf)
     struct.pack_into("<H", far, 6, 0x7000)
-    put("cmf", "instruments-past-the-end", bytes(far), PENDING)
-    put("config", "sound-blaster-dma-5", "PC_SB=220 5 5\n", PENDING)
-    put("config", "sound-blaster-over-the-pic", "PC_SB=20 5 1\n", PENDING)
+    put("cmf", "instruments-past-the-end", bytes(far))
+    put("config", "sound-blaster-dma-5", "PC_SB=220 5 5\n")
+    put("config", "sound-blaster-over-the-pic", "PC_SB=20 5 1\n")
     wav = b"RIFF" + struct.pack("<I", 36 + 64) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 11025, 11025, 1, 8)
     wav += b"data" + struct.pack("<I", 64) + bytes(range(0, 256, 4))
     put("wav", "short-tone", wav)
