@@ -10,13 +10,8 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANDA_HOST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANDA_HOST_ASAN 1
-#endif
-#endif
+#include "platform/machine/host_asan.h"
+
 #if KORVANDA_HOST_ASAN
 extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's own allocator
 #endif

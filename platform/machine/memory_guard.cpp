@@ -9,13 +9,8 @@
 
 #include "platform/machine/internal.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANDA_HOST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANDA_HOST_ASAN 1
-#endif
-#endif
+#include "platform/machine/host_asan.h"
+
 #if KORVANDA_HOST_ASAN
 #include <sanitizer/asan_interface.h>
 #endif

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/machine/host_asan.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/memory_guard.h"
 #include "platform/test_machine.h"
@@ -8,14 +9,8 @@ using pc::testing::TestMachine;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVANDA_HOST_ASAN
 constexpr bool kHostSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHostSanitizer = true;
-#else
-constexpr bool kHostSanitizer = false;
-#endif
 #else
 constexpr bool kHostSanitizer = false;
 #endif
