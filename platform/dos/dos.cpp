@@ -63,18 +63,22 @@ void releaseRoom(uint64_t bytes) {
 Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
     if (host.empty()) return {kInvalidDrive};
     struct stat st {};
-    if (::stat(host.c_str(), &st) == 0) {
+    // What an open for writing would change (create, cut) is looked at first; a read
+    // only needs the look after the open.
+    const bool changes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
+    if (changes && ::stat(host.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return {kAccessDenied};
         if (!S_ISREG(st.st_mode)) return {kFileNotFound};
     }
     uint64_t truncated = (flags & O_TRUNC) ? hostFileSize(host) : 0;
+    // Non-blocking, so a pipe or device of that name never holds the program up; it
+    // does nothing to an ordinary file's reads and writes, so it stays.
     int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return {kFileNotFound};
+        return {S_ISDIR(st.st_mode) ? uint16_t(kAccessDenied) : uint16_t(kFileNotFound)};
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     releaseRoom(truncated);
     auto& s = state();
     uint16_t h = 5;
