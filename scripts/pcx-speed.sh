@@ -21,7 +21,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/pictures"
-sources=("plasma:fractal" "gradient:navy-orange" "plasma:red-blue" "radial-gradient:white-black" "xc:gray40")
+# Colourful sources only: ImageMagick writes grey pictures with three planes, which
+# pcx2obr rightly refuses.
+sources=("plasma:fractal" "gradient:navy-orange" "plasma:red-blue" "radial-gradient:yellow-purple" "plasma:green-yellow")
 for i in "${!sources[@]}"; do
   convert -size 640x400 -seed "$((i + 1))" "${sources[$i]}" -colors 256 -type Palette PCX:"$work/pictures/p$i.pcx"
 done
