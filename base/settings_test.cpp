@@ -7,17 +7,8 @@
 #include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
-
-namespace {
-
-std::string readHost(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeHost(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-}  // namespace
+using pc::testing::readHost;
+using pc::testing::writeHost;
 
 TEST(SettingsFile, FieldOffsetsAndEncodings) {
     Settings s{};

@@ -231,7 +231,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
             lastColumn = truncToInt(lastColumn * s);
         }
     }
-    if (lastLine) *lastLine = y + (scale == 100 ? maxY : trunc(maxY * s));
+    if (lastLine) *lastLine = y + (scale == 100 ? maxY : truncToInt(maxY * s));
     const int shrinkLast = vesa ? sourceLast : 2 * sourceLast;
     const int step = vesa ? 1 : 2;
 

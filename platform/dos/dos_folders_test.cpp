@@ -9,14 +9,10 @@
 #include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
+using pc::testing::writeHost;
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeHost(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // What the DOS file named `dos` holds, or "-" when it does not open.
 std::string contentOf(const std::string& dos) {

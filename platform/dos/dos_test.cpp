@@ -9,21 +9,9 @@
 #include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
+using pc::testing::readHost;
+using pc::testing::writeHost;
 namespace fs = std::filesystem;
-
-namespace {
-
-void writeHost(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string readHost(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 TEST(DosPaths, ResolveWithoutRegardToCase) {
     TestMachine t;

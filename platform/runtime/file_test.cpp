@@ -14,15 +14,10 @@
 #include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
+using pc::testing::readHost;
+using pc::testing::writeHost;
 
 namespace {
-
-void writeHost(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string readHost(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 pc::MachineConfig withRoom(uint64_t bytes) {
     pc::MachineConfig c;

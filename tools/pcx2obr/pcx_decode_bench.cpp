@@ -25,10 +25,11 @@ std::vector<uint8_t> backgroundData() {
 void BM_DecodeBackground(benchmark::State& state) {
     auto data = backgroundData();
     pcx2obr::PcxHeader header{639, 399, 640};
-    size_t sum = 0;
+    // As pcx2obr decodes: the whole picture into storage kept between pictures.
+    std::vector<uint8_t> pixels;
     for (auto _ : state) {
-        pcx2obr::decodePcxRows(header, data, [&](std::span<const uint8_t> row) { sum += row[0]; });
-        benchmark::DoNotOptimize(sum);
+        pcx2obr::decodePcxPixels(header, data, pixels);
+        benchmark::DoNotOptimize(pixels.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 400);
 }
