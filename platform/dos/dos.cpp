@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/dos/dos_folders.h"
+#include "platform/dos/dos_kept_files.h"
 #include "platform/dos/dos_internal.h"
 #include "platform/dos/dos_path.h"
 #include "platform/machine/cp852.h"
@@ -24,8 +25,18 @@
 namespace pc::dos {
 namespace {
 
+// An open DOS handle: the host descriptor and the file position, which is the
+// handle's own (reads and writes go to it directly, a seek only moves it). A file
+// open for reading also knows its host path and identity, for keeping it at close.
+struct OpenFile {
+    int fd = -1;
+    uint64_t position = 0;
+    std::string host;
+    struct stat identity {};
+};
+
 struct DosState {
-    std::map<uint16_t, int> handles;  // DOS handle -> host descriptor
+    std::map<uint16_t, OpenFile> handles;
     std::set<uint16_t> writable;      // handles open for writing
     std::vector<ExitStep> exitSteps;
     std::optional<uint64_t> diskFree;  // bytes drive C: can still take; none = the host's
@@ -58,6 +69,8 @@ void releaseRoom(uint64_t bytes) {
     if (free) *free += bytes;
 }
 
+Result addHandle(int fd, const std::string& readHost, const struct stat& identity);
+
 // Only ordinary files are opened: a folder is "access denied", a pipe, device or
 // socket "file not found". Opening never waits (a pipe without a writer).
 Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
@@ -80,6 +93,13 @@ Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
         return {S_ISDIR(st.st_mode) ? uint16_t(kAccessDenied) : uint16_t(kFileNotFound)};
     }
     releaseRoom(truncated);
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    return addHandle(fd, reading ? host : std::string(), st);
+}
+
+// A new handle for `fd`; a file open for reading names its host path (it is kept
+// at close), others none.
+Result addHandle(int fd, const std::string& readHost, const struct stat& identity) {
     auto& s = state();
     uint16_t h = 5;
     while (s.handles.count(h)) ++h;
@@ -87,15 +107,35 @@ Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
         ::close(fd);
         return {kTooManyFiles};
     }
-    s.handles[h] = fd;
-    if ((flags & O_ACCMODE) != O_RDONLY) s.writable.insert(h);
+    s.handles[h] = OpenFile{fd, 0, readHost, identity};
+    if (readHost.empty()) s.writable.insert(h);
     return {kOk, h};
 }
 
-int hostFd(uint16_t handle) {
+OpenFile* openFileOf(uint16_t handle) {
     auto& s = state();
     auto it = s.handles.find(handle);
-    return it == s.handles.end() ? -1 : it->second;
+    return it == s.handles.end() ? nullptr : &it->second;
+}
+
+// A file opened for reading: where the path still names the file a handle read
+// before, that descriptor is used again.
+Result openForReading(std::string_view path) {
+    auto r = internal::exactDosPath(path);
+    if (!r.ok) return {kInvalidDrive};
+    struct stat st {};
+    std::string host = std::move(r.host);
+    bool found = !r.components.empty() && ::stat(host.c_str(), &st) == 0;
+    if (!found) {
+        internal::forgetKeptFile(host);  // gone or no longer reachable as written
+        host = internal::walkDosPath(r.components);
+        found = ::stat(host.c_str(), &st) == 0;
+    }
+    if (found && S_ISREG(st.st_mode)) {
+        int fd = internal::takeKeptFile(host, st);
+        if (fd >= 0) return addHandle(fd, host, st);
+    }
+    return openHost(host, O_RDONLY);
 }
 
 }  // namespace
@@ -106,43 +146,46 @@ std::string hostPath(std::string_view path) {
 }
 
 Result openFile(std::string_view path, OpenMode mode) {
-    int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
-    return openHost(hostPath(path), flags);
+    if (mode == OpenMode::Read) return openForReading(path);
+    return openHost(hostPath(path), mode == OpenMode::Write ? O_WRONLY : O_RDWR);
 }
 
 Result createFile(std::string_view path) {
     std::string host = hostPath(path);
     internal::folderChanged(host);
+    internal::forgetKeptFile(host);
     return openHost(host, O_RDWR | O_CREAT | O_TRUNC);
 }
 
 Result readFile(uint16_t handle, void* buffer, uint32_t count) {
-    int fd = hostFd(handle);
-    if (fd < 0) return {kInvalidHandle};
+    OpenFile* f = openFileOf(handle);
+    if (!f) return {kInvalidHandle};
     uint32_t done = 0;
     auto* p = static_cast<uint8_t*>(buffer);
     while (done < count) {
-        ssize_t n = ::read(fd, p + done, count - done);
+        ssize_t n = ::pread(f->fd, p + done, count - done, off_t(f->position));
         if (n < 0) {
             if (errno == EINTR) continue;
             return {kAccessDenied, done};
         }
         if (n == 0) break;
         done += uint32_t(n);
+        f->position += uint64_t(n);
     }
     return {kOk, done};
 }
 
 Result writeFile(uint16_t handle, const void* buffer, uint32_t count) {
-    int fd = hostFd(handle);
-    if (fd < 0) return {kInvalidHandle};
+    OpenFile* f = openFileOf(handle);
+    if (!f) return {kInvalidHandle};
+    const int fd = f->fd;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return {kAccessDenied};
     if (count == 0) {
         // As DOS does: a write of no bytes cuts the file at the current position.
-        off_t at = ::lseek(fd, 0, SEEK_CUR);
-        if (at < 0 || ::ftruncate(fd, at) != 0) return {kAccessDenied};
-        if (uint64_t(at) < uint64_t(st.st_size)) releaseRoom(uint64_t(st.st_size) - uint64_t(at));
+        const uint64_t at = f->position;
+        if (::ftruncate(fd, off_t(at)) != 0) return {kAccessDenied};
+        if (at < uint64_t(st.st_size)) releaseRoom(uint64_t(st.st_size) - at);
         return {kOk, 0};
     }
     // A file deleted while it was open takes nothing more: what it got would be lost.
@@ -151,8 +194,7 @@ Result writeFile(uint16_t handle, const void* buffer, uint32_t count) {
     // short, as DOS reports a full disk.
     auto& free = state().diskFree;
     if (free) {
-        off_t at = ::lseek(fd, 0, SEEK_CUR);
-        uint64_t end = uint64_t(at < 0 ? 0 : at) + count;
+        uint64_t end = f->position + count;
         uint64_t size = uint64_t(st.st_size);
         uint64_t growth = end > size ? end - size : 0;
         if (growth > *free) count -= uint32_t(growth - *free);
@@ -160,7 +202,7 @@ Result writeFile(uint16_t handle, const void* buffer, uint32_t count) {
     uint32_t done = 0;
     auto* p = static_cast<const uint8_t*>(buffer);
     while (done < count) {
-        ssize_t n = ::write(fd, p + done, count - done);
+        ssize_t n = ::pwrite(fd, p + done, count - done, off_t(f->position));
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;  // a full disk: a short write
@@ -168,6 +210,7 @@ Result writeFile(uint16_t handle, const void* buffer, uint32_t count) {
         }
         if (n == 0) break;
         done += uint32_t(n);
+        f->position += uint64_t(n);
     }
     if (free) {
         struct stat after {};
@@ -180,18 +223,27 @@ Result writeFile(uint16_t handle, const void* buffer, uint32_t count) {
 }
 
 Result seekFile(uint16_t handle, int64_t offset, int whence) {
-    int fd = hostFd(handle);
-    if (fd < 0) return {kInvalidHandle};
-    off_t r = ::lseek(fd, off_t(offset), whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
-    if (r < 0) return {kAccessDenied};
-    return {kOk, uint32_t(r)};
+    OpenFile* f = openFileOf(handle);
+    if (!f) return {kInvalidHandle};
+    int64_t base = 0;
+    if (whence == 1) {
+        base = int64_t(f->position);
+    } else if (whence != 0) {
+        struct stat st {};
+        if (::fstat(f->fd, &st) != 0) return {kAccessDenied};
+        base = int64_t(st.st_size);
+    }
+    // A place before the start is refused and the position stays.
+    if (offset < -base) return {kAccessDenied};
+    f->position = uint64_t(base + offset);
+    return {kOk, uint32_t(f->position)};
 }
 
 Result fileSize(uint16_t handle) {
-    int fd = hostFd(handle);
-    if (fd < 0) return {kInvalidHandle};
+    OpenFile* f = openFileOf(handle);
+    if (!f) return {kInvalidHandle};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return {kAccessDenied};
+    if (::fstat(f->fd, &st) != 0) return {kAccessDenied};
     return {kOk, uint32_t(st.st_size)};
 }
 
@@ -199,7 +251,9 @@ Result closeFile(uint16_t handle) {
     auto& s = state();
     auto it = s.handles.find(handle);
     if (it == s.handles.end()) return {kInvalidHandle};
-    ::close(it->second);
+    const OpenFile& f = it->second;
+    if (f.host.empty()) ::close(f.fd);
+    else internal::keepFile(f.host, f.fd, f.identity);
     s.handles.erase(it);
     s.writable.erase(handle);
     return {kOk};
@@ -213,6 +267,7 @@ Result deleteFile(std::string_view path) {
     if (S_ISDIR(st.st_mode)) return {kAccessDenied};
     if (!S_ISREG(st.st_mode)) return {kFileNotFound};
     internal::folderChanged(host);
+    internal::forgetKeptFile(host);
     if (::unlink(host.c_str()) != 0) return {errorFromErrno(errno)};
     if (st.st_nlink == 1) releaseRoom(uint64_t(st.st_size));
     return {kOk};
@@ -229,6 +284,8 @@ Result renameFile(std::string_view from, std::string_view to) {
     uint64_t replaced = hostFileSize(b);
     internal::folderChanged(a);
     internal::folderChanged(b);
+    internal::forgetKeptFile(a);
+    internal::forgetKeptFile(b);
     if (::rename(a.c_str(), b.c_str()) != 0) return {errorFromErrno(errno)};
     releaseRoom(replaced);
     return {kOk};
@@ -243,7 +300,7 @@ std::vector<DirEntry> findFiles(std::string_view pattern, uint8_t attributes) {
         name = pattern.substr(cut + 1);
     }
     std::string dirPath(dir);
-    if (dirPath.empty()) dirPath = ".";
+    if (dirPath.empty()) dirPath.assign(1, '.');
     else if (dirPath.size() > 1 && (dirPath.back() == '\\' || dirPath.back() == '/') &&
              dirPath[dirPath.size() - 2] != ':')
         dirPath.pop_back();
@@ -379,8 +436,9 @@ namespace pc::internal {
 
 void resetDos() {
     auto& s = dos::state();
-    for (auto& [h, fd] : s.handles) ::close(fd);
+    for (auto& [h, f] : s.handles) ::close(f.fd);
     s.handles.clear();
+    forgetKeptFiles();
     s.writable.clear();
     s.exitSteps.clear();
     currentComponents().clear();

@@ -62,7 +62,7 @@ std::vector<std::string>& currentComponents() {
     return cwd;
 }
 
-ResolvedPath resolveDosPath(std::string_view path) {
+ResolvedPath exactDosPath(std::string_view path) {
     ResolvedPath out;
     if (path.size() >= 2 && path[1] == ':') {
         char drive = path[0];
@@ -80,28 +80,36 @@ ResolvedPath resolveDosPath(std::string_view path) {
         parts.push_back(comp);
     }
     out.ok = true;
-    out.components = parts;
-    // The exact host names first, for the whole path in one look: a path that exists
-    // as written is what the walk below would find component by component.
+    out.host = Machine::get().config().driveC;
+    for (auto& comp : parts) {
+        out.host += '/';
+        out.host += cp852ToUtf8(comp);
+    }
+    out.components = std::move(parts);
+    return out;
+}
+
+std::string walkDosPath(const std::vector<std::string>& components) {
     std::string host = Machine::get().config().driveC;
-    for (auto& comp : parts) {
-        host += '/';
-        host += cp852ToUtf8(comp);
-    }
-    struct stat st {};
-    if (!parts.empty() && ::lstat(host.c_str(), &st) == 0) {
-        out.host = std::move(host);
-        return out;
-    }
-    host = Machine::get().config().driveC;
     bool exists = true;
-    for (auto& comp : parts) {
+    for (auto& comp : components) {
         std::optional<std::string> name;
         if (exists) name = findInFolder(host, comp);
         exists = name.has_value();
-        host += "/" + (exists ? *name : cp852ToUtf8(comp));
+        host += '/';
+        host += exists ? *name : cp852ToUtf8(comp);
     }
-    out.host = host;
+    return host;
+}
+
+ResolvedPath resolveDosPath(std::string_view path) {
+    ResolvedPath out = exactDosPath(path);
+    if (!out.ok) return out;
+    // The exact host names first, for the whole path in one look: a path that exists
+    // as written is what the walk would find component by component.
+    struct stat st {};
+    if (!out.components.empty() && ::lstat(out.host.c_str(), &st) == 0) return out;
+    out.host = walkDosPath(out.components);
     return out;
 }
 

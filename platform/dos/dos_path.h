@@ -18,6 +18,12 @@ struct ResolvedPath {
     std::string host;                    // host path
     std::vector<std::string> components; // DOS components below the drive root
 };
+// The components and the host path with the names as written, without a look at the
+// disk; not ok for a drive other than C:.
+ResolvedPath exactDosPath(std::string_view dosPath);
+// The host path found folder by folder, names matched without regard to case.
+std::string walkDosPath(const std::vector<std::string>& components);
+// The exact path when it exists (one look), else the walk.
 ResolvedPath resolveDosPath(std::string_view dosPath);
 
 // The current directory below the drive root, as DOS components.
