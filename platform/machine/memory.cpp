@@ -1,8 +1,10 @@
 #include "platform/machine/memory.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/machine/internal.h"
@@ -12,8 +14,21 @@
 namespace pc {
 namespace {
 
+struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
+uint8_t* zeroedBytes(size_t size) {
+    void* p = std::calloc(size, 1);
+    if (!p) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
 struct MemoryState {
-    std::unique_ptr<uint8_t[]> bytes{new uint8_t[kMemorySize + 16]()};
+    // Zeroed by the allocator, which for a block this size maps fresh pages: the pages
+    // a program never touches cost nothing.
+    std::unique_ptr<uint8_t[], FreeBytes> bytes{zeroedBytes(kMemorySize + 16)};
+    bool zeroed = true;  // nothing written since the allocation
     RangeAllocator heap;
     std::map<uint32_t, uint32_t> requested;  // live heap block's segment -> bytes asked for
     uint32_t staticNext = internal::kStaticDataSegment;
@@ -121,7 +136,8 @@ std::string checkHeapLayout(uint32_t convKb, uint32_t blockKb) {
 void resetMemory(const MachineConfig& config) {
     auto& s = state();
     guardReset(s.bytes.get());
-    std::memset(s.bytes.get(), 0, kMemorySize + 16);
+    if (!s.zeroed) std::memset(s.bytes.get(), 0, kMemorySize + 16);
+    s.zeroed = false;
     s.staticNext = kStaticDataSegment;
     s.heap.reset();
     s.requested.clear();
