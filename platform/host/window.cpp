@@ -129,6 +129,15 @@ private:
     // one do not pay for it. Without a display, one line says so.
     bool startVideo() {
         if (videoReady_) return true;
+        // The window manager's class and name of the window: a hint for newer SDL, the
+        // variable for SDL 2.26, which reads only that; a class the user set stays.
+        for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+            setenv(name, "korvanda", 0);
+            SDL_SetHint(name, std::getenv(name));
+        }
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         int failed;
         {
             QuietStandardError quiet;
@@ -403,15 +412,6 @@ uint64_t windowPresents() { return presents; }
 
 void attachVideoHost(Machine& m) {
     if (m.config().display != DisplayMode::Window) return;
-    // The window manager's class and name of the window: a hint for newer SDL, the
-    // variable for SDL 2.26, which reads only that; a class the user set stays.
-    for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
-        setenv(name, "korvanda", 0);
-        SDL_SetHint(name, std::getenv(name));
-    }
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     m.addHost(std::make_unique<VideoWindow>(m));
 }
 

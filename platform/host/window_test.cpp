@@ -4,6 +4,7 @@
 #include "platform/host/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -159,6 +160,32 @@ protected:
 };
 
 VirtualScreen* WindowHost::screen_ = nullptr;
+
+// SDL is loaded with the first window: a machine that shows nothing yet (text mode,
+// no text window) has not loaded it.
+TEST_F(WindowHost, SdlIsLoadedWithTheFirstWindow) {
+    auto sdlLoaded = [] {
+        void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (handle) dlclose(handle);
+        return handle != nullptr;
+    };
+    pc::MachineConfig c;
+    c.clock = pc::ClockMode::Virtual;
+    c.display = pc::DisplayMode::Window;
+    c.text = pc::TextDisplay::None;
+    c.driveC = folder_;
+    machine_ = std::make_unique<pc::Machine>(c);
+    in::assembleMachine(*machine_);
+    in::attachVideoHost(*machine_);
+    for (int i = 0; i < 10; ++i) machine_->poll();
+    EXPECT_FALSE(sdlLoaded());
+    pc::Regs r;
+    r.ax = 0x0013;
+    pc::intr(0x10, r);
+    uint64_t before = in::windowPresents();
+    ASSERT_TRUE(pumpUntil([&] { return in::windowPresents() > before; })) << "the window showed nothing";
+    EXPECT_TRUE(sdlLoaded());
+}
 
 TEST_F(WindowHost, AScaleTooLargeForTheDesktopIsReducedAndTheWindowKeepsItsMinimumSize) {
     ::testing::internal::CaptureStderr();
