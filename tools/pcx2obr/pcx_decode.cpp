@@ -1,6 +1,7 @@
 #include "tools/pcx2obr/pcx_decode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace pcx2obr {
@@ -50,6 +51,58 @@ void fillShort(uint8_t* at, uint8_t value, uint32_t count) {
     std::memcpy(at, &bytes, 8);
 }
 
+// Eight bytes of data at a time, for detailed pictures, where literal pixels and
+// short runs alternate at random: which bytes are a run's count byte, its value or a
+// literal depends only on where the bytes >= 192 lie, so one table look per eight
+// bytes gives their literals and runs, which are then written without a branch.
+// Taken when every run among them is at most 8 long and all fit in the row.
+struct Window {
+    uint64_t countBytes = 0;  // 0xFF where a run's count byte lies
+    uint64_t literalOnes = 0; // 0x01 where a literal lies
+    uint8_t consumed = 0;     // bytes of whole literals and runs (a count byte in the last place is left)
+    uint8_t literals = 0;
+    // Per literal or run, in order: the shifts to its pixel byte and to its count (a
+    // literal's own byte, which counts one); past the last, to a byte that counts none.
+    uint8_t valueShift[8] = {};
+    uint8_t countShift[8] = {};
+};
+
+constexpr std::array<Window, 256> makeWindows() {
+    std::array<Window, 256> table{};
+    for (int high = 0; high < 256; ++high) {  // bit i: byte i is >= 192
+        Window& w = table[size_t(high)];
+        int at = 0, tokens = 0, none = 7;
+        while (at < 8) {
+            if (high >> at & 1) {
+                if (at == 7) break;
+                w.countBytes |= uint64_t(0xFF) << (8 * at);
+                w.valueShift[tokens] = uint8_t(8 * (at + 1));
+                w.countShift[tokens++] = uint8_t(8 * at);
+                none = at + 1;  // a run's value byte counts none
+                at += 2;
+            } else {
+                w.literalOnes |= uint64_t(1) << (8 * at);
+                w.valueShift[tokens] = uint8_t(8 * at);
+                w.countShift[tokens++] = uint8_t(8 * at);
+                ++w.literals;
+                at += 1;
+            }
+        }
+        for (; tokens < 8; ++tokens) w.valueShift[tokens] = w.countShift[tokens] = uint8_t(8 * none);
+        w.consumed = uint8_t(at);
+    }
+    return table;
+}
+constexpr std::array<Window, 256> kWindows = makeWindows();
+
+// Bit i set where byte i of `bytes` (little-endian) is 192 or more.
+inline unsigned highBytes(uint64_t bytes) {
+    const uint64_t top = bytes & bytes << 1 & 0x8080808080808080ull;
+    return unsigned((top >> 7) * 0x0102040810204080ull >> 56);
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+
 }  // namespace
 
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
@@ -64,11 +117,33 @@ void decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std
     uint8_t* line = pixels.data();
     const uint8_t* in = data.data();
     const uint8_t* const end = in + data.size();
-    uint32_t x = 0, y = 0;
+    // The eight-byte path writes eight pixels for each literal or run and moves on by
+    // its length, inside the row; what it wrote past the last is written again by what
+    // follows, or put back to 0 when the data end first.
+    const uint32_t fastEnd = std::min(width, perLine);
+    uint32_t x = 0, y = 0, dirtyEnd = 0;
     while (y < height && in < end) {
+        if (end - in >= 8 && x + 16 <= fastEnd) {
+            uint64_t bytes;
+            std::memcpy(&bytes, in, 8);
+            const Window& w = kWindows[highBytes(bytes)];
+            const uint64_t counts = (bytes ^ 0xC0 * kEachByte) & w.countBytes;  // run lengths, 0..63
+            const bool short8 = (((counts + 0x77 * kEachByte) | counts) & 0x80 * kEachByte) == 0;
+            const uint32_t pixels = w.literals + uint32_t(counts * kEachByte >> 56);
+            if (short8 && x + pixels + 8 <= fastEnd) {
+                const uint64_t perByte = counts | w.literalOnes;
+                for (int k = 0; k < 8; ++k) {
+                    const uint64_t fill = (bytes >> w.valueShift[k] & 0xFF) * kEachByte;
+                    std::memcpy(line + x, &fill, 8);
+                    x += uint32_t(perByte >> w.countShift[k] & 0xFF);
+                }
+                dirtyEnd = x + 8;
+                in += w.consumed;
+                continue;
+            }
+        }
         const uint8_t b = *in++;
         if (b < 0xC0) {
-            // A literal pixel: the common case of detailed pictures.
             if (x < width) line[x] = b;
             if (++x < perLine) continue;
         } else {
@@ -83,7 +158,9 @@ void decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std
         x = 0;
         ++y;
         line += width;
+        dirtyEnd = 0;
     }
+    if (y < height && dirtyEnd > x) std::memset(line + x, 0, dirtyEnd - x);
     // Data that ended early leave 0 in the partial row and every row after it.
 }
 

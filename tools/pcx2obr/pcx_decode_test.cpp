@@ -121,6 +121,34 @@ TEST(PcxDecode, LongLiteralStretchesAsByteByByte) {
     }
 }
 
+// Detailed pictures: literals and runs of one at random, with now and then a longer
+// run or a run of none, cut at every length: the eight-bytes-at-a-time path decodes
+// what the plain rule does, and leaves no pixel of its own where the data ended.
+TEST(PcxDecode, RunsOfOneAmongLiteralsAsByteByByte) {
+    uint32_t seed = 11;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    struct Case {
+        uint16_t xMax, yMax, bytesPerLine;
+    } cases[] = {{639, 3, 640}, {30, 6, 32}, {15, 6, 16}, {16, 6, 10}, {8, 6, 40}, {7, 9, 8}, {9, 9, 9}};
+    for (const Case& c : cases) {
+        const PcxHeader header{c.xMax, c.yMax, c.bytesPerLine};
+        Bytes data;
+        while (data.size() < size_t(c.bytesPerLine) * (c.yMax + 1) * 3 / 2) {
+            const uint32_t kind = next() % 16;
+            if (kind < 8) data.push_back(uint8_t(next() % 0xC0));
+            else if (kind < 14) data.insert(data.end(), {0xC1, uint8_t(next())});
+            else if (kind == 14) data.insert(data.end(), {uint8_t(0xC0 + next() % 64), uint8_t(next())});
+            else data.insert(data.end(), {0xC0, uint8_t(next())});
+        }
+        const size_t step = data.size() > 400 ? 37 : 1;
+        for (size_t cut = 0; cut <= data.size(); cut += step) {
+            const Bytes part(data.begin(), data.begin() + std::ptrdiff_t(cut));
+            ASSERT_EQ(decodePcxPixels(header, part), decodeByteByByte(header, part))
+                << c.xMax << " x " << c.yMax << ", " << c.bytesPerLine << " a line, " << part.size() << " bytes";
+        }
+    }
+}
+
 TEST(PcxPalette, MarkerAtSizeMinus769) {
     Bytes file(128 + 10, 0x55);
     file.push_back(12);
