@@ -6,6 +6,7 @@
 #include "platform/machine/memory.h"
 #include "tools/pcx2obr/pcx2obr.h"
 #include "tools/pcx2obr/pcx_decode.h"
+#include "tools/pcx2obr/test_pcx_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t pixels = uint64_t(std::max<uint32_t>(header.width(), header.bytesPerLine)) * header.height();
     if (pixels > (uint64_t(body.size()) / 2 + 1) * 63) return 0;
     (void)pcx2obr::pcxPalette(file);
-    (void)pcx2obr::decodePcxPixels(header, body);
+    // The decoder's fast paths give what the plain rule gives.
+    if (pcx2obr::decodePcxPixels(header, body) != pcx2obr::decodeByteByByte(header, body)) __builtin_trap();
     fuzz::writeFile("FUZZ.PCX", file);
     fuzz::runOnMachine([] {
         pc::HeapBlock dac = pc::heapAllocate(768);

@@ -7,8 +7,8 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <mutex>
-#include <string>
 #include <type_traits>
 
 namespace {
@@ -22,18 +22,18 @@ public:
     void* symbol(const char* name) {
         std::call_once(once_, [this] {
             handle_ = ::dlopen(file_, RTLD_NOW | RTLD_LOCAL);
-            if (!handle_) error_ = ::dlerror();
+            if (!handle_) std::snprintf(error_, sizeof error_, "%s", ::dlerror());
         });
         return handle_ ? ::dlsym(handle_, name) : nullptr;
     }
     // Why the library did not load; empty when it did.
-    const std::string& error() const { return error_; }
+    const char* error() const { return error_; }
 
 private:
     const char* file_;
     std::once_flag once_;
     void* handle_ = nullptr;
-    std::string error_;
+    char error_[256] = {};
 };
 
 constinit Library sdl{"libSDL2-2.0.so.0"};
@@ -64,7 +64,7 @@ extern "C" int SDL_InitSubSystem(Uint32 flags) {
 extern "C" const char* SDL_GetError(void) {
     static const auto function = reinterpret_cast<decltype(&SDL_GetError)>(sdl.symbol("SDL_GetError"));
     if (function) return function();
-    return sdl.error().empty() ? "SDL_GetError is missing" : sdl.error().c_str();
+    return *sdl.error() ? sdl.error() : "SDL_GetError is missing";
 }
 
 KORVANDA_FORWARD(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))

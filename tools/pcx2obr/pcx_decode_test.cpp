@@ -1,4 +1,5 @@
 #include "tools/pcx2obr/pcx_decode.h"
+#include "tools/pcx2obr/test_pcx_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ TEST(PcxDecode, Rows) {
         {"no data at all", {1, 1, 2}, {}, {0, 0, 0, 0}},
         {"bytes after the last row ignored", {1, 0, 2}, {1, 2, 3, 4, 0xC5, 6}, {1, 2}},
         {"longest run", {62, 0, 64}, {0xFF, 3, 0xC1, 0}, Bytes(63, 3)},
+        {"no bytes a line: one literal or run a line", {1, 1, 0}, {0xC3, 3, 5, 9}, {3, 3, 5, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,28 +76,6 @@ TEST(PcxDecode, RunsAcrossTheReadChunksOfTheOriginal) {
     EXPECT_EQ(pixels[65533], 1);
     EXPECT_EQ(pixels[65534], 9);
     EXPECT_EQ(pixels[65535], 9);
-}
-
-// The decoding rule one byte at a time, as the header comment gives it.
-Bytes decodeByteByByte(const PcxHeader& header, const Bytes& data) {
-    Bytes pixels(size_t(header.width()) * header.height(), 0);
-    size_t i = 0;
-    for (uint32_t y = 0; y < header.height() && i < data.size(); ++y) {
-        uint32_t x = 0;
-        while (x < header.bytesPerLine && i < data.size()) {
-            uint32_t count = 1;
-            uint8_t value = data[i++];
-            if (value >= 0xC0) {
-                if (i == data.size()) return pixels;
-                count = value - 192u;
-                value = data[i++];
-            }
-            for (uint32_t k = 0; k < count; ++k, ++x)
-                if (x < header.width()) pixels[size_t(y) * header.width() + x] = value;
-        }
-        if (x < header.bytesPerLine) break;  // the data ended inside the line
-    }
-    return pixels;
 }
 
 // Long stretches of literal bytes between runs, in lines of every kind of length: the
