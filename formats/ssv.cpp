@@ -147,7 +147,8 @@ VideoScript parseVideoScript(std::span<const uint8_t> bytes) {
 }
 
 std::string withDefaultExtension(std::string_view name, std::string_view extension) {
-    std::string lower = "." + std::string(extension);
+    std::string lower(1, '.');
+    lower += extension;
     std::string upper = lower;
     for (auto& ch : lower) ch = char(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
     for (auto& ch : upper) ch = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);

@@ -103,7 +103,8 @@ const std::array<std::string, 133>& scanCodeNames() {
         letters(30, "ASDFGHJKL");
         letters(44, "ZXCVBNM");
         for (int i = 0; i < 10; ++i) {
-            std::string f = "F" + std::to_string(i + 1);
+            std::string f(1, 'F');
+            f += std::to_string(i + 1);
             n[59 + i] = f;
             n[94 + i] = "CTRL+" + f;
             n[104 + i] = "ALT+" + f;
