@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/cmf.h"
+#include "formats/test_cmf.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_impl.h"
 
@@ -95,20 +96,7 @@ inline Wav readWav(const std::string& path) {
     return w;
 }
 
-// A pure tone: the carrier alone (additive, silent modulator), held while the key is down.
-inline formats::CmfInstrument pureToneInstrument() {
-    formats::CmfInstrument i;
-    i.modulatorCharacteristic = 0x21;
-    i.carrierCharacteristic = 0x21;
-    i.modulatorLevel = 0x3F;
-    i.carrierLevel = 0x00;
-    i.modulatorAttackDecay = 0xF0;
-    i.carrierAttackDecay = 0xF0;
-    i.modulatorSustainRelease = 0x0F;
-    i.carrierSustainRelease = 0x0F;
-    i.feedbackConnection = 0x01;
-    return i;
-}
+using formats::testing::pureToneInstrument;
 
 // The frequency of a stretch of samples by its rising zero crossings.
 inline double frequency(const std::vector<int>& s, size_t from, size_t to, double rate) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "formats/cmf.h"
+#include "formats/test_cmf.h"
 #include "formats/obr.h"
 #include "tests/e2e.h"
 
@@ -49,17 +50,8 @@ std::string wav(size_t samples, uint8_t value) {
 }
 
 std::string oneNoteCmf(uint32_t noteTicks, uint32_t restTicks, uint8_t note) {
-    formats::CmfInstrument organ;
-    organ.modulatorCharacteristic = 0x21;
-    organ.carrierCharacteristic = 0x21;
-    organ.modulatorLevel = 0x3F;
-    organ.modulatorAttackDecay = 0xF0;
-    organ.carrierAttackDecay = 0xF0;
-    organ.modulatorSustainRelease = 0x0F;
-    organ.carrierSustainRelease = 0x0F;
-    organ.feedbackConnection = 0x01;
     formats::CmfSong song;
-    song.instruments = {organ};
+    song.instruments = {formats::testing::pureToneInstrument()};
     song.events = {{0, {0xC0, 0x00}},
                    {0, {0x90, note, 0x7F}},
                    {noteTicks, {0x80, note, 0x00}},

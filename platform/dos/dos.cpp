@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <optional>
 
 #include "platform/dos/dos_folders.h"
@@ -27,17 +26,18 @@ namespace {
 
 // An open DOS handle: the host descriptor and the file position, which is the
 // handle's own (reads and writes go to it directly, a seek only moves it). A file
-// open for reading also knows its host path and identity, for keeping it at close.
+// open only for reading also knows its host path and identity, for keeping it at
+// close.
 struct OpenFile {
     int fd = -1;
     uint64_t position = 0;
+    bool writable = false;
     std::string host;
     struct stat identity {};
 };
 
 struct DosState {
     std::map<uint16_t, OpenFile> handles;
-    std::set<uint16_t> writable;      // handles open for writing
     std::vector<ExitStep> exitSteps;
     std::optional<uint64_t> diskFree;  // bytes drive C: can still take; none = the host's
 };
@@ -69,7 +69,7 @@ void releaseRoom(uint64_t bytes) {
     if (free) *free += bytes;
 }
 
-Result addHandle(int fd, const std::string& readHost, const struct stat& identity);
+Result addHandle(int fd, bool writable, const std::string& host, const struct stat& identity);
 
 // Only ordinary files are opened: a folder is "access denied", a pipe, device or
 // socket "file not found". Opening never waits (a pipe without a writer).
@@ -93,13 +93,11 @@ Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
         return {S_ISDIR(st.st_mode) ? uint16_t(kAccessDenied) : uint16_t(kFileNotFound)};
     }
     releaseRoom(truncated);
-    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
-    return addHandle(fd, reading ? host : std::string(), st);
+    return addHandle(fd, (flags & O_ACCMODE) != O_RDONLY, host, st);
 }
 
-// A new handle for `fd`; a file open for reading names its host path (it is kept
-// at close), others none.
-Result addHandle(int fd, const std::string& readHost, const struct stat& identity) {
+// A new handle for `fd`, open on the host file `host` that `identity` describes.
+Result addHandle(int fd, bool writable, const std::string& host, const struct stat& identity) {
     auto& s = state();
     uint16_t h = 5;
     while (s.handles.count(h)) ++h;
@@ -107,8 +105,7 @@ Result addHandle(int fd, const std::string& readHost, const struct stat& identit
         ::close(fd);
         return {kTooManyFiles};
     }
-    s.handles[h] = OpenFile{fd, 0, readHost, identity};
-    if (readHost.empty()) s.writable.insert(h);
+    s.handles[h] = OpenFile{fd, 0, writable, host, identity};
     return {kOk, h};
 }
 
@@ -121,21 +118,15 @@ OpenFile* openFileOf(uint16_t handle) {
 // A file opened for reading: where the path still names the file a handle read
 // before, that descriptor is used again.
 Result openForReading(std::string_view path) {
-    auto r = internal::exactDosPath(path);
-    if (!r.ok) return {kInvalidDrive};
     struct stat st {};
-    std::string host = std::move(r.host);
-    bool found = !r.components.empty() && ::stat(host.c_str(), &st) == 0;
-    if (!found) {
-        internal::forgetKeptFile(host);  // gone or no longer reachable as written
-        host = internal::walkDosPath(r.components);
-        found = ::stat(host.c_str(), &st) == 0;
+    auto r = internal::resolveDosPath(path, &st);
+    if (!r.ok) return {kInvalidDrive};
+    if (!S_ISREG(st.st_mode)) {
+        internal::forgetKeptFile(r.host);  // gone, or no longer a file
+    } else if (int fd = internal::takeKeptFile(r.host, st); fd >= 0) {
+        return addHandle(fd, false, r.host, st);
     }
-    if (found && S_ISREG(st.st_mode)) {
-        int fd = internal::takeKeptFile(host, st);
-        if (fd >= 0) return addHandle(fd, host, st);
-    }
-    return openHost(host, O_RDONLY);
+    return openHost(r.host, O_RDONLY);
 }
 
 }  // namespace
@@ -252,10 +243,9 @@ Result closeFile(uint16_t handle) {
     auto it = s.handles.find(handle);
     if (it == s.handles.end()) return {kInvalidHandle};
     const OpenFile& f = it->second;
-    if (f.host.empty()) ::close(f.fd);
+    if (f.writable) ::close(f.fd);
     else internal::keepFile(f.host, f.fd, f.identity);
     s.handles.erase(it);
-    s.writable.erase(handle);
     return {kOk};
 }
 
@@ -439,13 +429,15 @@ void resetDos() {
     for (auto& [h, f] : s.handles) ::close(f.fd);
     s.handles.clear();
     forgetKeptFiles();
-    s.writable.clear();
     s.exitSteps.clear();
     currentComponents().clear();
     forgetFolders();
 }
 
-bool fileWriteUnderWay() { return !dos::state().writable.empty(); }
+bool fileWriteUnderWay() {
+    const auto& handles = dos::state().handles;
+    return std::any_of(handles.begin(), handles.end(), [](const auto& h) { return h.second.writable; });
+}
 
 // DOS's own Ctrl-Break handler, for programs that install none: the machine stops at
 // once, as at a power cut.

@@ -13,11 +13,7 @@ constexpr size_t kMaxKept = 16;
 struct Kept {
     std::string host;
     int fd;
-    dev_t device;
-    ino_t inode;
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
+    struct stat identity;
 };
 
 std::vector<Kept>& kept() {  // oldest first
@@ -25,9 +21,14 @@ std::vector<Kept>& kept() {  // oldest first
     return files;
 }
 
-bool sameFile(const Kept& k, const struct stat& st) {
-    return k.device == st.st_dev && k.inode == st.st_ino && k.mode == st.st_mode && k.owner == st.st_uid &&
-           k.group == st.st_gid;
+std::vector<Kept>::iterator keptOf(const std::string& host) {
+    auto& files = kept();
+    return std::find_if(files.begin(), files.end(), [&](const Kept& k) { return k.host == host; });
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode && a.st_uid == b.st_uid &&
+           a.st_gid == b.st_gid;
 }
 
 }  // namespace
@@ -39,27 +40,25 @@ void keepFile(const std::string& host, int fd, const struct stat& identity) {
         ::close(files.front().fd);
         files.erase(files.begin());
     }
-    files.push_back({host, fd, identity.st_dev, identity.st_ino, identity.st_mode, identity.st_uid, identity.st_gid});
+    files.push_back({host, fd, identity});
 }
 
 int takeKeptFile(const std::string& host, const struct stat& now) {
-    auto& files = kept();
-    auto it = std::find_if(files.begin(), files.end(), [&](const Kept& k) { return k.host == host; });
-    if (it == files.end()) return -1;
+    auto it = keptOf(host);
+    if (it == kept().end()) return -1;
     int fd = it->fd;
-    const bool same = sameFile(*it, now);
-    files.erase(it);
+    const bool same = sameFile(it->identity, now);
+    kept().erase(it);
     if (same) return fd;
     ::close(fd);
     return -1;
 }
 
 void forgetKeptFile(const std::string& host) {
-    auto& files = kept();
-    auto it = std::find_if(files.begin(), files.end(), [&](const Kept& k) { return k.host == host; });
-    if (it == files.end()) return;
+    auto it = keptOf(host);
+    if (it == kept().end()) return;
     ::close(it->fd);
-    files.erase(it);
+    kept().erase(it);
 }
 
 void forgetKeptFiles() {

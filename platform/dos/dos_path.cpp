@@ -62,6 +62,10 @@ std::vector<std::string>& currentComponents() {
     return cwd;
 }
 
+namespace {
+
+// The components and the host path with the names as written, without a look at the
+// disk; not ok for a drive other than C:.
 ResolvedPath exactDosPath(std::string_view path) {
     ResolvedPath out;
     if (path.size() >= 2 && path[1] == ':') {
@@ -89,6 +93,8 @@ ResolvedPath exactDosPath(std::string_view path) {
     return out;
 }
 
+// The host path found folder by folder, names matched without regard to case; what
+// does not exist keeps the name as written.
 std::string walkDosPath(const std::vector<std::string>& components) {
     std::string host = Machine::get().config().driveC;
     bool exists = true;
@@ -102,14 +108,21 @@ std::string walkDosPath(const std::vector<std::string>& components) {
     return host;
 }
 
-ResolvedPath resolveDosPath(std::string_view path) {
+}  // namespace
+
+ResolvedPath resolveDosPath(std::string_view path, struct stat* found) {
     ResolvedPath out = exactDosPath(path);
     if (!out.ok) return out;
     // The exact host names first, for the whole path in one look: a path that exists
-    // as written is what the walk would find component by component.
+    // as written is what the walk would find component by component (a link that
+    // leads nowhere is found by the walk, which looks at the names themselves).
     struct stat st {};
-    if (!out.components.empty() && ::lstat(out.host.c_str(), &st) == 0) return out;
-    out.host = walkDosPath(out.components);
+    if (out.components.empty() || ::stat(out.host.c_str(), &st) != 0) {
+        out.host = walkDosPath(out.components);
+        if (!found) return out;
+        if (::stat(out.host.c_str(), &st) != 0) st = {};
+    }
+    if (found) *found = st;
     return out;
 }
 

@@ -1,6 +1,8 @@
 // DOS paths on the host: the drive mount, the current directory, case-free matching.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +20,10 @@ struct ResolvedPath {
     std::string host;                    // host path
     std::vector<std::string> components; // DOS components below the drive root
 };
-// The components and the host path with the names as written, without a look at the
-// disk; not ok for a drive other than C:.
-ResolvedPath exactDosPath(std::string_view dosPath);
-// The host path found folder by folder, names matched without regard to case.
-std::string walkDosPath(const std::vector<std::string>& components);
-// The exact path when it exists (one look), else the walk.
-ResolvedPath resolveDosPath(std::string_view dosPath);
+// The exact path when it exists (one look), else the one found folder by folder,
+// names matched without regard to case. `found` gets what a stat of the host path
+// shows (a zero st_mode when there is nothing there).
+ResolvedPath resolveDosPath(std::string_view dosPath, struct stat* found = nullptr);
 
 // The current directory below the drive root, as DOS components.
 std::vector<std::string>& currentComponents();

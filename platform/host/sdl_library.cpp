@@ -47,25 +47,21 @@ R failedCall() {
 
 }  // namespace
 
-#define KORVANDA_FORWARD(library, R, name, params, args)                                  \
+// `name` of the library, or `missing` when the library or the function is not there.
+#define KORVANDA_FORWARD_OR(library, R, name, params, args, missing)                      \
     extern "C" R name params {                                                            \
         static const auto function = reinterpret_cast<decltype(&name)>(library.symbol(#name)); \
-        if (!function) return failedCall<R>();                                            \
+        if (!function) return missing;                                                    \
         return function args;                                                             \
     }
+#define KORVANDA_FORWARD(library, R, name, params, args) \
+    KORVANDA_FORWARD_OR(library, R, name, params, args, failedCall<R>())
 
 // Starting a part of SDL is where a library that is not there shows: it fails, and
 // SDL_GetError says why.
-extern "C" int SDL_InitSubSystem(Uint32 flags) {
-    static const auto function = reinterpret_cast<decltype(&SDL_InitSubSystem)>(sdl.symbol("SDL_InitSubSystem"));
-    return function ? function(flags) : -1;
-}
-
-extern "C" const char* SDL_GetError(void) {
-    static const auto function = reinterpret_cast<decltype(&SDL_GetError)>(sdl.symbol("SDL_GetError"));
-    if (function) return function();
-    return *sdl.error() ? sdl.error() : "SDL_GetError is missing";
-}
+KORVANDA_FORWARD_OR(sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
+KORVANDA_FORWARD_OR(sdl, const char*, SDL_GetError, (void), (),
+                    *sdl.error() ? sdl.error() : "SDL_GetError is missing")
 
 KORVANDA_FORWARD(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 KORVANDA_FORWARD(sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))

@@ -83,8 +83,8 @@ protected:
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
     }
 
-    // A machine with the window host, in graphics mode 13h, once the window shows it.
-    void start(int scale = 2) {
+    // A machine with the window host, still in text mode (no window yet).
+    void attach(int scale = 2) {
         pc::MachineConfig c;
         c.clock = pc::ClockMode::Virtual;
         c.display = pc::DisplayMode::Window;
@@ -94,14 +94,24 @@ protected:
         machine_ = std::make_unique<pc::Machine>(c);
         in::assembleMachine(*machine_);
         in::attachVideoHost(*machine_);
-        // Held to the end of the test program: SDL then keeps its X libraries loaded,
-        // so the leak checker can name what they keep for the life of the process.
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    // Graphics mode 13h, once the window shows it.
+    void showGraphics() {
         pc::Regs r;
         r.ax = 0x0013;
         pc::intr(0x10, r);
         uint64_t before = in::windowPresents();
         ASSERT_TRUE(pumpUntil([&] { return in::windowPresents() > before; })) << "the window showed nothing";
+    }
+
+    // A machine with the window host, in graphics mode 13h, once the window shows it.
+    void start(int scale = 2) {
+        attach(scale);
+        // Held to the end of the test program: SDL then keeps its X libraries loaded,
+        // so the leak checker can name what they keep for the life of the process.
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        showGraphics();
+        if (HasFatalFailure()) return;
         // The one window there is (those of earlier tests are closed).
         for (uint32_t id = 1; id < 1000 && !window_; ++id) window_ = SDL_GetWindowFromID(id);
         ASSERT_NE(window_, nullptr);
@@ -169,21 +179,10 @@ TEST_F(WindowHost, SdlIsLoadedWithTheFirstWindow) {
         if (handle) dlclose(handle);
         return handle != nullptr;
     };
-    pc::MachineConfig c;
-    c.clock = pc::ClockMode::Virtual;
-    c.display = pc::DisplayMode::Window;
-    c.text = pc::TextDisplay::None;
-    c.driveC = folder_;
-    machine_ = std::make_unique<pc::Machine>(c);
-    in::assembleMachine(*machine_);
-    in::attachVideoHost(*machine_);
+    attach();
     for (int i = 0; i < 10; ++i) machine_->poll();
     EXPECT_FALSE(sdlLoaded());
-    pc::Regs r;
-    r.ax = 0x0013;
-    pc::intr(0x10, r);
-    uint64_t before = in::windowPresents();
-    ASSERT_TRUE(pumpUntil([&] { return in::windowPresents() > before; })) << "the window showed nothing";
+    showGraphics();
     EXPECT_TRUE(sdlLoaded());
 }
 

@@ -38,28 +38,19 @@ std::string utf8ToCp852(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        auto u = static_cast<unsigned char>(utf8[i]);
-        char32_t c;
-        int extra;
-        if (u < 0x80) { c = u; extra = 0; }
-        else if ((u & 0xE0) == 0xC0) { c = u & 0x1F; extra = 1; }
-        else if ((u & 0xF0) == 0xE0) { c = u & 0x0F; extra = 2; }
-        else if ((u & 0xF8) == 0xF0) { c = u & 0x07; extra = 3; }
-        else { out += '?'; ++i; continue; }
-        if (i + extra >= utf8.size() + 0 && extra > 0 && i + extra > utf8.size() - 1) {
+        const auto sequence = detail::readUtf8(utf8.data(), utf8.size(), i);
+        if (sequence.kind == detail::Utf8Sequence::kCutShort) {
             out += '?';
             break;
         }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto cont = static_cast<unsigned char>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) { ok = false; break; }
-            c = (c << 6) | (cont & 0x3F);
+        if (sequence.kind == detail::Utf8Sequence::kInvalid) {
+            out += '?';
+            ++i;
+            continue;
         }
-        if (!ok) { out += '?'; ++i; continue; }
-        int b = cp852FromUnicode(c);
+        int b = cp852FromUnicode(sequence.code);
         out += b < 0 ? '?' : static_cast<char>(b);
-        i += 1 + extra;
+        i += sequence.length;
     }
     return out;
 }

@@ -47,6 +47,33 @@ std::string cp852ToUtf8(std::string_view cp852);
 std::string unicodeToUtf8(char32_t c);
 
 namespace detail {
+
+// The UTF-8 sequence at `text[at]` of a text `size` bytes long: its code point and
+// length, or why it is none (a byte that cannot begin or continue one, or the text
+// ends inside it).
+struct Utf8Sequence {
+    enum Kind { kWhole, kInvalid, kCutShort } kind;
+    char32_t code;
+    std::size_t length;
+};
+constexpr Utf8Sequence readUtf8(const char* text, std::size_t size, std::size_t at) {
+    const auto u = static_cast<unsigned char>(text[at]);
+    char32_t c;
+    std::size_t extra;
+    if (u < 0x80) { c = u; extra = 0; }
+    else if ((u & 0xE0) == 0xC0) { c = u & 0x1F; extra = 1; }
+    else if ((u & 0xF0) == 0xE0) { c = u & 0x0F; extra = 2; }
+    else if ((u & 0xF8) == 0xF0) { c = u & 0x07; extra = 3; }
+    else return {Utf8Sequence::kInvalid, 0, 0};
+    if (extra > 0 && at + extra >= size) return {Utf8Sequence::kCutShort, 0, 0};
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto cont = static_cast<unsigned char>(text[at + k]);
+        if ((cont & 0xC0) != 0x80) return {Utf8Sequence::kInvalid, 0, 0};
+        c = (c << 6) | (cont & 0x3F);
+    }
+    return {Utf8Sequence::kWhole, c, 1 + extra};
+}
+
 template <std::size_t N>
 struct Utf8Literal {
     char text[N]{};
@@ -66,24 +93,13 @@ consteval Cp852Bytes<N> convertLiteral(const Utf8Literal<N>& lit) {
     Cp852Bytes<N> out;
     std::size_t i = 0;
     while (i + 1 < N) {  // the last byte is the terminating NUL
-        auto u = static_cast<unsigned char>(lit.text[i]);
-        char32_t c;
-        int extra;
-        if (u < 0x80) { c = u; extra = 0; }
-        else if ((u & 0xE0) == 0xC0) { c = u & 0x1F; extra = 1; }
-        else if ((u & 0xF0) == 0xE0) { c = u & 0x0F; extra = 2; }
-        else if ((u & 0xF8) == 0xF0) { c = u & 0x07; extra = 3; }
-        else throw "invalid UTF-8 in a code page 852 literal";
-        if (i + extra >= N - 0) throw "truncated UTF-8 in a code page 852 literal";
-        for (int k = 1; k <= extra; ++k) {
-            auto cont = static_cast<unsigned char>(lit.text[i + k]);
-            if ((cont & 0xC0) != 0x80) throw "invalid UTF-8 in a code page 852 literal";
-            c = (c << 6) | (cont & 0x3F);
-        }
-        int b = cp852FromUnicode(c);
+        const Utf8Sequence sequence = readUtf8(lit.text, N, i);
+        if (sequence.kind == Utf8Sequence::kCutShort) throw "truncated UTF-8 in a code page 852 literal";
+        if (sequence.kind == Utf8Sequence::kInvalid) throw "invalid UTF-8 in a code page 852 literal";
+        int b = cp852FromUnicode(sequence.code);
         if (b < 0) throw "character outside code page 852";
         out.bytes[out.size++] = static_cast<char>(b);
-        i += 1 + extra;
+        i += sequence.length;
     }
     return out;
 }

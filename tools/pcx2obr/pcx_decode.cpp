@@ -41,13 +41,15 @@ std::string sizeRefusal(const PcxHeader& header, uint64_t dataBytes) {
 
 namespace {
 
+constexpr uint64_t kEachByte = 0x0101010101010101ull;  // times a byte: that byte eight times
+
 // The first `count` (at most 8) of eight bytes set to `value`, the others kept: short
 // runs, mostly the single pixels of colours 192..255, without a call.
 void fillShort(uint8_t* at, uint8_t value, uint32_t count) {
     uint64_t bytes;
     std::memcpy(&bytes, at, 8);
     const uint64_t mask = count == 8 ? ~0ull : (uint64_t(1) << (8 * count)) - 1;
-    bytes = (0x0101010101010101ull * value & mask) | (bytes & ~mask);
+    bytes = (kEachByte * value & mask) | (bytes & ~mask);
     std::memcpy(at, &bytes, 8);
 }
 
@@ -100,8 +102,6 @@ inline unsigned highBytes(uint64_t bytes) {
     const uint64_t top = bytes & bytes << 1 & 0x8080808080808080ull;
     return unsigned((top >> 7) * 0x0102040810204080ull >> 56);
 }
-
-constexpr uint64_t kEachByte = 0x0101010101010101ull;
 
 }  // namespace
 

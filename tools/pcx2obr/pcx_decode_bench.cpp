@@ -6,6 +6,18 @@
 
 namespace {
 
+// Decodes a 640 x 400 picture's data as pcx2obr does: the whole picture into storage
+// kept between pictures.
+void decodeRepeatedly(benchmark::State& state, const std::vector<uint8_t>& data) {
+    pcx2obr::PcxHeader header{639, 399, 640};
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        pcx2obr::decodePcxPixels(header, data, pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 400);
+}
+
 // A 640 x 400 background: short runs mixed with single pixels, as paint programs write.
 std::vector<uint8_t> backgroundData() {
     std::mt19937 rnd(7);
@@ -22,17 +34,7 @@ std::vector<uint8_t> backgroundData() {
     return data;
 }
 
-void BM_DecodeBackground(benchmark::State& state) {
-    auto data = backgroundData();
-    pcx2obr::PcxHeader header{639, 399, 640};
-    // As pcx2obr decodes: the whole picture into storage kept between pictures.
-    std::vector<uint8_t> pixels;
-    for (auto _ : state) {
-        pcx2obr::decodePcxPixels(header, data, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 400);
-}
+void BM_DecodeBackground(benchmark::State& state) { decodeRepeatedly(state, backgroundData()); }
 BENCHMARK(BM_DecodeBackground);
 
 // A 640 x 400 photograph or plasma as ImageMagick writes it: literals, and runs of
@@ -56,13 +58,7 @@ void BM_DecodeDetailed(benchmark::State& state) {
             }
         }
     }
-    pcx2obr::PcxHeader header{639, 399, 640};
-    std::vector<uint8_t> pixels;
-    for (auto _ : state) {
-        pcx2obr::decodePcxPixels(header, data, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 400);
+    decodeRepeatedly(state, data);
 }
 BENCHMARK(BM_DecodeDetailed);
 
