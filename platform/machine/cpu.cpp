@@ -9,6 +9,7 @@ namespace {
 Machine::Impl& impl() { return Machine::get().impl(); }
 
 void runCode(FarPtr address, Regs& r) {
+    ++impl().calls;
     auto& code = impl().code;
     auto it = code.find(address.linear());
     if (it == code.end()) return;  // no code there: behaves as a bare IRET/RETF

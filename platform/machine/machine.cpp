@@ -82,12 +82,14 @@ void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
 }
 
 uint8_t Machine::portRead(uint16_t port) {
+    ++impl_->calls;
     poll();
     PortDevice* d = impl_->device(port);
     return d ? d->read(port) : 0xFF;
 }
 
 void Machine::portWrite(uint16_t port, uint8_t value) {
+    ++impl_->calls;
     PortDevice* d = impl_->device(port);
     if (d) d->write(port, value);
     deliverInterrupts();
@@ -168,6 +170,19 @@ void Machine::poll() {
         Regs r;
         intr(0x23, r);
     }
+}
+
+void Machine::idlePoll(uint64_t until) {
+    Impl& s = *impl_;
+    if (config_.clock == ClockMode::Virtual && s.interruptDepth == 0) {
+        uint64_t due = nextWake(until);
+        if (s.scripted) due = std::min(due, s.script->nextDue(now_));
+        // Whole quanta, as many polls as would find nothing due, the poll below one of
+        // them: what the wait sees at this poll is what it saw at the last.
+        const uint64_t quiet = due > now_ ? (due - now_ - 1) / kQuantum : 0;
+        if (quiet > 1) now_ += (quiet - 1) * kQuantum;
+    }
+    poll();
 }
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }

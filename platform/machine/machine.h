@@ -99,6 +99,9 @@ public:
     virtual void poll(Machine& m) = 0;
     // The program asks for input (keyboard, mouse, stick); may switch the machine off.
     virtual void inputPolled(Machine& m) = 0;
+    // The first moment from `now` on at which it may do something (kNever: only once
+    // the program has read the keyboard).
+    virtual uint64_t nextDue(uint64_t now) const { return now; }
 };
 
 // Host backend: window, terminal, audio device. Pumped from the program's thread.
@@ -126,6 +129,10 @@ public:
     // A clock read or device poll: moves time on (one quantum, or to the wall clock),
     // fires due events, delivers interrupts, pumps the hosts, runs the input script.
     void poll();
+    // The same from a wait that does nothing between its polls (a wait for a key, a
+    // spin on the tick count): on the virtual clock the polls at which nothing would
+    // happen are passed over at once, never beyond `until` (where the wait looks again).
+    void idlePoll(uint64_t until = kNever);
     // Moves time on by `clocks`, firing events on the way (tests, waits).
     void advance(uint64_t clocks);
 

@@ -44,6 +44,13 @@ struct Machine::Impl {
     bool programRunning = false;
     bool powerButtonTaken = false;
     bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
+    // Calls into the machine (code, ports); their count at the end of the last read
+    // of the tick count, what it read, and how many reads before it, each right after
+    // the one before, read the same.
+    uint64_t calls = 0;
+    uint64_t callsAtClockRead = ~uint64_t(0);
+    uint32_t lastClockRead = 0;
+    uint32_t sameClockReads = 0;
 };
 
 }  // namespace pc
