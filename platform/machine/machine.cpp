@@ -139,6 +139,11 @@ void Machine::fireDueEvents(uint64_t until) {
 void Machine::advance(uint64_t clocks) { fireDueEvents(now_ + clocks); }
 
 void Machine::poll() {
+    impl_->idling = false;
+    step();
+}
+
+void Machine::step() {
     Impl& s = *impl_;
     if (config_.clock == ClockMode::Virtual) {
         fireDueEvents(now_ + kQuantum);
@@ -182,7 +187,10 @@ void Machine::idlePoll(uint64_t until) {
         const uint64_t quiet = due > now_ ? (due - now_ - 1) / kQuantum : 0;
         if (quiet > 1) now_ += (quiet - 1) * kQuantum;
     }
-    poll();
+    // A wait begins with the hosts pumped, so they see what was done before it.
+    if (!s.idling) s.lastPump = {};
+    s.idling = true;
+    step();
 }
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }

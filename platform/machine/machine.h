@@ -186,6 +186,7 @@ private:
     void fireDueEvents(uint64_t until);
     uint64_t nextWake(uint64_t limit) const;
     void pumpHosts();
+    void step();  // the body of both polls
 
     MachineConfig config_;
     uint64_t now_ = 0;

@@ -51,6 +51,7 @@ struct Machine::Impl {
     uint64_t callsAtClockRead = ~uint64_t(0);
     uint32_t lastClockRead = 0;
     uint32_t sameClockReads = 0;
+    bool idling = false;  // the last poll was one of a wait's
 };
 
 }  // namespace pc

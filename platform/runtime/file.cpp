@@ -135,13 +135,12 @@ void FileSave::giveUp() {
 bool FileSave::begin(std::string_view name) {
     name_ = std::string(name);
     old_.clear();
-    bool exists = dos::fileExists(name);
-    // A file that exists but cannot be written (read-only, a link) stays as it is.
-    if (exists) {
-        auto probe = dos::openFile(name, dos::OpenMode::Write);
-        if (!probe.ok()) return false;
-        dos::closeFile(uint16_t(probe.value));
-    }
+    // What stands in the file's place and cannot be written (a read-only file, a
+    // folder, a link) stays as it is.
+    auto probe = dos::openFile(name, dos::OpenMode::Write);
+    if (probe.ok()) dos::closeFile(uint16_t(probe.value));
+    else if (probe.error != dos::kFileNotFound) return false;
+    const bool exists = probe.ok();
     if (folderTakesNewFiles(name)) return beginNew(folderOf(name));
     temporary_.clear();
     if (!exists || !file_.reset(name, dos::OpenMode::ReadWrite)) return false;
