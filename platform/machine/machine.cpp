@@ -180,7 +180,10 @@ void Machine::step() {
 void Machine::idlePoll(uint64_t until) {
     Impl& s = *impl_;
     if (config_.clock == ClockMode::Virtual && s.interruptDepth == 0) {
-        uint64_t due = nextWake(until);
+        // Timer events only: what the wake sources mark (a status bit of a moment) is
+        // read from the time, and no one reads it while the program waits.
+        uint64_t due = until;
+        for (const TimerEvent* t : s.timers) due = std::min(due, t->when);
         if (s.scripted) due = std::min(due, s.script->nextDue(now_));
         // Whole quanta, as many polls as would find nothing due, the poll below one of
         // them: what the wait sees at this poll is what it saw at the last.
