@@ -36,7 +36,7 @@ void timeService(Regs& r) {
     Machine& m = Machine::get();
     auto& s = m.impl();
     const bool backToBack = r.ah() == 0x00 && s.calls == s.callsAtClockRead + 1;
-    if (backToBack && s.sameClockReads >= kSpinReads) m.idlePoll();
+    if (backToBack && s.sameClockReads >= kSpinReads) m.idlePoll(kNever, true);
     else m.poll();
     switch (r.ah()) {
     case 0x00: {
@@ -73,7 +73,19 @@ uint32_t startSeconds(const MachineConfig& c) {
 void installTimerBios(Machine& m) {
     uint64_t ticks = uint64_t(startSeconds(m.config())) * kPitHz / 65536;
     poked(kTickCount, uint32_t(ticks % kTicksPerDay));
-    setVector(0x08, installBiosCode(timerInterrupt));
+    const FarPtr handler = installBiosCode(timerInterrupt);
+    setVector(0x08, handler);
+    // While int 08h is this handler and nothing hangs on int 1Ch, a tick only counts.
+    m.setQuietTicks([handler](uint64_t n) {
+        if (getVector(0x08).linear() != handler.linear() || hasCode(getVector(0x1C))) return false;
+        uint64_t t = uint64_t(peekd(kTickCount)) + n;
+        if (t >= kTicksPerDay) {
+            t %= kTicksPerDay;
+            pokeb(kMidnightFlag, 1);
+        }
+        poked(kTickCount, uint32_t(t));
+        return true;
+    });
     setVector(0x1A, installBiosCode(timeService));
 }
 

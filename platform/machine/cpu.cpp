@@ -82,6 +82,8 @@ void resetCode() {
     for (int n = 0; n < 256; ++n) setVector(uint8_t(n), iret);
 }
 
+bool hasCode(FarPtr address) { return impl().code.count(address.linear()) != 0; }
+
 FarPtr installBiosCode(Handler code) {
     auto& s = impl();
     FarPtr at{kBiosCodeSegment, s.nextBiosOffset};

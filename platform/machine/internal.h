@@ -46,5 +46,7 @@ inline constexpr int kInputEndedCode = 3;
 void keyboardInputEnded();
 // A BIOS service registered at F000:xxxx.
 FarPtr installBiosCode(Handler code);
+// Whether code is registered at `address` (without, a call there is a bare IRET).
+bool hasCode(FarPtr address);
 
 }  // namespace pc::internal

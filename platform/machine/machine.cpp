@@ -177,9 +177,33 @@ void Machine::step() {
     }
 }
 
-void Machine::idlePoll(uint64_t until) {
+// Timer interrupts that the BIOS only counts, while the program waits, pass in one
+// step up to `limit`: the count, the timer and the clock end as the ticks one by one
+// would leave them.
+void Machine::passQuietTicks(uint64_t limit) {
+    Impl& s = *impl_;
+    if (!quietTicks_ || !s.pit || !s.interruptFlag) return;
+    if ((s.pic.mask(0) & 1) || s.pic.inService(0) || s.pic.inService(1) || s.pic.requests(0) || s.pic.requests(1))
+        return;
+    const TimerEvent* tick = &s.pit->tickEvent();
+    for (const TimerEvent* t : s.timers)
+        if (t != tick) limit = std::min(limit, t->when);
+    const uint64_t first = tick->when, period = s.pit->reload();
+    // Each tick passed is followed by two quanta before the next event is due.
+    if (first < now_ || first + 2 * kQuantum >= limit) return;
+    const uint64_t n = (limit - 2 * kQuantum - 1 - first) / period + 1;
+    if (n < 2 || !quietTicks_(n)) return;
+    const uint64_t last = first + (n - 1) * period;
+    s.pit->passPeriods(n);
+    now_ += (last - now_ + kQuantum - 1) / kQuantum * kQuantum;
+}
+
+void Machine::idlePoll(uint64_t until, bool watchesTicks) {
     Impl& s = *impl_;
     if (config_.clock == ClockMode::Virtual && s.interruptDepth == 0) {
+        uint64_t limit = until;
+        if (s.scripted) limit = std::min(limit, s.script->nextDue(now_));
+        if (!watchesTicks) passQuietTicks(limit);
         // Timer events only: what the wake sources mark (a status bit of a moment) is
         // read from the time, and no one reads it while the program waits.
         uint64_t due = until;
