@@ -148,15 +148,18 @@ TEST(LinksOnTheDrive, ReadsFollowOnlyLinksThatStayOnIt) {
 // Two front ends started together, twenty F10s each: forty pictures, every one whole,
 // none written over another.
 TEST(TwoAtOnce, FrontEndsKeepEveryScreenshot) {
-    e2e::Folder f;
-    const std::string script = "wait 30\n" + repeated("key F10\nwait 1\n", 20) + "key Esc\n";
-    std::vector<e2e::Started> runs;
-    for (int k = 0; k < 2; ++k) runs.push_back(e2e::startAlongside(f, k, "frontend", {}, script));
-    for (auto& run : runs) EXPECT_EQ(e2e::finish(run).exitCode, 0);
-    auto shots = namesIn(f.path(), "ss");
-    EXPECT_EQ(shots.size(), 40u);
-    for (const auto& name : shots) EXPECT_TRUE(wholeScreenshot(f.read(name))) << name;
-    EXPECT_TRUE(temporariesIn(f).empty());
+    const std::string script = "wait 30\n" + repeated("key F10\n", 20) + "key Esc\n";
+    for (int trial = 0; trial < 5; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        e2e::Folder f;
+        std::vector<e2e::Started> runs;
+        for (int k = 0; k < 2; ++k) runs.push_back(e2e::startAlongside(f, k, "frontend", {}, script));
+        for (auto& run : runs) EXPECT_EQ(e2e::finish(run).exitCode, 0);
+        auto shots = namesIn(f.path(), "ss");
+        EXPECT_EQ(shots.size(), 40u);
+        for (const auto& name : shots) EXPECT_TRUE(wholeScreenshot(f.read(name))) << name;
+        EXPECT_TRUE(temporariesIn(f).empty());
+    }
 }
 
 // Two textdefs that both opened texty.def before either wrote: two records, the old
@@ -184,25 +187,29 @@ TEST(TwoAtOnce, TextdefsAppendTwoRecords) {
 
 // Two ssvmakers writing one script: the one that ends last leaves its script whole.
 TEST(TwoAtOnce, SsvmakersLeaveOneWholeScript) {
-    auto commands = [](int k, int count) {
-        return repeated("key 6\ntext " + std::to_string(k) + "\nkey Enter\n", count) + "key 0\n";
+    // Scripts of different lengths, each command written as it is chosen.
+    auto commands = [](int k) {
+        return "wait 20\n" + repeated("key 6\ntext " + std::to_string(k) + "\nkey Enter\n", 200 - 80 * k) + "key 0\n";
     };
     std::vector<std::string> alone;
     for (int k = 0; k < 2; ++k) {
         e2e::Folder f;
         fs::create_directory(f.file("INTRO"));
-        ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, commands(k, 30)).exitCode, 0);
+        ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, commands(k)).exitCode, 0);
         alone.push_back(f.read("INTRO.ssv"));
     }
-    e2e::Folder f;
-    fs::create_directory(f.file("INTRO"));
-    f.write("INTRO.ssv", "INTRO\r\nSHOW PICTURES\r\n");
-    std::vector<e2e::Started> runs;
-    for (int k = 0; k < 2; ++k) runs.push_back(e2e::startAlongside(f, k, "ssvmaker", {"INTRO"}, commands(k, 30)));
-    for (auto& run : runs) EXPECT_EQ(e2e::finish(run).exitCode, 0);
-    std::string ssv = f.read("INTRO.ssv");
-    EXPECT_TRUE(ssv == alone[0] || ssv == alone[1]) << ssv;
-    EXPECT_TRUE(temporariesIn(f).empty());
+    for (int trial = 0; trial < 5; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        e2e::Folder f;
+        fs::create_directory(f.file("INTRO"));
+        f.write("INTRO.ssv", "INTRO\r\nSHOW PICTURES\r\n");
+        std::vector<e2e::Started> runs;
+        for (int k = 0; k < 2; ++k) runs.push_back(e2e::startAlongside(f, k, "ssvmaker", {"INTRO"}, commands(k)));
+        for (auto& run : runs) EXPECT_EQ(e2e::finish(run).exitCode, 0);
+        std::string ssv = f.read("INTRO.ssv");
+        EXPECT_TRUE(ssv == alone[0] || ssv == alone[1]) << ssv.size() << " bytes";
+        EXPECT_TRUE(temporariesIn(f).empty());
+    }
 }
 
 // Four front ends quitting together while a reader looks at korvanda.cfg as fast as it
