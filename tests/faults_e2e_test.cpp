@@ -375,7 +375,10 @@ TEST(ReadOnly, UnsavedSettingsAreToldOnceAndEndWithTheirCode) {
 TEST(DeletedWhileOpen, TextdefReportsTheWriteInsteadOfLosingTheRecord) {
     e2e::Folder f;
     f.write("texty.def", std::string(120, 'T'));
-    auto started = e2e::start(f, "textdef", {}, "wait 3000\ntext a\nkey Enter\ntext b\nkey Enter\n");
+    // On the real clock, where the wait holds the program until the file has gone (on
+    // the virtual clock a wait for a key passes at once).
+    auto started = e2e::start(f, "textdef", {}, "wait 60\ntext a\nkey Enter\ntext b\nkey Enter\n",
+                              {{"PC_CLOCK", "real"}});
     ASSERT_GT(started.pid, 0);
     // Once the program holds the file open, it goes.
     std::string fds = "/proc/" + std::to_string(started.pid) + "/fd";

@@ -19,6 +19,8 @@ volatile std::sig_atomic_t powerButtonPressed = 0;
 // On the real clock an idle poll sleeps until the next event, but never longer than
 // this (about a millisecond), so the hosts' input is seen as soon as before.
 constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
+// The most a wait on the virtual clock passes over in one step (about 100 years).
+constexpr uint64_t kLongestPass = uint64_t(1) << 52;
 
 }  // namespace
 
@@ -200,19 +202,23 @@ void Machine::passQuietTicks(uint64_t limit) {
 
 void Machine::idlePoll(uint64_t until, bool watchesTicks) {
     Impl& s = *impl_;
-    if (config_.clock == ClockMode::Virtual && s.interruptDepth == 0) {
-        uint64_t limit = until;
+    // Without a script the input comes from the hosts at their own pace: only a wait
+    // with an end of its own passes over its polls.
+    if (config_.clock == ClockMode::Virtual && s.interruptDepth == 0 && (s.scripted || until != kNever)) {
+        const uint64_t from = now_;
+        uint64_t limit = std::min(until, now_ + kLongestPass);
         if (s.scripted) limit = std::min(limit, s.script->nextDue(now_));
         if (!watchesTicks) passQuietTicks(limit);
         // Timer events only: what the wake sources mark (a status bit of a moment) is
         // read from the time, and no one reads it while the program waits.
-        uint64_t due = until;
+        uint64_t due = limit;
         for (const TimerEvent* t : s.timers) due = std::min(due, t->when);
-        if (s.scripted) due = std::min(due, s.script->nextDue(now_));
         // Whole quanta, as many polls as would find nothing due, the poll below one of
         // them: what the wait sees at this poll is what it saw at the last.
         const uint64_t quiet = due > now_ ? (due - now_ - 1) / kQuantum : 0;
         if (quiet > 1) now_ += (quiet - 1) * kQuantum;
+        // Before more than a tick passes at once the hosts look for what came in.
+        if (now_ - from > 65536) s.lastPump = {};
     }
     // A wait begins with the hosts pumped, so they see what was done before it.
     if (!s.idling) s.lastPump = {};

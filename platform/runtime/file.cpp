@@ -12,27 +12,22 @@ File::~File() { close(); }
 
 bool File::reset(std::string_view name, dos::OpenMode mode) {
     close();
-    auto r = dos::openFile(name, mode);
-    if (!r.ok()) return false;
-    handle_ = int(r.value);
-    name_ = std::string(name);
-    return true;
+    return take(dos::openFile(name, mode), name);
 }
 
 bool File::rewrite(std::string_view name) {
     close();
-    auto r = dos::createFile(name);
-    if (!r.ok()) return false;
-    handle_ = int(r.value);
-    name_ = std::string(name);
-    return true;
+    return take(dos::createFile(name), name);
 }
 
 bool File::createNew(std::string_view name) {
     close();
-    auto r = dos::createNewFile(name);
-    if (!r.ok()) return false;
-    handle_ = int(r.value);
+    return take(dos::createNewFile(name), name);
+}
+
+bool File::take(const dos::Result& opened, std::string_view name) {
+    if (!opened.ok()) return false;
+    handle_ = int(opened.value);
     name_ = std::string(name);
     return true;
 }

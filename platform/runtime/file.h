@@ -55,6 +55,8 @@ public:
     void close();
 
 private:
+    // The handle of a file just opened or made, as this file's.
+    bool take(const dos::Result& opened, std::string_view name);
     int handle_ = -1;
     std::string name_;
 };
