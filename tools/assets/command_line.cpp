@@ -140,6 +140,13 @@ std::optional<OutputPlan> planOutputs(std::string_view verb, std::span<const std
         else if (intoFolder) plan.outputs.push_back(fs::path(*output) / named);
         else plan.outputs.push_back(*output);
     }
+    for (size_t i = 0; i < plan.outputs.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (plan.outputs[i] == plan.outputs[j]) {
+                usageError(verb, inputs[j] + " and " + inputs[i] + " would both be written as " +
+                                     plan.outputs[i].string());
+                return std::nullopt;
+            }
     return plan;
 }
 
