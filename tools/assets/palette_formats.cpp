@@ -211,6 +211,11 @@ PaletteRead decodePngPalette(std::span<const uint8_t> bytes) {
         if (p.palette.empty()) return {std::nullopt, "an indexed PNG without a palette"};
         palette.count = uint16_t(p.palette.size());
         std::copy(p.palette.begin(), p.palette.end(), palette.colours.begin());
+        // One fully transparent entry, as a swatch with a transparent index has it.
+        const auto clear = std::find(p.paletteAlpha.begin(), p.paletteAlpha.end(), 0);
+        if (clear != p.paletteAlpha.end() && std::count(p.paletteAlpha.begin(), p.paletteAlpha.end(), 255) ==
+                                                 std::ptrdiff_t(p.paletteAlpha.size()) - 1)
+            palette.transparent = int(clear - p.paletteAlpha.begin());
         return {palette, {}};
     }
     if (p.width % 16 != 0 || p.height % 16 != 0 || p.width == 0 || p.height == 0)
@@ -279,12 +284,13 @@ std::vector<uint8_t> encodePalette(const PaletteFile& palette, PaletteFormat for
         for (int i = 0; i < count; ++i) text += colourLine(palette.colours[i], "%u %u %u\r\n");
         break;
     case PaletteFormat::Png: {
-        // A swatch of 16 x 16 pixels, pixel i of colour i, the palette in order.
+        // A swatch of 16 x 16 pixels, pixel i of colour i, the palette in order (pixels
+        // past a shorter palette of colour 0).
         std::vector<uint8_t> indices(256);
-        for (int i = 0; i < 256; ++i) indices[i] = uint8_t(i);
+        for (int i = 0; i < count; ++i) indices[i] = uint8_t(i);
         formats::Palette colours{};
         std::copy_n(palette.colours.begin(), count, colours.begin());
-        return encodeIndexedPng(16, 16, indices, colours, palette.transparent);
+        return encodeIndexedPng(16, 16, indices, colours, palette.transparent, count);
     }
     }
     return {text.begin(), text.end()};

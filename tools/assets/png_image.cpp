@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -53,13 +54,13 @@ void pointRows(std::vector<png_bytep>& rows, uint8_t* pixels, uint32_t height, s
 }
 
 std::vector<uint8_t> encode(uint32_t width, uint32_t height, int colourType, const uint8_t* pixels,
-                            size_t rowBytes, const formats::Palette* palette, int transparent) {
+                            size_t rowBytes, const formats::Palette* palette, int transparent, int colours) {
     std::vector<uint8_t> out;
     Writer writer{&out};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, failWrite, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_bytep> rows;
-    png_color colours[256];
+    png_color entries[256];
     png_byte alpha[256];
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
@@ -69,8 +70,8 @@ std::vector<uint8_t> encode(uint32_t width, uint32_t height, int colourType, con
     png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (palette) {
-        for (int i = 0; i < 256; ++i) colours[i] = {(*palette)[i].red, (*palette)[i].green, (*palette)[i].blue};
-        png_set_PLTE(png, info, colours, 256);
+        for (int i = 0; i < 256; ++i) entries[i] = {(*palette)[i].red, (*palette)[i].green, (*palette)[i].blue};
+        png_set_PLTE(png, info, entries, colours);
         if (transparent >= 0) {
             std::memset(alpha, 255, sizeof alpha);
             alpha[transparent] = 0;
@@ -166,12 +167,13 @@ PngRead decodePng(std::span<const uint8_t> bytes, uint64_t maxPixels) {
 }
 
 std::vector<uint8_t> encodeIndexedPng(uint32_t width, uint32_t height, std::span<const uint8_t> indices,
-                                      const formats::Palette& palette, int transparent) {
-    return encode(width, height, PNG_COLOR_TYPE_PALETTE, indices.data(), width, &palette, transparent);
+                                      const formats::Palette& palette, int transparent, int colours) {
+    return encode(width, height, PNG_COLOR_TYPE_PALETTE, indices.data(), width, &palette, transparent,
+                  std::clamp(colours, 1, 256));
 }
 
 std::vector<uint8_t> encodeRgbPng(uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
-    return encode(width, height, PNG_COLOR_TYPE_RGB, rgb.data(), size_t(width) * 3, nullptr, -1);
+    return encode(width, height, PNG_COLOR_TYPE_RGB, rgb.data(), size_t(width) * 3, nullptr, -1, 0);
 }
 
 }  // namespace assets

@@ -38,10 +38,11 @@ struct PngRead {
 // `maxPixels` bounds the memory a picture may take (width x height).
 PngRead decodePng(std::span<const uint8_t> bytes, uint64_t maxPixels = uint64_t(1) << 28);
 
-// An 8-bit indexed PNG of all 256 palette entries in order; `transparent` >= 0 marks
-// that index fully transparent (tRNS).
+// An 8-bit indexed PNG whose palette is the first `colours` entries in order (all 256
+// unless fewer are asked for); `transparent` >= 0 marks that index fully transparent
+// (tRNS).
 std::vector<uint8_t> encodeIndexedPng(uint32_t width, uint32_t height, std::span<const uint8_t> indices,
-                                      const formats::Palette& palette, int transparent = -1);
+                                      const formats::Palette& palette, int transparent = -1, int colours = 256);
 
 // An 8-bit RGB PNG of width x height x 3 bytes.
 std::vector<uint8_t> encodeRgbPng(uint32_t width, uint32_t height, std::span<const uint8_t> rgb);
