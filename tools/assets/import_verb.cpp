@@ -59,7 +59,8 @@ constexpr OptionSpec kOptions[] = {{"-o", true},       {"--palette", true}, {"--
                                    {"--remap"},        {"--write-ssp"}};
 
 std::string kindOf(const PngPicture& p) {
-    return std::to_string(p.sourceDepth) + "-bit " + (p.indexed ? "indexed" : "truecolour or grey");
+    return std::string(p.indexed ? "an indexed" : "a truecolour or grey") + " picture of " +
+           std::to_string(p.sourceDepth) + (p.sourceDepth == 1 ? " bit" : " bits");
 }
 
 // An indexed picture as RGBA through its own palette and tRNS.
@@ -122,7 +123,7 @@ int runImport(std::span<const std::string> args) {
             image.pixels = std::move(p.indices);
         } else {
             if (!target) {
-                report.refuse(inputs[i], "a " + kindOf(p) + " picture needs a target palette: --palette FILE");
+                report.refuse(inputs[i], kindOf(p) + " needs a target palette: --palette FILE");
                 continue;
             }
             std::vector<uint8_t> rgba = p.indexed ? coloursOf(p) : std::move(p.rgba);
