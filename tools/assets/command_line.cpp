@@ -10,15 +10,6 @@ namespace assets {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-}  // namespace
-
 std::optional<std::string> ParsedArguments::value(std::string_view name) const {
     auto it = options.find(name);
     if (it == options.end()) return std::nullopt;
@@ -152,7 +143,7 @@ std::optional<OutputPlan> planOutputs(std::string_view verb, std::span<const std
 
 std::vector<std::string> expandInputs(std::span<const std::string> operands, std::string_view extension) {
     std::vector<std::string> inputs;
-    const std::string wanted = lower(std::string(extension));
+    const std::string wanted = lowerCase(extension);
     for (const std::string& operand : operands) {
         std::error_code ec;
         if (!fs::is_directory(operand, ec)) {
@@ -161,7 +152,7 @@ std::vector<std::string> expandInputs(std::span<const std::string> operands, std
         }
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(operand, ec))
-            if (entry.is_regular_file(ec) && lower(entry.path().extension().string()) == wanted)
+            if (entry.is_regular_file(ec) && lowerCase(entry.path().extension().string()) == wanted)
                 found.push_back(entry.path().string());
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());

@@ -64,15 +64,9 @@ int runExport(std::span<const std::string> args) {
     if (parsed->operands.empty()) return usageError("export", "no OBR picture named");
     const std::vector<std::string> inputs = expandInputs(parsed->operands, ".obr");
     Report report;
-    std::optional<PaletteFile> named;
-    if (std::optional<std::string> file = parsed->value("--palette")) {
-        PaletteRead read = readPaletteFile(*file);
-        if (!read.palette) {
-            report.refuse(*file, read.error);
-            return report.exitCode();
-        }
-        named = *read.palette;
-    }
+    bool failed = false;
+    const std::optional<PaletteFile> named = namedPalette(*parsed, report, failed);
+    if (failed) return report.exitCode();
     std::optional<OutputPlan> plan = planOutputs("export", inputs, parsed->value("-o"), ".png", report);
     if (!plan) return planFailure(report);
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -89,33 +83,14 @@ int runExport(std::span<const std::string> args) {
                                          : "damaged OBR: the file ends before the last row its header states");
             continue;
         }
-        PaletteFile palette;
-        std::string rule = "--palette";
-        fs::path paletteName = parsed->value("--palette").value_or("");
-        if (named) {
-            palette = *named;
-        } else {
-            std::optional<PaletteChoice> choice = frontEndPalette(inputs[i]);
-            if (!choice) {
-                report.refuse(inputs[i], "no palette found (NAME.ssp, a menu or script palette, standard.ssp); "
-                                         "name one with --palette");
-                continue;
-            }
-            PaletteRead read = readPaletteFile(choice->file);
-            if (!read.palette) {
-                report.refuse(inputs[i], "its palette " + choice->file.string() + ": " + read.error);
-                continue;
-            }
-            palette = *read.palette;
-            rule = choice->rule;
-            paletteName = choice->file;
-        }
+        std::optional<PictureColours> colours = pictureColours(inputs[i], named, report);
+        if (!colours) continue;
         const uint64_t extra = bytes->size() - image->header.fileSize();
         if (extra > 0)
             std::fprintf(stderr, "korvanda-assets: %s: note: %llu bytes after the last row are not kept\n",
                          inputs[i].c_str(), (unsigned long long)extra);
         const std::vector<uint8_t> png = encodeIndexedPng(image->header.width(), image->header.height(),
-                                                          image->pixels, palette.colours, *transparent);
+                                                          image->pixels, colours->palette.colours, *transparent);
         if (png.empty()) {
             report.writeFailed(plan->outputs[i], "the PNG could not be made");
             continue;
@@ -126,7 +101,8 @@ int runExport(std::span<const std::string> args) {
         }
         if (parsed->has("--verbose"))
             std::printf("%s -> %s (palette %s: %s)\n", inputs[i].c_str(), plan->outputs[i].c_str(),
-                        paletteName.c_str(), rule.c_str());
+                        (colours->file.empty() ? *parsed->value("--palette") : colours->file.string()).c_str(),
+                        colours->rule.c_str());
     }
     return report.exitCode();
 }

@@ -1,5 +1,7 @@
 #include "tools/assets/files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +103,12 @@ bool writeOutput(const fs::path& path, std::span<const uint8_t> bytes, std::stri
         return false;
     }
     return true;
+}
+
+std::string lowerCase(std::string_view name) {
+    std::string s(name);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
 }
 
 bool makeOutputFolder(const fs::path& path, std::string& why) {

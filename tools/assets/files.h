@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace assets {
@@ -21,6 +22,9 @@ std::optional<std::vector<uint8_t>> readInput(const std::filesystem::path& path,
 // Writes `bytes` as `path`: refused (false, `why` set) when `path` is a symbolic link or
 // not an ordinary file, or its folder does not exist; an existing file is replaced.
 bool writeOutput(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& why);
+
+// ASCII letters in lower case: names and extensions match without regard to case.
+std::string lowerCase(std::string_view name);
 
 // Makes the output folder `path` when missing (one level, as the user named it); false
 // with `why` when it is not a folder or cannot be made.

@@ -7,6 +7,7 @@
 #include "tools/assets/command_line.h"
 #include "tools/assets/files.h"
 #include "tools/assets/palette_formats.h"
+#include "tools/assets/picture_palette.h"
 #include "tools/assets/png_image.h"
 #include "tools/assets/verbs.h"
 
@@ -89,15 +90,9 @@ int runImport(std::span<const std::string> args) {
     if (parsed->operands.empty()) return usageError("import", "no PNG picture named");
     const std::vector<std::string> inputs = expandInputs(parsed->operands, ".png");
     Report report;
-    std::optional<PaletteFile> target;
-    if (std::optional<std::string> file = parsed->value("--palette")) {
-        PaletteRead read = readPaletteFile(*file);
-        if (!read.palette) {
-            report.refuse(*file, read.error);
-            return report.exitCode();
-        }
-        target = *read.palette;
-    }
+    bool failed = false;
+    const std::optional<PaletteFile> target = namedPalette(*parsed, report, failed);
+    if (failed) return report.exitCode();
     std::optional<OutputPlan> plan = planOutputs("import", inputs, parsed->value("-o"), ".obr", report);
     if (!plan) return planFailure(report);
     MappingOptions mapping;

@@ -11,11 +11,6 @@ namespace assets {
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
 // Lines of a text file, LF or CR LF ended, a UTF-8 byte order mark dropped.
 std::vector<std::string_view> textLines(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -118,7 +113,7 @@ std::string_view paletteFormatName(PaletteFormat format) {
 }
 
 std::optional<PaletteFormat> paletteFormatForName(const std::filesystem::path& name) {
-    const std::string ext = lower(name.extension().string());
+    const std::string ext = lowerCase(name.extension().string());
     if (ext == ".ssp") return PaletteFormat::Ssp;
     if (ext == ".gpl") return PaletteFormat::Gpl;
     if (ext == ".pal") return PaletteFormat::Jasc;

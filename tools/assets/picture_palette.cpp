@@ -7,17 +7,13 @@
 #include <vector>
 
 #include "formats/ssv.h"
+#include "tools/assets/files.h"
 
 namespace assets {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 struct ScreenPalette {
     std::string_view palette;
@@ -35,8 +31,8 @@ constexpr ScreenPalette kScreenPalettes[] = {
 };
 
 std::optional<PaletteChoice> screenPalette(const fs::path& picture, const fs::path& content) {
-    if (lower(picture.parent_path().filename().string()) != "grafika") return std::nullopt;
-    const std::string stem = lower(picture.stem().string());
+    if (lowerCase(picture.parent_path().filename().string()) != "grafika") return std::nullopt;
+    const std::string stem = lowerCase(picture.stem().string());
     for (const ScreenPalette& screen : kScreenPalettes)
         for (std::string_view name : screen.pictures)
             if (!name.empty() && name == stem)
@@ -66,7 +62,7 @@ std::optional<PaletteChoice> scriptPalette(const fs::path& picture, const fs::pa
     std::error_code ec;
     std::vector<fs::path> scripts;
     for (const auto& entry : fs::directory_iterator(content, ec))
-        if (entry.is_regular_file(ec) && lower(entry.path().extension().string()) == ".ssv") scripts.push_back(entry.path());
+        if (entry.is_regular_file(ec) && lowerCase(entry.path().extension().string()) == ".ssv") scripts.push_back(entry.path());
     std::sort(scripts.begin(), scripts.end());
     const fs::path wanted = fs::weakly_canonical(picture, ec);
     for (const fs::path& script : scripts) {
@@ -95,9 +91,9 @@ std::optional<fs::path> findNoCase(const fs::path& folder, std::string_view name
     std::error_code ec;
     const fs::path exact = folder / std::string(name);
     if (fs::exists(exact, ec)) return exact;
-    const std::string wanted = lower(std::string(name));
+    const std::string wanted = lowerCase(name);
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (lower(entry.path().filename().string()) == wanted) return folder / entry.path().filename();
+        if (lowerCase(entry.path().filename().string()) == wanted) return folder / entry.path().filename();
     return std::nullopt;
 }
 
@@ -129,6 +125,35 @@ std::optional<PaletteChoice> frontEndPalette(const fs::path& picture) {
     // Named as the picture was: relative to the current folder when it was.
     if (choice && picture.is_relative()) choice->file = fs::proximate(choice->file, ec);
     return choice;
+}
+
+std::optional<PaletteFile> namedPalette(const ParsedArguments& parsed, Report& report, bool& failed) {
+    failed = false;
+    std::optional<std::string> file = parsed.value("--palette");
+    if (!file) return std::nullopt;
+    PaletteRead read = readPaletteFile(*file);
+    if (!read.palette) {
+        report.refuse(*file, read.error);
+        failed = true;
+    }
+    return read.palette;
+}
+
+std::optional<PictureColours> pictureColours(const fs::path& picture, const std::optional<PaletteFile>& named,
+                                             Report& report) {
+    if (named) return PictureColours{*named, {}, "--palette"};
+    std::optional<PaletteChoice> choice = frontEndPalette(picture);
+    if (!choice) {
+        report.refuse(picture, "no palette found (NAME.ssp, a menu or script palette, standard.ssp); "
+                               "name one with --palette");
+        return std::nullopt;
+    }
+    PaletteRead read = readPaletteFile(choice->file);
+    if (!read.palette) {
+        report.refuse(picture, "its palette " + choice->file.string() + ": " + read.error);
+        return std::nullopt;
+    }
+    return PictureColours{*read.palette, choice->file, choice->rule};
 }
 
 }  // namespace assets

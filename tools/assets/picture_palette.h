@@ -14,6 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "tools/assets/command_line.h"
+#include "tools/assets/palette_formats.h"
+
 namespace assets {
 
 struct PaletteChoice {
@@ -22,6 +25,20 @@ struct PaletteChoice {
 };
 
 std::optional<PaletteChoice> frontEndPalette(const std::filesystem::path& picture);
+
+// The palette --palette names, read; `failed` (and a refusal in `report`) when it
+// cannot be, nullopt without the option.
+std::optional<PaletteFile> namedPalette(const ParsedArguments& parsed, Report& report, bool& failed);
+
+// The colours a picture is shown with: `named` when given, else the front end's
+// palette of the picture, read; nullopt after a refusal of the picture in `report`.
+struct PictureColours {
+    PaletteFile palette;
+    std::filesystem::path file;  // empty for `named`
+    std::string rule;
+};
+std::optional<PictureColours> pictureColours(const std::filesystem::path& picture,
+                                             const std::optional<PaletteFile>& named, Report& report);
 
 // The file `name` in `folder`, exact or of another letter case; nullopt when none.
 std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder, std::string_view name);

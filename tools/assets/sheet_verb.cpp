@@ -47,15 +47,9 @@ int runSheet(std::span<const std::string> args) {
     if (!output || output->empty()) return usageError("sheet", "-o names the sheet to write");
     if (parsed->operands.empty()) return usageError("sheet", "no folder or OBR picture named");
     Report report;
-    std::optional<PaletteFile> named;
-    if (std::optional<std::string> file = parsed->value("--palette")) {
-        PaletteRead read = readPaletteFile(*file);
-        if (!read.palette) {
-            report.refuse(*file, read.error);
-            return report.exitCode();
-        }
-        named = *read.palette;
-    }
+    bool failed = false;
+    const std::optional<PaletteFile> named = namedPalette(*parsed, report, failed);
+    if (failed) return report.exitCode();
     std::vector<SheetPicture> pictures;
     uint64_t pixels = 0;
     for (const std::string& input : expandInputs(parsed->operands, ".obr")) {
@@ -72,19 +66,9 @@ int runSheet(std::span<const std::string> args) {
             report.refuse(input, "the sheet would be too large with it");
             continue;
         }
-        SheetPicture p{fs::path(input).filename().string(), std::move(*image), {}};
-        if (named) {
-            p.palette = named->colours;
-        } else {
-            std::optional<PaletteChoice> choice = frontEndPalette(input);
-            PaletteRead read = choice ? readPaletteFile(choice->file) : PaletteRead{};
-            if (!read.palette) {
-                report.refuse(input, choice ? "its palette " + choice->file.string() + ": " + read.error
-                                            : "no palette found; name one with --palette");
-                continue;
-            }
-            p.palette = read.palette->colours;
-        }
+        std::optional<PictureColours> colours = pictureColours(input, named, report);
+        if (!colours) continue;
+        SheetPicture p{fs::path(input).filename().string(), std::move(*image), colours->palette.colours};
         pictures.push_back(std::move(p));
     }
     const Sheet sheet = drawSheet(pictures, uint32_t(*width));
