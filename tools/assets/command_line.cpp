@@ -161,3 +161,20 @@ std::vector<std::string> expandInputs(std::span<const std::string> operands, std
 }
 
 }  // namespace assets
+
+namespace assets {
+
+std::optional<Batch> parseBatch(std::string_view verb, std::span<const std::string> args,
+                                std::span<const OptionSpec> options, std::string_view extension,
+                                std::string_view missing) {
+    std::optional<ParsedArguments> parsed = parseArguments(verb, args, options);
+    if (!parsed) return std::nullopt;
+    if (parsed->operands.empty()) {
+        usageError(verb, missing);
+        return std::nullopt;
+    }
+    std::vector<std::string> inputs = expandInputs(parsed->operands, extension);
+    return Batch{std::move(*parsed), std::move(inputs)};
+}
+
+}  // namespace assets

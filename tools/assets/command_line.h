@@ -93,6 +93,17 @@ std::optional<OutputPlan> planOutputs(std::string_view verb, std::span<const std
 // The exit code of a run whose plan failed.
 inline int planFailure(const Report& report) { return report.clean() ? int(kExitUsage) : report.exitCode(); }
 
+// A verb that takes many inputs: its arguments, and the inputs its operands name (as
+// expandInputs gives them); nullopt after a usage line (also when none is named, with
+// `missing` as the message).
+struct Batch {
+    ParsedArguments parsed;
+    std::vector<std::string> inputs;
+};
+std::optional<Batch> parseBatch(std::string_view verb, std::span<const std::string> args,
+                                std::span<const OptionSpec> options, std::string_view extension,
+                                std::string_view missing);
+
 // The inputs named: files as they are, and a folder as its files ending in `extension`
 // (any letter case), in name order.
 std::vector<std::string> expandInputs(std::span<const std::string> operands, std::string_view extension);

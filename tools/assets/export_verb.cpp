@@ -57,12 +57,12 @@ constexpr OptionSpec kOptions[] = {{"-o", true}, {"--palette", true}, {"--transp
 }  // namespace
 
 int runExport(std::span<const std::string> args) {
-    std::optional<ParsedArguments> parsed = parseArguments("export", args, kOptions);
-    if (!parsed) return kExitUsage;
+    std::optional<Batch> batch = parseBatch("export", args, kOptions, ".obr", "no OBR picture named");
+    if (!batch) return kExitUsage;
+    const ParsedArguments* parsed = &batch->parsed;
+    const std::vector<std::string>& inputs = batch->inputs;
     std::optional<int> transparent = numberOption("export", *parsed, "--transparent", 0, 255, -1);
     if (!transparent) return kExitUsage;
-    if (parsed->operands.empty()) return usageError("export", "no OBR picture named");
-    const std::vector<std::string> inputs = expandInputs(parsed->operands, ".obr");
     Report report;
     bool failed = false;
     const std::optional<PaletteFile> named = namedPalette(*parsed, report, failed);

@@ -81,14 +81,14 @@ std::vector<uint8_t> coloursOf(const PngPicture& p) {
 }  // namespace
 
 int runImport(std::span<const std::string> args) {
-    std::optional<ParsedArguments> parsed = parseArguments("import", args, kOptions);
-    if (!parsed) return kExitUsage;
+    std::optional<Batch> batch = parseBatch("import", args, kOptions, ".png", "no PNG picture named");
+    if (!batch) return kExitUsage;
+    const ParsedArguments* parsed = &batch->parsed;
+    const std::vector<std::string>& inputs = batch->inputs;
     std::optional<int> transparent = numberOption("import", *parsed, "--transparent", 0, 255, -1);
     std::optional<int> threshold = transparent ? numberOption("import", *parsed, "--alpha-threshold", 0, 256, 128)
                                                : std::nullopt;
     if (!transparent || !threshold) return kExitUsage;
-    if (parsed->operands.empty()) return usageError("import", "no PNG picture named");
-    const std::vector<std::string> inputs = expandInputs(parsed->operands, ".png");
     Report report;
     bool failed = false;
     const std::optional<PaletteFile> target = namedPalette(*parsed, report, failed);

@@ -39,20 +39,20 @@ constexpr uint64_t kMaxSheetPixels = uint64_t(1) << 28;
 }  // namespace
 
 int runSheet(std::span<const std::string> args) {
-    std::optional<ParsedArguments> parsed = parseArguments("sheet", args, kOptions);
-    if (!parsed) return kExitUsage;
+    std::optional<Batch> batch = parseBatch("sheet", args, kOptions, ".obr", "no folder or OBR picture named");
+    if (!batch) return kExitUsage;
+    const ParsedArguments* parsed = &batch->parsed;
     std::optional<int> width = numberOption("sheet", *parsed, "--width", 64, 16384, 1280);
     if (!width) return kExitUsage;
     std::optional<std::string> output = parsed->value("-o");
     if (!output || output->empty()) return usageError("sheet", "-o names the sheet to write");
-    if (parsed->operands.empty()) return usageError("sheet", "no folder or OBR picture named");
     Report report;
     bool failed = false;
     const std::optional<PaletteFile> named = namedPalette(*parsed, report, failed);
     if (failed) return report.exitCode();
     std::vector<SheetPicture> pictures;
     uint64_t pixels = 0;
-    for (const std::string& input : expandInputs(parsed->operands, ".obr")) {
+    for (const std::string& input : batch->inputs) {
         std::string why;
         std::optional<std::vector<uint8_t>> bytes = readInput(input, why);
         std::optional<formats::ObrImage> image;
