@@ -43,8 +43,9 @@ A picture for which none is found is refused.
 A palette entry is 8 bits a component, and the PNG keeps those 8 bits; the screen
 shows each component shifted right by 2 (the VGA DAC's 6 bits), so entries that
 differ only in the low two bits look alike in the front end. A palette of fewer than
-256 colours leaves the others black. Bytes after an OBR's last row are not kept
-(the front end never reads them); a line says so.
+256 colours leaves the others black. Bytes after an OBR's last row (which the front
+end never reads) go into a private chunk of the PNG, "koRt", up to 1 MiB, so that
+import gives them back; paint programs drop it when they save.
 
 Exit codes: 0 all written, 1 a picture refused (the others written), 2 the command
 line not understood, 3 a PNG could not be written.
@@ -85,12 +86,13 @@ int runExport(std::span<const std::string> args) {
         }
         std::optional<PictureColours> colours = pictureColours(inputs[i], named, report);
         if (!colours) continue;
-        const uint64_t extra = bytes->size() - image->header.fileSize();
-        if (extra > 0)
-            std::fprintf(stderr, "korvanda-assets: %s: note: %llu bytes after the last row are not kept\n",
-                         inputs[i].c_str(), (unsigned long long)extra);
+        const std::span<const uint8_t> trailer = std::span<const uint8_t>(*bytes).subspan(image->header.fileSize());
+        if (trailer.size() > kMaxObrTrailer)
+            std::fprintf(stderr, "korvanda-assets: %s: note: %zu bytes after the last row are not kept\n",
+                         inputs[i].c_str(), trailer.size());
         const std::vector<uint8_t> png = encodeIndexedPng(image->header.width(), image->header.height(),
-                                                          image->pixels, colours->palette.colours, *transparent);
+                                                          image->pixels, colours->palette.colours, *transparent, 256,
+                                                          trailer);
         if (png.empty()) {
             report.writeFailed(plan->outputs[i], "the PNG could not be made");
             continue;

@@ -133,7 +133,9 @@ int runImport(std::span<const std::string> args) {
             mapping.colours = target->count;
             image.pixels = mapToPalette(rgba, p.width, p.height, target->colours, mapping);
         }
-        if (!writeOutput(plan->outputs[i], formats::encodeObr(image), why)) {
+        std::vector<uint8_t> obr = formats::encodeObr(image);
+        obr.insert(obr.end(), p.obrTrailer.begin(), p.obrTrailer.end());
+        if (!writeOutput(plan->outputs[i], obr, why)) {
             report.writeFailed(plan->outputs[i], why);
             continue;
         }

@@ -47,6 +47,9 @@ void flushNothing(png_structp) {}
 
 void failWrite(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
+// Ancillary, private, safe to copy: the bytes after an OBR's last row.
+constexpr png_byte kTrailerChunk[5] = {'k', 'o', 'R', 't', 0};
+
 // The rows of a picture of `rowBytes` bytes a row, one after the other in `pixels`.
 void pointRows(std::vector<png_bytep>& rows, uint8_t* pixels, uint32_t height, size_t rowBytes) {
     rows.resize(height);
@@ -54,7 +57,8 @@ void pointRows(std::vector<png_bytep>& rows, uint8_t* pixels, uint32_t height, s
 }
 
 std::vector<uint8_t> encode(uint32_t width, uint32_t height, int colourType, const uint8_t* pixels,
-                            size_t rowBytes, const formats::Palette* palette, int transparent, int colours) {
+                            size_t rowBytes, const formats::Palette* palette, int transparent, int colours,
+                            std::span<const uint8_t> trailer) {
     std::vector<uint8_t> out;
     Writer writer{&out};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, failWrite, ignoreWarning);
@@ -77,6 +81,15 @@ std::vector<uint8_t> encode(uint32_t width, uint32_t height, int colourType, con
             alpha[transparent] = 0;
             png_set_tRNS(png, info, alpha, transparent + 1, nullptr);
         }
+    }
+    png_unknown_chunk chunk{};
+    if (!trailer.empty()) {
+        std::memcpy(chunk.name, kTrailerChunk, 5);
+        chunk.data = const_cast<png_byte*>(trailer.data());
+        chunk.size = trailer.size();
+        chunk.location = PNG_HAVE_PLTE;
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kTrailerChunk, 1);
+        png_set_unknown_chunks(png, info, &chunk, 1);
     }
     png_write_info(png, info);
     pointRows(rows, const_cast<uint8_t*>(pixels), height, rowBytes);
@@ -115,7 +128,12 @@ PngRead decodePng(std::span<const uint8_t> bytes, uint64_t maxPixels) {
     }
     png_set_read_fn(png, &reader, readBytes);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kTrailerChunk, 1);
     png_read_info(png, info);
+    png_unknown_chunkp chunks = nullptr;
+    for (int i = 0, n = png_get_unknown_chunks(png, info, &chunks); i < n; ++i)
+        if (std::memcmp(chunks[i].name, kTrailerChunk, 4) == 0 && chunks[i].size <= kMaxObrTrailer)
+            picture.obrTrailer.assign(chunks[i].data, chunks[i].data + chunks[i].size);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colourType, nullptr, nullptr, nullptr);
@@ -167,13 +185,14 @@ PngRead decodePng(std::span<const uint8_t> bytes, uint64_t maxPixels) {
 }
 
 std::vector<uint8_t> encodeIndexedPng(uint32_t width, uint32_t height, std::span<const uint8_t> indices,
-                                      const formats::Palette& palette, int transparent, int colours) {
+                                      const formats::Palette& palette, int transparent, int colours,
+                                      std::span<const uint8_t> obrTrailer) {
     return encode(width, height, PNG_COLOR_TYPE_PALETTE, indices.data(), width, &palette, transparent,
-                  std::clamp(colours, 1, 256));
+                  std::clamp(colours, 1, 256), obrTrailer.first(std::min(obrTrailer.size(), kMaxObrTrailer)));
 }
 
 std::vector<uint8_t> encodeRgbPng(uint32_t width, uint32_t height, std::span<const uint8_t> rgb) {
-    return encode(width, height, PNG_COLOR_TYPE_RGB, rgb.data(), size_t(width) * 3, nullptr, -1, 0);
+    return encode(width, height, PNG_COLOR_TYPE_RGB, rgb.data(), size_t(width) * 3, nullptr, -1, 0, {});
 }
 
 }  // namespace assets

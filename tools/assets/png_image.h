@@ -28,7 +28,12 @@ struct PngPicture {
     std::vector<uint8_t> paletteAlpha;
     // Otherwise: width x height x 4 bytes, red, green, blue, alpha.
     std::vector<uint8_t> rgba;
+    // The bytes an OBR held after its last row, kept in a private chunk "koRt".
+    std::vector<uint8_t> obrTrailer;
 };
+
+// The most trailing bytes the chunk keeps.
+inline constexpr size_t kMaxObrTrailer = size_t(1) << 20;
 
 struct PngRead {
     std::optional<PngPicture> picture;
@@ -40,9 +45,10 @@ PngRead decodePng(std::span<const uint8_t> bytes, uint64_t maxPixels = uint64_t(
 
 // An 8-bit indexed PNG whose palette is the first `colours` entries in order (all 256
 // unless fewer are asked for); `transparent` >= 0 marks that index fully transparent
-// (tRNS).
+// (tRNS); `obrTrailer` (at most kMaxObrTrailer bytes) goes into the chunk "koRt".
 std::vector<uint8_t> encodeIndexedPng(uint32_t width, uint32_t height, std::span<const uint8_t> indices,
-                                      const formats::Palette& palette, int transparent = -1, int colours = 256);
+                                      const formats::Palette& palette, int transparent = -1, int colours = 256,
+                                      std::span<const uint8_t> obrTrailer = {});
 
 // An 8-bit RGB PNG of width x height x 3 bytes.
 std::vector<uint8_t> encodeRgbPng(uint32_t width, uint32_t height, std::span<const uint8_t> rgb);

@@ -33,6 +33,14 @@ TEST(PngImage, IndexedPictureKeepsIndicesPaletteAndTransparentIndex) {
     EXPECT_EQ(read.picture->paletteAlpha[249], 255);
 }
 
+TEST(PngImage, AnObrsTrailingBytesRideAlong) {
+    const std::vector<uint8_t> trailer = {0, 1, 2, 0xFF};
+    PngRead read = decodePng(encodeIndexedPng(1, 1, std::vector<uint8_t>{9}, rampPalette(), -1, 256, trailer));
+    ASSERT_TRUE(read.picture) << read.error;
+    EXPECT_EQ(read.picture->obrTrailer, trailer);
+    EXPECT_TRUE(decodePng(encodeIndexedPng(1, 1, std::vector<uint8_t>{9}, rampPalette())).picture->obrTrailer.empty());
+}
+
 TEST(PngImage, RgbComesBackAsOpaqueRgba) {
     const std::vector<uint8_t> rgb = {1, 2, 3, 250, 251, 252};
     PngRead read = decodePng(encodeRgbPng(2, 1, rgb));

@@ -65,6 +65,8 @@ size_t linesOf(const std::string& text) { return size_t(std::count(text.begin(),
 TEST(Assets, EveryDemoPictureComesBackByteForByte) {
     e2e::Folder f;
     copyDemo(f);
+    // Bytes after the last row, which the front end never reads, come back too.
+    f.write("GRAFIKA/tail.obr", f.read("GRAFIKA/logo.obr") + std::string("\0tail", 5));
     e2e::Run out = assets(f, {"export", "-o", "png", "GRAFIKA", "INTRO", "kurzor.obr"});
     ASSERT_EQ(out.exitCode, 0) << out.err;
     e2e::Run in = assets(f, {"import", "-o", "obr", "png"});
