@@ -11,6 +11,7 @@
 #include "platform/devices/video/vga.h"
 #include "platform/devices/video/video_bios.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/host/environment.h"
 #include "platform/host/hosts.h"
 #include "platform/host/script.h"
 #include "platform/machine/internal.h"
@@ -57,7 +58,7 @@ namespace {
 
 int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
     std::string error;
-    auto config = configFromEnvironment(error);
+    auto config = internal::configFromEnvironment(error);
     if (!config) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -66,6 +67,10 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
     auto script = std::make_unique<InputScript>();
     if (!config->inputScript.empty() && !script->load(config->inputScript, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (std::string why = checkWritesSpareInput(*config, script->writes(), internal::hostFacts()); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
 

@@ -9,8 +9,13 @@ namespace pc {
 
 struct ProgramInfo {
     std::string_view name;
-    std::string_view help;  // the whole text of --help, ended by a line feed
+    std::string_view help;       // the text of --help before its machine variables, ended by a line feed
+    std::string_view variables;  // the PC_* variables the program heeds, by name, or "all"
+    std::string_view helpEnd;    // the text after them
 };
+
+// The machine variables of --help: each one's name, what it sets, its values and default.
+std::string describeMachineVariables(std::string_view names);
 
 // `--help` or `--version` as the only argument: prints the answer on standard output
 // and returns true; the program then ends with exit code 0 and does nothing else.

@@ -18,10 +18,7 @@ Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PAL (ordinary files, any letter case)
 Writes:  NAME.ssp for each NAME.PAL
 
-Machine variables: PC_DRIVE_C, the folder mounted as drive C: (default: the
-current folder). The others of the virtual PC are described in the README.
-
-Exit codes:
+)", "PC_DRIVE_C", R"(Exit codes:
   0    the palettes were converted, or there was none
   1    a machine variable was not understood
   100  a file could not be read

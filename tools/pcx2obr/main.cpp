@@ -19,10 +19,7 @@ Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PCX (ordinary files, any letter case)
 Writes:  NAME.obr for each NAME.PCX
 
-Machine variables: PC_DRIVE_C, the folder mounted as drive C: (default: the
-current folder). The others of the virtual PC are described in the README.
-
-Exit codes:
+)", "PC_DRIVE_C", R"(Exit codes:
   0    every picture was converted, or there was none
   1    a picture was skipped, or a machine variable was not understood
   100  a file could not be read

@@ -17,11 +17,7 @@ palette colouring, load sound, play sound) and ask for its values; 0 ends.
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Writes:  NAME.ssv
 
-Machine variables: PC_TEXT (terminal, window or none: where the text screen is
-shown), PC_DRIVE_C, PC_INPUT (a script of keys instead of the keyboard), PC_AUDIO
-(the speaker's beeps). The others of the virtual PC are described in the README.
-
-Exit codes:
+)", "PC_INPUT PC_DRIVE_C PC_TEXT PC_AUDIO", R"(Exit codes:
   0    the script was written, or a message said why not
   1    a machine variable was not understood
   3    the input (standard input or the PC_INPUT script) ended before key 0;

@@ -16,11 +16,7 @@ number. texty.def is created when it does not exist.
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Writes:  texty.def (one record appended)
 
-Machine variables: PC_TEXT (terminal, window or none: where the text screen is
-shown), PC_DRIVE_C, PC_INPUT (a script of keys instead of the keyboard). The
-others of the virtual PC are described in the README.
-
-Exit codes:
+)", "PC_INPUT PC_DRIVE_C PC_TEXT", R"(Exit codes:
   0    the record was appended
   1    texty.def can neither be opened nor created, or a machine variable was
        not understood
