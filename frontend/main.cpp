@@ -24,7 +24,7 @@ void reportMissingData() {
                      demo.c_str());
 }
 
-constexpr pc::ProgramInfo kInfo{"frontend", R"(Usage: frontend
+constexpr pc::ProgramInfo kInfo{"frontend", "all", R"(Usage: frontend
        frontend /s
        frontend --help | --version
 
@@ -40,7 +40,7 @@ Reads:   GRAFIKA\*.obr, *.obr, *.ssp, texty.def, intro.ssv and its folder,
          ZVUKY\*.wav, hlmenu.cmf
 Writes:  korvanda.cfg (the settings), ss00000.bmp... (F10 screenshots)
 
-)", "all", R"(Exit codes:
+Exit codes:
   0    normal end (the quit item, or the setup program's KONEC/ULOŽIT)
   1    a machine variable or script line was not understood
   2    not enough memory at start-up

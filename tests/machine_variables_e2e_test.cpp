@@ -65,7 +65,8 @@ TEST(MachineVariables, ManPagesAndHelpNameTheSameKnownVariables) {
         std::string environment = man.substr(man.find(".SH ENVIRONMENT"));
         environment = environment.substr(0, environment.find(".SH ", 4));
         EXPECT_EQ(variablesNamedIn(environment), inHelp);
-        for (const std::string& name : variablesNamedIn(help.out + man)) EXPECT_TRUE(pc::findMachineVariable(name)) << name;
+        for (const std::string& name : variablesNamedIn(help.out + man))
+            EXPECT_TRUE(pc::findMachineVariable(name)) << name;
     }
 }
 
@@ -80,12 +81,21 @@ TEST(MachineVariables, ACaptureOrScriptLineNamingTheInputScriptIsRefusedBeforeTh
     const Case cases[] = {
         {"text dump", {{"PC_TEXT_DUMP", "@"}}, "", "pc: PC_TEXT_DUMP='@' names the input script"},
         {"DAC capture", {{"PC_DAC_WAV", "@"}}, "", "pc: PC_DAC_WAV='@' names the input script"},
-        {"FM capture by another name", {{"PC_FM_WAV", "../c/../input.script"}}, "",
+        {"FM capture by another name",
+         {{"PC_FM_WAV", "../c/../input.script"}},
+         "",
          "pc: PC_FM_WAV='../c/../input.script' names the input script"},
-        {"FM capture through a hard link", {{"PC_FM_WAV", "hard.wav"}}, "",
+        {"FM capture through a hard link",
+         {{"PC_FM_WAV", "hard.wav"}},
+         "",
          "pc: PC_FM_WAV='hard.wav' names the input script"},
-        {"snap line", {}, "snap ../input.script\n", "pc: PC_INPUT line 3: 'snap ../input.script' names the input script"},
-        {"memory line through a link", {}, "memory link.txt\n",
+        {"snap line",
+         {},
+         "snap ../input.script\n",
+         "pc: PC_INPUT line 3: 'snap ../input.script' names the input script"},
+        {"memory line through a link",
+         {},
+         "memory link.txt\n",
          "pc: PC_INPUT line 3: 'memory link.txt' names the input script"},
     };
     for (const Case& c : cases) {

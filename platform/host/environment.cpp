@@ -24,7 +24,7 @@ public:
         return std::filesystem::is_directory(path, ec);
     }
     bool sameFile(const std::string& a, const std::string& b) const override {
-        struct stat sa{}, sb{};
+        struct stat sa = {}, sb = {};
         bool hasA = stat(a.c_str(), &sa) == 0, hasB = stat(b.c_str(), &sb) == 0;
         if (hasA && hasB) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
         if (hasA != hasB) return false;

@@ -76,10 +76,13 @@ std::string describeMachineVariables(std::string_view names) {
 bool answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
     if (argc != 2) return false;
     if (std::strcmp(argv[1], "--help") == 0) {
-        std::string variables = info.variables.empty() ? "" : describeMachineVariables(info.variables) + "\n";
-        std::fwrite(info.help.data(), 1, info.help.size(), stdout);
-        std::fwrite(variables.data(), 1, variables.size(), stdout);
-        std::fwrite(info.helpEnd.data(), 1, info.helpEnd.size(), stdout);
+        std::string text(info.help);
+        if (!info.variables.empty()) {
+            size_t at = text.find("\nExit codes:");
+            at = at == std::string::npos ? text.size() : at + 1;
+            text.insert(at, describeMachineVariables(info.variables) + "\n");
+        }
+        std::fwrite(text.data(), 1, text.size(), stdout);
     } else if (std::strcmp(argv[1], "--version") == 0) {
         std::printf("%.*s (KORVANDA) %.*s\n", int(info.name.size()), info.name.data(),
                     int(programVersion().size()), programVersion().data());

@@ -9,9 +9,10 @@ namespace pc {
 
 struct ProgramInfo {
     std::string_view name;
-    std::string_view help;       // the text of --help before its machine variables, ended by a line feed
     std::string_view variables;  // the PC_* variables the program heeds, by name, or "all"
-    std::string_view helpEnd;    // the text after them
+    // The text of --help, ended by a line feed; the machine variables are told before
+    // its line "Exit codes:".
+    std::string_view help;
 };
 
 // The machine variables of --help: each one's name, what it sets, its values and default.

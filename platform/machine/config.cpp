@@ -48,9 +48,10 @@ std::optional<SoundBlasterConfig> parseSoundBlaster(const char* text) {
     uint32_t p = 0, i = 0, d = 0;
     if (port.empty() || port.size() > 4) return std::nullopt;
     for (char ch : port) {
-        int digit = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                  : ch >= 'A' && ch <= 'F'                 ? ch - 'A' + 10
-                                                           : -1;
+        int digit = ch >= '0' && ch <= '9' ? ch - '0'
+                  : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                  : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                           : -1;
         if (digit < 0) return std::nullopt;
         p = p * 16 + uint32_t(digit);
     }
@@ -123,8 +124,7 @@ const MachineVariable kVariables[] = {
          if (!v) r.name = "PC_CONV_KB";
          return r.why.empty();
      }},
-    {"PC_XMS_KB", "a number of kB from 0 to 65535, or none", "15360",
-     "free extended memory, kB; `none`: no XMS driver",
+    {"PC_XMS_KB", "a number of kB from 0 to 65535, or none", "15360", "free extended memory, kB; `none`: no XMS driver",
      [](const char* v, MachineConfig& c, const HostFacts&, Refusal&) {
          if (v && std::string_view(v) == "none") c.xmsPresent = false;
          else if (v && !parseUnsigned(v, c.xmsKb, 65535)) return false;

@@ -47,7 +47,8 @@ TEST(MachineVariables, BadValuesAreRefusedWithOneLineNamingTheVariableAndItsForm
         {{{"PC_TIME", "12:00:00x"}}, "pc: PC_TIME='12:00:00x' is not understood: HH:MM:SS, e.g. 23:59:50"},
         {{{"PC_CONV_KB", "617"}}, "pc: PC_CONV_KB='617' is not understood: a number of kB from 0 to 616"},
         {{{"PC_CONV_KB", "+5"}}, "pc: PC_CONV_KB='+5' is not understood: a number of kB from 0 to 616"},
-        {{{"PC_CONV_BLOCK_KB", "x"}}, "pc: PC_CONV_BLOCK_KB='x' is not understood: a number of kB from 0 to PC_CONV_KB"},
+        {{{"PC_CONV_BLOCK_KB", "x"}},
+         "pc: PC_CONV_BLOCK_KB='x' is not understood: a number of kB from 0 to PC_CONV_KB"},
         {{{"PC_XMS_KB", "65536"}}, "pc: PC_XMS_KB='65536' is not understood: a number of kB from 0 to 65535, or none"},
         {{{"PC_XMS_KB", "100"}, {"PC_XMS_BLOCK_KB", "101"}},
          "pc: PC_XMS_BLOCK_KB='101' is not understood: a number of kB from 0 to PC_XMS_KB"},
@@ -108,9 +109,16 @@ TEST(MachineVariables, TheSoundBlasterTakesAHexPortAnIrqAndADmaChannelOrNone) {
 
 TEST(MachineVariables, GoodValuesSetTheMachine) {
     std::string error;
-    auto c = read({{"PC_TIME", "23:59:50"}, {"PC_CONV_KB", "500"}, {"PC_CONV_BLOCK_KB", "400"},
-                   {"PC_XMS_KB", "none"}, {"PC_VESA", "0"}, {"PC_VESA_GRAN_KB", "4"}, {"PC_SCALE", "16"},
-                   {"PC_DISK_FREE_KB", "4194303"}, {"PC_DRIVE_C", "/out"}, {"PC_DAC_WAV", "dac.wav"},
+    auto c = read({{"PC_TIME", "23:59:50"},
+                   {"PC_CONV_KB", "500"},
+                   {"PC_CONV_BLOCK_KB", "400"},
+                   {"PC_XMS_KB", "none"},
+                   {"PC_VESA", "0"},
+                   {"PC_VESA_GRAN_KB", "4"},
+                   {"PC_SCALE", "16"},
+                   {"PC_DISK_FREE_KB", "4194303"},
+                   {"PC_DRIVE_C", "/out"},
+                   {"PC_DAC_WAV", "dac.wav"},
                    {"PC_TEXT_DUMP", "/out/text.txt"}},
                   error);
     ASSERT_TRUE(c) << error;
@@ -137,6 +145,8 @@ TEST(MachineVariables, DefaultsFollowTheHostAndTheScript) {
         bool audio, joystick, joystickFromHost;
     };
     using pc::ClockMode, pc::DisplayMode, pc::TextDisplay;
+    // A row a case.
+    // clang-format off
     const Case cases[] = {
         {false, false, {}, ClockMode::Real, DisplayMode::Headless, TextDisplay::None, false, false, true},
         {true, false, {}, ClockMode::Real, DisplayMode::Headless, TextDisplay::Terminal, false, false, true},
@@ -149,6 +159,7 @@ TEST(MachineVariables, DefaultsFollowTheHostAndTheScript) {
         {false, false, {{"PC_INPUT", "a.script"}, {"PC_CLOCK", "real"}, {"PC_JOYSTICK", "0"}}, ClockMode::Real,
          DisplayMode::Headless, TextDisplay::None, false, false, false},
     };
+    // clang-format on
     for (const Case& k : cases) {
         FakeHost host;
         host.terminal = k.terminal;
@@ -175,8 +186,7 @@ TEST(MachineVariables, CapturesAndScriptWritesMayNotNameTheInputScript) {
     std::string error;
     auto c = read({{"PC_INPUT", "/out/run.script"}, {"PC_FM_WAV", "/out/fm.wav"}}, error, host);
     ASSERT_TRUE(c) << error;
-    EXPECT_EQ(pc::checkWritesSpareInput(*c, {{3, "snap", "/out/shot.bmp"}, {4, "memory", "/out/mem.txt"}}, host),
-              "");
+    EXPECT_EQ(pc::checkWritesSpareInput(*c, {{3, "snap", "/out/shot.bmp"}, {4, "memory", "/out/mem.txt"}}, host), "");
     EXPECT_EQ(pc::checkWritesSpareInput(*c, {{3, "snap", "/out/shot.bmp"}, {7, "memory", "/out/run.script"}}, host),
               "pc: PC_INPUT line 7: 'memory /out/run.script' names the input script (PC_INPUT); a capture never "
               "overwrites it");

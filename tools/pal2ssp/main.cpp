@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"pal2ssp", R"(Usage: pal2ssp
+constexpr pc::ProgramInfo kInfo{"pal2ssp", "PC_DRIVE_C", R"(Usage: pal2ssp
        pal2ssp --help | --version
 
 Converts every *.PAL palette text file of the current folder to an SSP palette of
@@ -18,7 +18,7 @@ Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PAL (ordinary files, any letter case)
 Writes:  NAME.ssp for each NAME.PAL
 
-)", "PC_DRIVE_C", R"(Exit codes:
+Exit codes:
   0    the palettes were converted, or there was none
   1    a machine variable was not understood
   100  a file could not be read

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"pcx2obr", R"(Usage: pcx2obr
+constexpr pc::ProgramInfo kInfo{"pcx2obr", "PC_DRIVE_C", R"(Usage: pcx2obr
        pcx2obr --help | --version
 
 Converts every *.PCX picture of the current folder to an OBR picture of the same
@@ -19,7 +19,7 @@ Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PCX (ordinary files, any letter case)
 Writes:  NAME.obr for each NAME.PCX
 
-)", "PC_DRIVE_C", R"(Exit codes:
+Exit codes:
   0    every picture was converted, or there was none
   1    a picture was skipped, or a machine variable was not understood
   100  a file could not be read

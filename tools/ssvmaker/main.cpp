@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"ssvmaker", R"(Usage: ssvmaker FOLDER
+constexpr pc::ProgramInfo kInfo{"ssvmaker", "PC_INPUT PC_DRIVE_C PC_TEXT PC_AUDIO", R"(Usage: ssvmaker FOLDER
        ssvmaker --help | --version
 
 Builds an SSV video script command by command on the 80 x 25 text screen. FOLDER
@@ -17,7 +17,7 @@ palette colouring, load sound, play sound) and ask for its values; 0 ends.
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Writes:  NAME.ssv
 
-)", "PC_INPUT PC_DRIVE_C PC_TEXT PC_AUDIO", R"(Exit codes:
+Exit codes:
   0    the script was written, or a message said why not
   1    a machine variable was not understood
   3    the input (standard input or the PC_INPUT script) ended before key 0;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"textdef", R"(Usage: textdef
+constexpr pc::ProgramInfo kInfo{"textdef", "PC_INPUT PC_DRIVE_C PC_TEXT", R"(Usage: textdef
        textdef --help | --version
 
 Appends one text to the text definitions file texty.def of the current folder: a
@@ -16,7 +16,7 @@ number. texty.def is created when it does not exist.
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Writes:  texty.def (one record appended)
 
-)", "PC_INPUT PC_DRIVE_C PC_TEXT", R"(Exit codes:
+Exit codes:
   0    the record was appended
   1    texty.def can neither be opened nor created, or a machine variable was
        not understood
