@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e.h"
@@ -27,14 +28,9 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 // File name to SHA-256, in the form sha256sum prints.
 std::map<std::string, std::string> parseHashes(const std::string& text) {
     std::map<std::string, std::string> hashes;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
         if (line.size() > 66 && line[64] == ' ') hashes[line.substr(66)] = line.substr(0, 64);
-    }
     return hashes;
 }
 

@@ -28,6 +28,17 @@ bool parseFlag(const char* text, bool& out) {
     return true;
 }
 
+// One of a few words, each naming a value.
+template <typename T>
+bool parseWord(const char* text, std::initializer_list<std::pair<std::string_view, T>> words, T& out) {
+    for (const auto& [word, value] : words) {
+        if (word != text) continue;
+        out = value;
+        return true;
+    }
+    return false;
+}
+
 // HH:MM:SS, two digits each, no sign or space.
 std::optional<uint32_t> parseTimeOfDay(std::string_view s) {
     if (s.size() != 8 || s[2] != ':' || s[5] != ':') return std::nullopt;
@@ -97,12 +108,7 @@ const MachineVariable kVariables[] = {
      "the clock: `real` follows the wall clock, `virtual` passes only as the program runs",
      [](const char* v, MachineConfig& c, const HostFacts&, Refusal&) {
          c.clock = c.inputScript.empty() ? ClockMode::Real : ClockMode::Virtual;
-         if (!v) return true;
-         std::string_view s(v);
-         if (s == "real") c.clock = ClockMode::Real;
-         else if (s == "virtual") c.clock = ClockMode::Virtual;
-         else return false;
-         return true;
+         return !v || parseWord(v, {{"real", ClockMode::Real}, {"virtual", ClockMode::Virtual}}, c.clock);
      }},
     {"PC_TIME", "HH:MM:SS, e.g. 23:59:50", "the host's local time with `real`, 00:00:00 with `virtual`",
      "the time of day the clock starts at; the tick count wraps at midnight as on a PC",
@@ -188,12 +194,7 @@ const MachineVariable kVariables[] = {
      "`window` shows the graphics modes in an SDL2 window, `headless` nowhere",
      [](const char* v, MachineConfig& c, const HostFacts& host, Refusal&) {
          c.display = host.hasDisplay() ? DisplayMode::Window : DisplayMode::Headless;
-         if (!v) return true;
-         std::string_view s(v);
-         if (s == "window") c.display = DisplayMode::Window;
-         else if (s == "headless") c.display = DisplayMode::Headless;
-         else return false;
-         return true;
+         return !v || parseWord(v, {{"window", DisplayMode::Window}, {"headless", DisplayMode::Headless}}, c.display);
      }},
     {"PC_SCALE", "a whole number from 1 to 16", "2",
      "window size factor (reduced, with one line on standard error, when the window would not fit the desktop)",
@@ -215,13 +216,11 @@ const MachineVariable kVariables[] = {
          if (host.stdoutIsTerminal()) c.text = TextDisplay::Terminal;
          else if (c.display == DisplayMode::Window) c.text = TextDisplay::Window;
          else c.text = TextDisplay::None;
-         if (!v) return true;
-         std::string_view s(v);
-         if (s == "terminal") c.text = TextDisplay::Terminal;
-         else if (s == "window") c.text = TextDisplay::Window;
-         else if (s == "none") c.text = TextDisplay::None;
-         else return false;
-         return true;
+         return !v || parseWord(v,
+                                {{"terminal", TextDisplay::Terminal},
+                                 {"window", TextDisplay::Window},
+                                 {"none", TextDisplay::None}},
+                                c.text);
      }},
     {"PC_TEXT_DUMP", "a file in an existing folder", "none",
      "the 80 × 25 text screen as UTF-8, written at exit and at each `snap`", outputFile<&MachineConfig::textDump>},
