@@ -52,6 +52,12 @@ struct Machine::Impl {
     uint32_t lastClockRead = 0;
     uint32_t sameClockReads = 0;
     bool idling = false;  // the last poll was one of a wait's
+
+    // Asked of the layers above, set by the assembly: whether a file is open for
+    // writing (DOS; the power button waits for it), and the host's wait while nothing
+    // is due on the real clock (the web page gives the browser its turn; else a sleep).
+    std::function<bool()> writeUnderWay;
+    std::function<void(std::chrono::nanoseconds)> idleWait;
 };
 
 }  // namespace pc
