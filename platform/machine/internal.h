@@ -1,6 +1,8 @@
 // The board's memory map and start-up of memory and far code; platform code only.
 #pragma once
 
+#include <chrono>
+
 #include "platform/machine/machine.h"
 
 namespace pc::internal {
@@ -34,8 +36,10 @@ bool fileWriteUnderWay();
 std::string escapeControlBytes(std::string_view text);
 
 #ifdef __EMSCRIPTEN__
-// Gives the browser its turn for `ms` milliseconds (the web page's loop host).
+// Gives the browser its turn for `ms` milliseconds at most (the web page's loop host).
 void webSleep(uint32_t ms);
+// How long the page has been hidden; the machine's real clock does not count it.
+std::chrono::nanoseconds webHiddenTime();
 #endif
 
 // Called by the keyboard, mouse and joystick services when the program asks for input.

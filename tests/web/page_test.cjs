@@ -170,9 +170,12 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-async function openPage(browser, origin, query, foreign) {
+// `run`: what only the page's test may give a run (window.korvandaRun): variables,
+// an input script, a time limit.
+async function openPage(browser, origin, query, foreign, run = null) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (run) await page.evaluateOnNewDocument((r) => { window.korvandaRun = r; }, run);
   page.on('request', (r) => {
     const url = r.url();
     if (!url.startsWith('data:') && !url.startsWith('blob:') && new URL(url).origin !== origin) foreign.push(url);
@@ -185,17 +188,18 @@ async function openPage(browser, origin, query, foreign) {
 const until = (page, fn, timeout, ...args) => page.waitForFunction(fn, {timeout, polling: 50}, ...args);
 
 async function tourInBrowser(browser, origin, native, foreign) {
-  const {context, page} = await openPage(browser, origin,
-      '?PC_INPUT=/scripts/tour.pcinput&PC_CLOCK=virtual&PC_AUDIO=0&PC_DAC_WAV=/c/dac.wav&PC_FM_WAV=/c/fm.wav',
-      foreign);
+  const {context, page} = await openPage(browser, origin, '', foreign, {
+    script: fs.readFileSync(tourScript, 'utf8'),
+    variables: {PC_CLOCK: 'virtual', PC_AUDIO: '0', PC_DAC_WAV: '/c/dac.wav', PC_FM_WAV: '/c/fm.wav'}});
   await until(page, () => window.korvanda && window.korvanda.state.exitCode !== null, 180000);
   const code = await page.evaluate(() => window.korvanda.state.exitCode);
   check(code === native.code, `the tour ends with the native build's exit code ${native.code} (got ${code})`);
+  // The page lists the front end's own screenshots (ssNNNNN.bmp); the script's snaps of
+  // other names are read as files of drive C:.
   const names = await page.evaluate(() => window.korvanda.files().filter((n) => /^ss/i.test(n)));
-  check(JSON.stringify(names) === JSON.stringify(Object.keys(native.shots)),
-        `the tour saves the same ${Object.keys(native.shots).length} screenshots`);
+  const numbered = Object.keys(native.shots).filter((n) => /^ss[0-9]+\.bmp$/i.test(n));
+  check(JSON.stringify(names) === JSON.stringify(numbered), `the tour saves the same ${numbered.length} screenshots`);
   for (const name of Object.keys(native.shots)) {
-    if (!names.includes(name)) continue;
     const data = Buffer.from(await page.evaluate((n) => window.korvanda.readFile(n), name), 'base64');
     check(data.equals(native.shots[name]), `${name} is byte for byte the native one`);
   }
