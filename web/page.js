@@ -844,6 +844,10 @@ var korvandaPage = (function () {
       return {width: image.width, height: image.height, step: step, rgba: base64(out)};
     },
     files: function () { return state.ready ? keptNames() : []; },
+    // What IndexedDB keeps for the page.
+    stored: function () {
+      return state.ready ? FS.readdir(kSaved).filter(function (n) { return n !== '.' && n !== '..'; }).sort() : [];
+    },
     // A file of drive C: as base64 (for the tests).
     readFile: function (name) { return base64(FS.readFile(kDrive + '/' + name)); },
     // The zip the download button offers, as base64.

@@ -279,6 +279,119 @@ async function handsOnPage(browser, origin, server, native, foreign) {
   await context.close();
 }
 
+// The names in a zip's central directory.
+function zipNames(zip) {
+  let end = zip.length - 22;
+  while (end >= 0 && zip.readUInt32LE(end) !== 0x06054b50) --end;
+  const names = [];
+  for (let n = 0, at = zip.readUInt32LE(end + 16); n < zip.readUInt16LE(end + 10); ++n) {
+    const length = zip.readUInt16LE(at + 28);
+    names.push(zip.toString('latin1', at + 46, at + 46 + length));
+    at += 46 + length + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
+  }
+  return names;
+}
+
+// A zip (stored) of {name: bytes}.
+function makeZip(files) {
+  const parts = [], directory = [];
+  let offset = 0;
+  for (const [name, data] of Object.entries(files)) {
+    const n = Buffer.from(name, 'latin1'), local = Buffer.alloc(30), central = Buffer.alloc(46);
+    local.writeUInt32LE(0x04034b50, 0); local.writeUInt16LE(10, 4);
+    local.writeUInt32LE(data.length, 18); local.writeUInt32LE(data.length, 22); local.writeUInt16LE(n.length, 26);
+    central.writeUInt32LE(0x02014b50, 0); central.writeUInt16LE(10, 4); central.writeUInt16LE(10, 6);
+    central.writeUInt32LE(data.length, 20); central.writeUInt32LE(data.length, 24); central.writeUInt16LE(n.length, 28);
+    central.writeUInt32LE(offset, 42);
+    parts.push(local, n, data);
+    directory.push(central, n);
+    offset += 30 + n.length + data.length;
+  }
+  const size = directory.reduce((k, b) => k + b.length, 0), end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(directory.length / 2, 8); end.writeUInt16LE(directory.length / 2, 10);
+  end.writeUInt32LE(size, 12); end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...parts, ...directory, end]);
+}
+
+// What a visit keeps: the names in IndexedDB, the kept files' bytes, the download zip.
+async function keptState(page) {
+  await until(page, () => window.korvanda && window.korvanda.state.ready, 30000);
+  return page.evaluate(async () => {
+    const k = window.korvanda, files = {};
+    for (const name of k.files()) files[name] = k.readFile(name);
+    return {stored: k.stored(), files, zip: await k.downloadZip()};
+  });
+}
+
+// Addresses a visitor may be sent to: none of them may change what the browser keeps,
+// put a file of their choosing in the store or a name with folders into the zip.
+async function craftedAddresses(browser, origin, foreign) {
+  const {context, page} = await openPage(browser, origin, '', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  await page.keyboard.press('Space');
+  await new Promise((r) => setTimeout(r, 1500));
+  await page.keyboard.press('F10');
+  await until(page, () => window.korvanda.files().includes('ss00000.bmp'), 10000);
+  await page.keyboard.press('F10');
+  await until(page, () => window.korvanda.stored().includes('ss00001.bmp'), 10000);
+  await page.goto(`${origin}/`);
+  const before = await keptState(page);
+  const script = (lines) => encodeURIComponent(lines.join('\n') + '\n');
+  const crafted = [
+    `?PC_TEXT_DUMP=/c/korvanda.cfg&script=${script(['wait 20', 'key Esc', 'wait 20'])}`,
+    '?PC_DAC_WAV=/c/ss00000.bmp&PC_FM_WAV=/c/ss00001.bmp',
+    `?script=${script(['snap /save/junk1.bin', 'snap /c/ss\\..\\..\\..\\evil.bmp', 'wait 40'])}`,
+    `?setup&script=${script([...Array(14).fill('key Down'), 'key Enter', 'wait 20'])}`,
+    `?PC_CLOCK=virtual&script=${script(['wait 100000000'])}`,
+    '?PC_INPUT=/c/korvanda.cfg&PC_TEXT_DUMP=/save/korvanda.cfg',
+    '?content=//127.0.0.2/x.zip', '?content=../index.data',
+  ];
+  const refusedAll = [];
+  for (const query of crafted) {
+    await page.goto(`${origin}/${query}`);
+    await until(page, () => window.korvanda && window.korvanda.state.ready, 30000);
+    await new Promise((r) => setTimeout(r, 3000));  // past the page's keeping of changed files
+    refusedAll.push(await page.evaluate(() => window.korvanda.state.output.some((l) => /not taken/.test(l))));
+  }
+  check(refusedAll.every(Boolean), 'each crafted address is told what it cannot set');
+  await page.goto(`${origin}/`);
+  const after = await keptState(page);
+  check(JSON.stringify(after.stored) === JSON.stringify(before.stored),
+        `crafted addresses add nothing to the kept store (${after.stored.join(' ')})`);
+  const same = Object.keys(before.files).every((n) => after.files[n] === before.files[n]);
+  check(same && Object.keys(after.files).length === Object.keys(before.files).length,
+        'crafted addresses change no kept file');
+  check(after.zip === before.zip, 'the download zip is the same after the crafted addresses');
+  const names = zipNames(Buffer.from(after.zip, 'base64'));
+  check(names.length > 0 && names.every((n) => /^[^\\/:]+$/.test(n) && !n.includes('..')),
+        `the download zip holds plain names only (${names.join(' ')})`);
+
+  // A zip brought back gives only its plain settings and screenshot names to the store.
+  const cfg = Buffer.from(before.files['korvanda.cfg'], 'base64');
+  const upload = path.join(work, 'bring-back.zip');
+  fs.writeFileSync(upload, makeZip({'korvanda.cfg': cfg, 'ss00042.bmp': Buffer.from('BM'),
+    '../ss00043.bmp': Buffer.from('BM'), 'ss\\..\\ss00044.bmp': Buffer.from('BM'), 'x/ss00045.bmp': Buffer.from('BM'),
+    'evil.exe': Buffer.from('MZ')}));
+  await (await page.$('#bring')).uploadFile(upload);
+  await page.waitForNavigation({timeout: 20000});
+  const brought = await keptState(page);
+  check(JSON.stringify(brought.stored) === JSON.stringify([...before.stored, 'ss00042.bmp'].sort()),
+        `a zip brought back adds only its plain names (${brought.stored.join(' ')})`);
+  await context.close();
+
+  // A runaway script (given the way only the test can) is stopped at the page's limit.
+  const runaway = await openPage(browser, origin, '', foreign,
+                                 {script: 'wait 100000000\n', variables: {PC_CLOCK: 'virtual'}, limitSeconds: 3});
+  let ended = true;
+  try {
+    await until(runaway.page, () => window.korvanda && window.korvanda.state.exitCode !== null, 20000);
+  } catch (e) {
+    ended = false;
+  }
+  check(ended, 'a runaway script is stopped at the page\'s time limit');
+  await runaway.context.close();
+}
+
 async function main() {
   const native = nativeTour();
   if (!Object.keys(native.shots).length) {
@@ -297,6 +410,7 @@ async function main() {
   const origin = `http://127.0.0.1:${server.address().port}`;
   const foreign = [];
   try {
+    await craftedAddresses(browser, origin, foreign);
     await tourInBrowser(browser, origin, native, foreign);
     await setupInBrowser(browser, origin, nativeSetup(), foreign);
     await handsOnPage(browser, origin, server, native, foreign);
