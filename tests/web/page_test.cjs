@@ -71,8 +71,10 @@ function nativeTour() {
 
 // The setup program: a keyboard binding captured as left Shift alone, then saved.
 // Each step is [input script line, puppeteer key, held for ms (0: a keystroke)].
+// The program drops a key typed while its frame still grows, so the steps begin after it.
+const kSetupSettleTicks = 40, kSetupSettleMs = 2500;
 const kSetupSteps = [
-  ...Array(6).fill(['key Down', 'ArrowDown', 0]),   // to "KLÁVESNICE 0"
+  ...Array(5).fill(['key Down', 'ArrowDown', 0]),   // to "KLÁVESNICE 0"
   ['key Enter', 'Enter', 0], ['key Enter', 'Enter', 0],  // its first row's capture dialog
   ['hold LShift', 'ShiftLeft', 550],
   ['key Esc', 'Escape', 0],
@@ -81,7 +83,7 @@ const kSetupSteps = [
 ];
 
 function nativeSetup() {
-  const lines = ['wait 10'];
+  const lines = [`wait ${kSetupSettleTicks}`];
   for (const [line, , held] of kSetupSteps) {
     lines.push(line, held ? `wait ${Math.round(held * 18.2 / 1000)}` : 'wait 3');
     if (held) lines.push(`release ${line.split(' ')[1]}`, 'wait 10');
@@ -94,7 +96,7 @@ function nativeSetup() {
 async function setupInBrowser(browser, origin, native, foreign) {
   const {context, page} = await openPage(browser, origin, '?setup', foreign);
   await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
-  await new Promise((r) => setTimeout(r, 500));
+  await pause(kSetupSettleMs);
   for (const [, key, held] of kSetupSteps) {
     if (held) {
       await page.keyboard.down(key);
@@ -172,10 +174,13 @@ function serve() {
 
 // `run`: what only the page's test may give a run (window.korvandaRun): variables,
 // an input script, a time limit.
-async function openPage(browser, origin, query, foreign, run = null) {
+// `init`: a function run in each document of the page before the page's own script.
+async function openPage(browser, origin, query, foreign, {run = null, viewport = null, init = null} = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (viewport) await page.setViewport(viewport);
   if (run) await page.evaluateOnNewDocument((r) => { window.korvandaRun = r; }, run);
+  if (init) await page.evaluateOnNewDocument(init);
   page.on('request', (r) => {
     const url = r.url();
     if (!url.startsWith('data:') && !url.startsWith('blob:') && new URL(url).origin !== origin) foreign.push(url);
@@ -188,9 +193,9 @@ async function openPage(browser, origin, query, foreign, run = null) {
 const until = (page, fn, timeout, ...args) => page.waitForFunction(fn, {timeout, polling: 50}, ...args);
 
 async function tourInBrowser(browser, origin, native, foreign) {
-  const {context, page} = await openPage(browser, origin, '', foreign, {
+  const {context, page} = await openPage(browser, origin, '', foreign, {run: {
     script: fs.readFileSync(tourScript, 'utf8'),
-    variables: {PC_CLOCK: 'virtual', PC_AUDIO: '0', PC_DAC_WAV: '/c/dac.wav', PC_FM_WAV: '/c/fm.wav'}});
+    variables: {PC_CLOCK: 'virtual', PC_AUDIO: '0', PC_DAC_WAV: '/c/dac.wav', PC_FM_WAV: '/c/fm.wav'}}});
   await until(page, () => window.korvanda && window.korvanda.state.exitCode !== null, 180000);
   const code = await page.evaluate(() => window.korvanda.state.exitCode);
   check(code === native.code, `the tour ends with the native build's exit code ${native.code} (got ${code})`);
@@ -210,16 +215,14 @@ async function tourInBrowser(browser, origin, native, foreign) {
   await context.close();
 }
 
-async function handsOnPage(browser, origin, server, native, foreign) {
-  const {context, page} = await openPage(browser, origin, '', foreign);
-  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
-  const box = await (await page.$('#canvas')).boundingBox();
-  // Driver coordinates (0..639, 0..199) to the page's: the canvas shows them at 4:3.
-  const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 200];
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits for the canvas to show a screen of the native tour: `waitForScreen` tells how
+// alike they came, `alike` whether that is the same screen.
+function screens(page, native) {
   const canvas = () => page.evaluate((step) => window.korvanda.screen(step), kSampleStep);
-  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
   const waitForScreen = async (shot, name, timeout = 20000, every = 100) => {
-    const bmp = bmpToRgba(native.shots[shot]);
+    const bmp = bmpToRgba(typeof shot === 'string' ? native.shots[shot] : shot);
     const end = Date.now() + timeout;
     let share = 0, shown = null;
     while (Date.now() < end && (share = sameShare(shown = await canvas(), bmp)) < kSameScreen) await pause(every);
@@ -227,6 +230,16 @@ async function handsOnPage(browser, origin, server, native, foreign) {
     return `${(share * 100).toFixed(1)} % alike`;
   };
   const alike = (text) => parseFloat(text) >= kSameScreen * 100;
+  return {waitForScreen, alike};
+}
+
+async function handsOnPage(browser, origin, server, native, foreign) {
+  const {context, page} = await openPage(browser, origin, '', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  const box = await (await page.$('#canvas')).boundingBox();
+  // Driver coordinates (0..639, 0..199) to the page's: the canvas shows them at 4:3.
+  const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 200];
+  const {waitForScreen, alike} = screens(page, native);
 
   // A key cuts the intro short (and starts the sound).
   await page.keyboard.press('Space');
@@ -381,7 +394,7 @@ async function craftedAddresses(browser, origin, foreign) {
 
   // A runaway script (given the way only the test can) is stopped at the page's limit.
   const runaway = await openPage(browser, origin, '', foreign,
-                                 {script: 'wait 100000000\n', variables: {PC_CLOCK: 'virtual'}, limitSeconds: 3});
+                                 {run: {script: 'wait 100000000\n', variables: {PC_CLOCK: 'virtual'}, limitSeconds: 3}});
   let ended = true;
   try {
     await until(runaway.page, () => window.korvanda && window.korvanda.state.exitCode !== null, 20000);
@@ -390,6 +403,258 @@ async function craftedAddresses(browser, origin, foreign) {
   }
   check(ended, 'a runaway script is stopped at the page\'s time limit');
   await runaway.context.close();
+}
+
+// A phone held sideways and upright (touch only).
+const kSideways = {width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
+const kUpright = {width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2};
+
+async function centre(page, selector) {
+  const b = await (await page.$(selector)).boundingBox();
+  return [b.x + b.width / 2, b.y + b.height / 2];
+}
+async function tapKey(page, code) {
+  await page.touchscreen.tap(...await centre(page, `#keys button[data-code="${code}"]`));
+  await pause(250);
+}
+
+// The picture and the key strip on the phone: the strip shown, beside or below the
+// picture and never over it, the picture 4:3 inside the viewport.
+async function checkLayout(page, viewport, name) {
+  await pause(300);
+  const boxes = await page.evaluate(() => {
+    const box = (el) => { const r = el.getBoundingClientRect(); return {x: r.x, y: r.y, w: r.width, h: r.height}; };
+    const keys = document.getElementById('keys');
+    return {canvas: box(document.getElementById('canvas')), keys: keys.hidden ? null : box(keys)};
+  });
+  const c = boxes.canvas, k = boxes.keys;
+  const apart = k && (k.x >= c.x + c.w || k.x + k.w <= c.x || k.y >= c.y + c.h || k.y + k.h <= c.y);
+  const inside = c.x >= 0 && c.y >= 0 && c.x + c.w <= viewport.width + 0.5 && c.y + c.h <= viewport.height + 0.5;
+  const ratio = c.w / c.h;
+  check(apart && inside && Math.abs(ratio - 4 / 3) < 0.02,
+        `${name}: the key strip beside the picture, the picture 4:3 (${c.w.toFixed(0)} x ${c.h.toFixed(0)}) in the viewport`);
+  await page.screenshot({path: path.join(work, `${name}.png`)});
+}
+
+// The front end by touch alone on a phone held sideways, then upright.
+async function touchPage(browser, origin, native, foreign) {
+  const {context, page} = await openPage(browser, origin, '', foreign, {viewport: kSideways});
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  const {waitForScreen, alike} = screens(page, native);
+  const box = await (await page.$('#canvas')).boundingBox();
+  const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 200];
+  await page.touchscreen.tap(...at(320, 100));
+  let seen = await waitForScreen(kMainMenuShot, 'touch-main-menu');
+  check(alike(seen), `a tap ends the intro: the main menu shows (${seen})`);
+  await checkLayout(page, kSideways, 'phone-sideways');
+  await tapKey(page, 'ArrowDown');
+  await tapKey(page, 'Enter');
+  seen = await waitForScreen(kCarsShot, 'touch-cars');
+  check(alike(seen), `the strip's Down and Enter open the cars screen (${seen})`);
+  await tapKey(page, 'Escape');
+  seen = await waitForScreen(kMainMenuShot, 'touch-main-menu-again');
+  check(alike(seen), `the strip's Esc goes back to the main menu (${seen})`);
+  // A drag moves the pointer onto the tracks item (no click); a tap there opens it.
+  await page.touchscreen.touchStart(...at(320, 40));
+  for (let i = 1; i <= 8; ++i)
+    await page.touchscreen.touchMove(...at(320 + (kTracksItem[0] - 320) * i / 8, 40 + (kTracksItem[1] - 40) * i / 8));
+  await page.touchscreen.touchEnd();
+  await pause(1000);
+  seen = await waitForScreen(kMainMenuShot, 'touch-drag', 2000);
+  check(alike(seen), `a drag clicks nothing: the main menu still shows (${seen})`);
+  await page.touchscreen.tap(...at(kTracksItem[0], kTracksItem[1]));
+  seen = await waitForScreen(kTracksShot, 'touch-tracks');
+  check(alike(seen), `a tap on the tracks item opens the tracks screen (${seen})`);
+  // Two fingers tapping: the right button, which goes back.
+  const first = await page.touchscreen.touchStart(...at(300, 120));
+  const second = await page.touchscreen.touchStart(...at(340, 120));
+  await pause(60);
+  await second.end();
+  await first.end();
+  seen = await waitForScreen(kMainMenuShot, 'touch-two-fingers');
+  check(alike(seen), `a two-finger tap goes back to the main menu (${seen})`);
+  await page.setViewport(kUpright);
+  await checkLayout(page, kUpright, 'phone-upright');
+  await context.close();
+}
+
+// The setup program by touch alone: the same steps as typed, on the strip's keys.
+async function setupByTouch(browser, origin, native, foreign) {
+  const {context, page} = await openPage(browser, origin, '?setup', foreign, {viewport: kSideways});
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  if (await page.$eval('#keys', (k) => k.hidden)) await page.touchscreen.tap(...await centre(page, '#keys-toggle'));
+  await pause(kSetupSettleMs);
+  for (const [, key, held] of kSetupSteps) {
+    if (held) {
+      await tapKey(page, key);
+      await pause(held);
+      await tapKey(page, key);
+    } else {
+      await tapKey(page, key);
+    }
+  }
+  await until(page, () => window.korvanda.state.exitCode !== null, 20000);
+  const code = await page.evaluate(() => window.korvanda.state.exitCode);
+  const cfg = Buffer.from(await page.evaluate(() => window.korvanda.readFile('korvanda.cfg')), 'base64');
+  check(code === native.code && cfg.equals(native.shots['korvanda.cfg']),
+        `the setup program, by touch on the key strip alone, saves the native build's korvanda.cfg (exit code ${code})`);
+  await context.close();
+}
+
+// A pad in the standard layout as the page's browser shows it (navigator.getGamepads).
+const kPadButtons = {A: 0, B: 1, Back: 8, Start: 9, Up: 12, Down: 13};
+async function padPage(browser, origin, query, foreign) {
+  const {context, page} = await openPage(browser, origin, query, foreign, {init: () => {
+    const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+                 axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.testPad = pad;
+    navigator.getGamepads = () => [pad, null, null, null];
+  }});
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+  const press = async (name) => {
+    const set = (i, down) => page.evaluate((b, d) => {
+      window.testPad.buttons[b] = {pressed: d, touched: d, value: d ? 1 : 0};
+      window.testPad.timestamp = performance.now();
+    }, i, down);
+    await set(kPadButtons[name], true);
+    await pause(120);
+    await set(kPadButtons[name], false);
+    await pause(300);
+  };
+  return {context, page, press};
+}
+
+async function padThroughMenus(browser, origin, native, foreign) {
+  const {context, page, press} = await padPage(browser, origin, '', foreign);
+  const {waitForScreen, alike} = screens(page, native);
+  await press('Start');
+  let seen = await waitForScreen(kMainMenuShot, 'pad-main-menu');
+  check(alike(seen), `the pad's Start ends the intro: the main menu shows (${seen})`);
+  await press('Down');
+  await press('A');
+  seen = await waitForScreen(kCarsShot, 'pad-cars');
+  check(alike(seen), `the pad's D-pad down and A open the cars screen (${seen})`);
+  await press('Back');
+  seen = await waitForScreen(kMainMenuShot, 'pad-main-menu-again');
+  check(alike(seen), `the pad's Back goes back to the main menu (${seen})`);
+  await context.close();
+}
+
+// The setup program with the pad alone: a keyboard binding captured (A gives Enter),
+// Back to the section list, down to the last item and A to save.
+const kPadSetupSteps = [...Array(5).fill('Down'), 'A', 'A', 'A', 'Back', ...Array(8).fill('Down'), 'A'];
+const kPadKeys = {Down: 'Down', A: 'Enter', Back: 'Esc'};
+async function padSetup(browser, origin, foreign) {
+  const lines = [`wait ${kSetupSettleTicks}`];
+  for (const b of kPadSetupSteps) lines.push(`key ${kPadKeys[b]}`, 'wait 3');
+  const script = path.join(work, 'pad-setup.pcinput');
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  const native = nativeRun('native-pad-setup', script, ['/s']);
+  const {context, page, press} = await padPage(browser, origin, '?setup', foreign);
+  await pause(kSetupSettleMs);
+  for (const b of kPadSetupSteps) await press(b);
+  await until(page, () => window.korvanda.state.exitCode !== null, 20000);
+  const code = await page.evaluate(() => window.korvanda.state.exitCode);
+  const cfg = Buffer.from(await page.evaluate(() => window.korvanda.readFile('korvanda.cfg')), 'base64');
+  check(code === native.code && cfg.equals(native.shots['korvanda.cfg']),
+        `the setup program, with the pad alone, saves what the same keys save natively (exit code ${code})`);
+  await context.close();
+}
+
+// Content of one's own: the demo with other colours (each palette's red, green and
+// blue turned round), chosen as a zip, plays the tour with the native build's
+// screenshots on the same content.
+async function ownContent(browser, origin, foreign) {
+  const drive = path.join(work, 'own-content');
+  fs.rmSync(drive, {recursive: true, force: true});
+  copyTree(demoDir, drive);
+  const files = {};
+  const collect = (dir, prefix) => {
+    for (const e of fs.readdirSync(dir, {withFileTypes: true})) {
+      const full = path.join(dir, e.name);
+      if (e.isDirectory()) { collect(full, prefix + e.name + '/'); continue; }
+      let data = fs.readFileSync(full);
+      if (/\.ssp$/i.test(e.name)) {
+        const turned = Buffer.from(data);
+        for (let i = 0; i + 2 < data.length; i += 3) [turned[i], turned[i + 1], turned[i + 2]] = [data[i + 2], data[i], data[i + 1]];
+        fs.writeFileSync(full, turned);
+        data = turned;
+      }
+      files['own/' + prefix + e.name] = data;
+    }
+  };
+  collect(drive, '');
+  const zip = path.join(work, 'own-content.zip');
+  fs.writeFileSync(zip, makeZip(files));
+  const env = Object.assign({}, process.env, {PC_INPUT: tourScript, PC_DISPLAY: 'headless', PC_AUDIO: '0', PC_TEXT: 'none'});
+  const run = spawnSync(nativeFrontend, [], {cwd: drive, env, encoding: 'utf8'});
+  const shots = fs.readdirSync(drive).filter((n) => /^ss[0-9]+\.bmp$/i.test(n)).sort();
+
+  const {context, page} = await openPage(browser, origin, '', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.ready, 30000);
+  await page.evaluateOnNewDocument((script) => {
+    window.korvandaRun = {script, variables: {PC_CLOCK: 'virtual', PC_AUDIO: '0'}};
+  }, fs.readFileSync(tourScript, 'utf8'));
+  await (await page.$('#content-zip')).uploadFile(zip);
+  await page.waitForNavigation({timeout: 20000});
+  await until(page, () => window.korvanda && window.korvanda.state.exitCode !== null, 180000);
+  const state = await page.evaluate(() => ({code: window.korvanda.state.exitCode, content: window.korvanda.state.content,
+                                            names: window.korvanda.files().filter((n) => /^ss/i.test(n))}));
+  let same = state.content === 'dropped' && state.code === run.status && JSON.stringify(state.names) === JSON.stringify(shots);
+  for (const name of shots) {
+    if (!same) break;
+    const data = Buffer.from(await page.evaluate((n) => window.korvanda.readFile(n), name), 'base64');
+    same = data.equals(fs.readFileSync(path.join(drive, name)));
+  }
+  const demoShot = fs.readFileSync(path.join(work, 'native', kMainMenuShot));
+  check(same && shots.length > 0 && !fs.readFileSync(path.join(drive, kMainMenuShot)).equals(demoShot),
+        `a content zip chosen on the page plays the tour with the native build's ${shots.length} screenshots of it`);
+  // A content set without the menus' pictures says so, as the native program does.
+  await page.evaluateOnNewDocument(() => { delete window.korvandaRun; });
+  const lacking = Object.fromEntries(Object.entries(files).filter(([n]) => !n.startsWith('own/GRAFIKA/')));
+  fs.writeFileSync(zip, makeZip(lacking));
+  await (await page.$('#content-zip')).uploadFile(zip);
+  await page.waitForNavigation({timeout: 20000});
+  let said = '';
+  try {
+    await until(page, () => window.korvanda && window.korvanda.state.output.some((l) => /GRAFIKA/.test(l)), 20000);
+    said = await page.evaluate(() => window.korvanda.state.output.find((l) => /GRAFIKA/.test(l)));
+  } catch (e) {
+  }
+  check(said !== '', `content without the GRAFIKA folder says so (${said})`);
+  await context.close();
+}
+
+// A hidden page holds the machine: no frames, no sound blocks, its clock stopped; shown
+// again it goes on where it was.
+async function hiddenPage(browser, origin, foreign) {
+  const {context, page} = await openPage(browser, origin, '', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  await page.keyboard.press('Space');  // the sound starts; the menu's animation draws
+  await pause(1500);
+  const other = await context.newPage();
+  await other.bringToFront();
+  await until(page, () => document.hidden, 5000);
+  await pause(300);
+  const before = await page.evaluate(() => ({frames: window.korvanda.state.framesDrawn,
+                                             blocks: window.korvanda.state.audioBlocks}));
+  await pause(2000);
+  const during = await page.evaluate(() => ({frames: window.korvanda.state.framesDrawn,
+                                             blocks: window.korvanda.state.audioBlocks}));
+  check(during.frames === before.frames && during.blocks === before.blocks,
+        `a hidden page draws no frame and makes no sound (${during.frames - before.frames} frames, ` +
+        `${during.blocks - before.blocks} blocks in 2 s)`);
+  await page.bringToFront();
+  await until(page, () => !document.hidden, 5000);
+  await pause(1500);
+  const after = await page.evaluate(() => ({frames: window.korvanda.state.framesDrawn,
+                                            blocks: window.korvanda.state.audioBlocks,
+                                            hidden: window.korvanda.state.hiddenMs}));
+  check(after.blocks > during.blocks && after.hidden >= 2000,
+        `shown again, the page goes on (${after.blocks - during.blocks} sound blocks; ${Math.round(after.hidden)} ms left out of its clock)`);
+  await other.close();
+  await context.close();
 }
 
 async function main() {
@@ -410,9 +675,19 @@ async function main() {
   const origin = `http://127.0.0.1:${server.address().port}`;
   const foreign = [];
   try {
+    if (process.env.ONLY) {
+      await eval(process.env.ONLY);
+      throw new Error('only ' + process.env.ONLY);
+    }
     await craftedAddresses(browser, origin, foreign);
     await tourInBrowser(browser, origin, native, foreign);
     await setupInBrowser(browser, origin, nativeSetup(), foreign);
+    await touchPage(browser, origin, native, foreign);
+    await setupByTouch(browser, origin, nativeSetup(), foreign);
+    await padThroughMenus(browser, origin, native, foreign);
+    await padSetup(browser, origin, foreign);
+    await ownContent(browser, origin, foreign);
+    await hiddenPage(browser, origin, foreign);
     await handsOnPage(browser, origin, server, native, foreign);
   } catch (e) {
     check(false, `the page runs to the end (${e.message})`);
