@@ -47,6 +47,7 @@ var korvandaPage = (function () {
     content: 'demo',
     keeping: false,
     lastFrameAt: 0,
+    firstFrameAt: 0,  // since the page's navigation began
   };
 
   // The run: the page's defaults, the address's few variables, and what only the page's
@@ -403,7 +404,7 @@ var korvandaPage = (function () {
     '  constructor() {',
     '    super();',
     '    this.chunks = []; this.offset = 0; this.queued = 0; this.last = 0; this.playing = false;',
-    '    this.least = Math.round(sampleRate * 0.03); this.low = this.least;',
+    '    this.least = Math.round(sampleRate * 0.02); this.low = this.least;',
     '    this.underruns = 0; this.sinceReport = 0; this.sinceUnderrun = 0;',
     '    this.port.onmessage = (e) => {',
     '      this.chunks.push(e.data); this.queued += e.data.length;',
@@ -618,6 +619,7 @@ var korvandaPage = (function () {
     show(first, last);
     state.framesDrawn++;
     state.lastFrameAt = performance.now();
+    if (!state.firstFrameAt) state.firstFrameAt = state.lastFrameAt;
   }
   function clear() {
     var el = canvas();
@@ -766,17 +768,15 @@ var korvandaPage = (function () {
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
   }
 
-  // Pads: nothing is sampled until one has been seen (browsers show a pad only after a
-  // button of it was pressed).
+  // Pads: nothing is sampled until one has been seen (browsers tell of a pad once a
+  // button of it was pressed; one already known is there at the start).
   var padSeen = false;
   window.addEventListener('gamepadconnected', function () { padSeen = true; wake(); });
-  function padsSeen() {
-    if (!padSeen && navigator.getGamepads) {
-      var pads = navigator.getGamepads();
-      for (var i = 0; pads && i < pads.length; ++i) if (pads[i]) padSeen = true;
-    }
-    return padSeen;
-  }
+  window.addEventListener('DOMContentLoaded', function () {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (var i = 0; pads && i < pads.length; ++i) if (pads[i]) padSeen = true;
+  });
+  function padsSeen() { return padSeen; }
 
   // The page keeps its files for a start without the network (offline.js).
   if ('serviceWorker' in navigator && window.isSecureContext)

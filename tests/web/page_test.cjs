@@ -157,6 +157,8 @@ function sameShare(canvas, bmp) {
 }
 
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+// The site as a server that sends the precompressed files beside them (.br, .gz) to a
+// browser that takes them; `sent` counts the bytes of the bodies.
 function serve() {
   const server = http.createServer((req, res) => {
     const file = path.join(site, decodeURIComponent(new URL(req.url, 'http://x').pathname));
@@ -166,9 +168,17 @@ function serve() {
       res.end();
       return;
     }
-    res.writeHead(200, {'Content-Type': kTypes[path.extname(target)] || 'application/octet-stream'});
-    fs.createReadStream(target).pipe(res);
+    const accepted = String(req.headers['accept-encoding'] || '');
+    const packed = [['br', '.br'], ['gzip', '.gz']].find(([name, ext]) =>
+      new RegExp(`\\b${name}\\b`).test(accepted) && fs.existsSync(target + ext));
+    const headers = {'Content-Type': kTypes[path.extname(target)] || 'application/octet-stream', 'Vary': 'Accept-Encoding'};
+    if (packed) headers['Content-Encoding'] = packed[0];
+    const body = packed ? target + packed[1] : target;
+    server.sent += fs.statSync(body).size;
+    res.writeHead(200, headers);
+    fs.createReadStream(body).pipe(res);
   });
+  server.sent = 0;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -700,4 +710,5 @@ async function main() {
   process.exit(failed ? 1 : 0);
 }
 
-main();
+if (require.main === module) main();
+module.exports = {serve, openPage, until, pause, screens, nativeTour, kMainMenuShot, kChromium};

@@ -1,6 +1,6 @@
 // The Web Audio host: the DSP, the FM chip and the speaker mixed as the native audio
 // host mixes them (host/audio_mix) at the page's audio rate, handed to the page's
-// AudioWorklet in blocks of about 10 ms. The devices fill the timeline only once the
+// AudioWorklet in blocks of about 5 ms. The devices fill the timeline only once the
 // page's audio runs (after the first touch, click, key or pad button) and the program
 // has made a sound: until then nobody hears the FM chip and it is not emulated.
 #include <emscripten.h>
@@ -16,7 +16,7 @@ namespace pc::internal {
 namespace {
 
 constexpr double kSlotsPerSecond = double(kPitHz) / double(kClocksPerSlot);
-constexpr double kBlockSeconds = 0.010;
+constexpr double kBlockSeconds = 0.005;
 constexpr double kBehindSeconds = 0.1;  // what is kept of the timeline after a long pause
 
 // The page's audio rate, 0 while its audio does not run.
