@@ -446,7 +446,7 @@ var korvandaPage = (function () {
   var audio = null;
   function startAudio() {
     if (audio) {
-      if (audio.context.state === 'suspended' && !document.hidden) audio.context.resume();
+      if (audio.context.state === 'suspended' && !audio.napping && !document.hidden) audio.context.resume();
       return;
     }
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -476,20 +476,35 @@ var korvandaPage = (function () {
     context.resume();
   }
   function audioRate() {
-    return audio && audio.node && audio.context.state === 'running' ? audio.context.sampleRate : 0;
+    return audio && audio.node && (audio.context.state === 'running' || audio.napping) ? audio.context.sampleRate : 0;
   }
+  // After a while of silence the context sleeps (its audio thread costs nothing) and
+  // silent blocks are not sent; the first sound wakes it.
+  var kNapSeconds = 0.5;
   function play(samples) {
     if (!audio || !audio.node) return;
-    var block = new Float32Array(samples.length), peak = state.audioPeak;
+    var block = new Float32Array(samples.length), peak = state.audioPeak, loud = false;
     for (var i = 0; i < samples.length; ++i) {
       var v = samples[i] / 32768;
       block[i] = v;
+      if (v) loud = true;
       if (v > peak) peak = v;
       else if (-v > peak) peak = -v;
     }
     state.audioPeak = peak;
     state.audioFrames += samples.length;
     state.audioBlocks++;
+    var c = audio.context;
+    audio.silent = loud ? 0 : (audio.silent || 0) + samples.length;
+    if (audio.silent > kNapSeconds * c.sampleRate) {
+      if (!audio.napping && c.state === 'running') c.suspend();
+      audio.napping = true;
+      return;
+    }
+    if (audio.napping && !document.hidden) {
+      audio.napping = false;
+      c.resume();
+    }
     audio.node.port.postMessage(block, [block.buffer]);
   }
   // How far the sound lags what the machine did: the ring, the context's own buffer and
@@ -537,7 +552,7 @@ var korvandaPage = (function () {
         state.hiddenMs += ms;
         endSleep();
       }
-      if (audio && audio.context.state === 'suspended') audio.context.resume();
+      if (audio && !audio.napping && audio.context.state === 'suspended') audio.context.resume();
     }
   });
 

@@ -56,10 +56,11 @@ async function main() {
   const server = await t.serve();
   const origin = `http://127.0.0.1:${server.address().port}`;
   try {
-    // Space ends the intro (and starts the sound); F3 turns the music off.
+    // Space ends the intro (and starts the sound); F3 turns the music on (the demo's
+    // settings have it off).
     console.log(`idle main menu over ${seconds} s, all of Chromium's processes:`);
-    console.log(`  music off: ${await idleShare(browser, origin, ['Space', 'F3'])}`);
-    console.log(`  music on:  ${await idleShare(browser, origin, ['Space'])}`);
+    console.log(`  music off: ${await idleShare(browser, origin, ['Space'])}`);
+    console.log(`  music on:  ${await idleShare(browser, origin, ['Space', 'F3'])}`);
     console.log(`  no sound (PC_AUDIO=0, as the native measure): ${await idleShare(browser, origin, ['Space'], '?PC_AUDIO=0')}`);
 
     server.sent = 0;
