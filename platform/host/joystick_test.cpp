@@ -5,58 +5,27 @@
 
 #include <SDL.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "platform/bios/bios.h"
-#include "platform/machine/cpu.h"
-#include "platform/test_machine.h"
+#include "platform/host/test_window_events.h"
 
 namespace pc::internal {
-void attachVideoHost(Machine& m);
 void attachHostJoystick(Machine& m);
-}  // namespace pc::internal
+}
 
 namespace {
 
 constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kDown = 0x5000;
 
-class PadEvents : public ::testing::Test {
+class PadEvents : public pc::testing::DummyWindowTest {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        folder_ = pc::testing::makeTempFolder();
         pc::MachineConfig config;
-        config.driveC = folder_;
-        config.clock = pc::ClockMode::Virtual;
-        config.display = pc::DisplayMode::Window;
         config.joystickFromHost = true;
-        machine_ = std::make_unique<pc::Machine>(config);
-        pc::internal::assembleMachine(*machine_);
-        pc::internal::attachVideoHost(*machine_);
-        pc::internal::attachHostJoystick(*machine_);
-        machine_->impl().programRunning = true;
         // The pads start with the first window (or the first game-port read).
-        pc::Regs r;
-        r.ax = 0x0013;
-        pc::intr(0x10, r);
-        pollAWhile();
+        open(config, [](pc::Machine& m) { pc::internal::attachHostJoystick(m); });
         pc::keyboard().clear();
-    }
-    void TearDown() override {
-        machine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    void pollAWhile() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            machine_->poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
     static void button(SDL_GameControllerButton b) {
         for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
@@ -92,8 +61,6 @@ protected:
         pc::intr(0x15, r);
         return r;
     }
-    std::string folder_;
-    std::unique_ptr<pc::Machine> machine_;
 };
 
 TEST_F(PadEvents, ThePadTypesKeysForAProgramThatReadsOnlyTheKeyboard) {
