@@ -31,6 +31,7 @@ void assembleMachine(Machine& m) {
 #ifdef __EMSCRIPTEN__
     // The page's turn; whole milliseconds, at least one.
     m.impl().idleWait = [](std::chrono::nanoseconds wait) { webSleep(uint32_t(wait.count() / 1000000) + 1); };
+    m.impl().hiddenTime = webHiddenTime;
 #endif
     resetDos();
     keyboard().clear();

@@ -119,7 +119,18 @@ KORVANDA_FORWARD(sdl, SDL_AudioDeviceID, SDL_OpenAudioDevice,
 KORVANDA_FORWARD(sdl, void, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on))
 KORVANDA_FORWARD(sdl, void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev))
 
-// Joysticks.
+// Pads and joysticks.
+KORVANDA_FORWARD(sdl, void, SDL_PumpEvents, (void), ())
+KORVANDA_FORWARD(sdl, void, SDL_FlushEvents, (Uint32 minType, Uint32 maxType), (minType, maxType))
+KORVANDA_FORWARD(sdl, void, SDL_AddEventWatch, (SDL_EventFilter filter, void* userdata), (filter, userdata))
+KORVANDA_FORWARD(sdl, void, SDL_DelEventWatch, (SDL_EventFilter filter, void* userdata), (filter, userdata))
+KORVANDA_FORWARD(sdl, int, SDL_GameControllerEventState, (int state), (state))
+KORVANDA_FORWARD(sdl, SDL_bool, SDL_IsGameController, (int joystick_index), (joystick_index))
+KORVANDA_FORWARD(sdl, SDL_GameController*, SDL_GameControllerOpen, (int joystick_index), (joystick_index))
+KORVANDA_FORWARD(sdl, void, SDL_GameControllerClose, (SDL_GameController * gamecontroller), (gamecontroller))
+KORVANDA_FORWARD(sdl, SDL_bool, SDL_GameControllerGetAttached, (SDL_GameController * gamecontroller),
+                 (gamecontroller))
+KORVANDA_FORWARD(sdl, SDL_bool, SDL_JoystickGetAttached, (SDL_Joystick * joystick), (joystick))
 KORVANDA_FORWARD(sdl, int, SDL_NumJoysticks, (void), ())
 KORVANDA_FORWARD(sdl, SDL_Joystick*, SDL_JoystickOpen, (int device_index), (device_index))
 KORVANDA_FORWARD(sdl, void, SDL_JoystickClose, (SDL_Joystick * joystick), (joystick))
