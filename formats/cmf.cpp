@@ -117,7 +117,7 @@ std::vector<uint8_t> encodeCmf(const CmfSong& song) {
     out[3] = 'F';
     size_t musicOffset = kCmfHeaderSize + song.instruments.size() * kCmfInstrumentSize;
     if (musicOffset > 0xFFFF) throw std::invalid_argument("too many CMF instruments");
-    putWord(out, 0x04, 0x0110);
+    putWord(out, 0x04, song.version);
     putWord(out, 0x06, uint16_t(kCmfHeaderSize));
     putWord(out, 0x08, uint16_t(musicOffset));
     putWord(out, 0x0A, song.ticksPerQuarter);
@@ -137,10 +137,14 @@ std::vector<uint8_t> encodeCmf(const CmfSong& song) {
         out.insert(out.end(), bytes, bytes + kCmfInstrumentSize);
     }
     bool ended = false;
+    uint8_t running = 0;
     for (const auto& e : song.events) {
         if (e.bytes.empty()) throw std::invalid_argument("empty CMF event");
         appendVariableLength(out, e.delta);
-        out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+        bool channelMessage = e.bytes[0] >= 0x80 && e.bytes[0] < 0xF0;
+        bool omit = song.runningStatus && channelMessage && e.bytes[0] == running;
+        out.insert(out.end(), e.bytes.begin() + (omit ? 1 : 0), e.bytes.end());
+        running = channelMessage ? e.bytes[0] : 0;
         if (isEndOfTrack(e)) {
             ended = true;
             break;

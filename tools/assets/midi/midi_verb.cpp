@@ -1,0 +1,151 @@
+#include "tools/assets/midi/midi_verb.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace midi {
+
+const char* const kMidiHelp = R"(Usage: korvanda-assets midi SONG.mid [-o SONG.cmf] [--bank FILE]
+
+Converts a standard MIDI file (type 0 or 1) to CMF music for the front end's FM
+driver (the menus play hlmenu.cmf, a video script the CMF of its own name).
+Without -o the output is SONG.cmf beside the input; an existing file is replaced.
+
+  -o FILE      the CMF file to write
+  --bank FILE  the instruments of the 128 programs: a Creative IBK bank, an SBI
+               instrument (then used for every program) or a GENMIDI lump;
+               default: the General MIDI bank of the Freedoom project
+
+Timing: every tempo change is followed over absolute time, on the driver's clock
+of 221 ticks a second (the timer's divisor 5399), so no note lies more than half
+a tick (2.3 ms) from its time however long the song. Velocity, channel volume (7) and expression (11) become the
+loudness of each note, in up to 16 steps (copies of the instrument at that
+level); pitch bends become the driver's transposition, at most 127/128 of a
+semitone either way; the sustain pedal (64) holds note-offs back; all notes off
+(120, 123..127), reset controllers (121) and the pitch bend range (RPN 0) are
+followed. The driver plays 9 notes at once, or 6 and the rhythm section (bass
+drum, snare, tom, cymbal, hi-hat) when the song uses General MIDI percussion
+(channel 10). When more notes would sound, the oldest note held only by the
+sustain pedal gives way, else the oldest note; their count is printed. What the
+driver cannot play is left out with one line per kind and its count.
+
+Exit codes:
+  0    converted
+  1    the MIDI file or the bank could not be read or used
+  2    a usage error
+  101  the output could not be written
+)";
+
+namespace {
+
+std::optional<std::vector<uint8_t>> readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Written beside the target and renamed over it, so a failed write leaves the old file.
+bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+    return !ec;
+}
+
+int usage(const char* why) {
+    std::fprintf(stderr, "korvanda-assets midi: %s (--help tells more)\n", why);
+    return 2;
+}
+
+}  // namespace
+
+std::string conversionReport(const std::string& name, const Conversion& c) {
+    std::string r = name + ": " + std::to_string(c.notes) + " notes on " +
+                    (c.rhythmMode ? "6 melodic voices and the rhythm section" : "9 melodic voices") + ", " +
+                    std::to_string(c.song.instruments.size()) + " instruments in " + std::to_string(c.velocityLevels) +
+                    " loudness steps\n";
+    r += name + ": " + std::to_string(c.notesGaveWay) + " notes gave way to newer ones when every voice sounded\n";
+    for (const auto& [kind, count] : c.dropped) r += name + ": left out: " + std::to_string(count) + " " + kind + "\n";
+    return r;
+}
+
+int runMidiVerb(int argc, char** argv) {
+    std::string input, output, bankPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kMidiHelp, stdout);
+            return 0;
+        }
+        if (a == "-o" || a == "--bank") {
+            if (i + 1 >= argc) return usage((a + " needs a file").c_str());
+            (a == "-o" ? output : bankPath) = argv[++i];
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return usage(("unknown option " + a).c_str());
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            return usage("one MIDI file at a time");
+        }
+    }
+    if (input.empty()) return usage("no MIDI file named");
+    if (output.empty()) output = std::filesystem::path(input).replace_extension(".cmf").string();
+
+    OplBank userBank;
+    const OplBank* bank = &defaultBank();
+    if (!bankPath.empty()) {
+        auto bytes = readWhole(bankPath);
+        std::string error = "it cannot be read";
+        std::optional<OplBank> b = bytes ? readBank(*bytes, error) : std::nullopt;
+        if (!b) {
+            std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", bankPath.c_str(), error.c_str());
+            return 1;
+        }
+        userBank = *b;
+        bank = &userBank;
+    }
+    auto bytes = readWhole(input);
+    if (!bytes) {
+        std::fprintf(stderr, "korvanda-assets midi: %s: it cannot be read\n", input.c_str());
+        return 1;
+    }
+    std::string error;
+    std::optional<MidiFile> file = readMidiFile(*bytes, error);
+    std::optional<Conversion> c = file ? convertMidi(*file, *bank, error) : std::nullopt;
+    if (!c) {
+        std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", input.c_str(), error.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> cmf = formats::encodeCmf(c->song);
+    if (cmf.size() > 0xFFFF) {
+        // The front end holds the whole file in one block of at most 64 KB.
+        std::fprintf(stderr, "korvanda-assets midi: %s: the CMF would be %zu bytes, the front end plays at most 65,535\n",
+                     input.c_str(), cmf.size());
+        return 1;
+    }
+    if (!writeWhole(output, cmf)) {
+        std::fprintf(stderr, "korvanda-assets midi: %s: it cannot be written\n", output.c_str());
+        return 101;
+    }
+    std::fputs(conversionReport(input, *c).c_str(), stdout);
+    return 0;
+}
+
+}  // namespace midi
