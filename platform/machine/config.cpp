@@ -43,6 +43,13 @@ bool writableFilePath(const char* path) {
     return folder.empty() || std::filesystem::is_directory(folder, ec);
 }
 
+// PC_VIDEO's form follows its name: none, or .mkv or .webm in any letter case.
+bool hasVideoExtension(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return path.empty() || ext == ".mkv" || ext == ".webm";
+}
+
 bool hostHasDisplay() { return env("DISPLAY") || env("WAYLAND_DISPLAY"); }
 
 }  // namespace
@@ -187,6 +194,8 @@ std::optional<MachineConfig> configFromEnvironment(std::string& error) {
     if (const char* v = env("PC_AUDIO"); v && !parseFlag(v, c.audio)) return fail("PC_AUDIO", "1 or 0");
     if (!outputFile("PC_DAC_WAV", c.dacWav)) return fail("PC_DAC_WAV", "a file in an existing folder");
     if (!outputFile("PC_FM_WAV", c.fmWav)) return fail("PC_FM_WAV", "a file in an existing folder");
+    if (!outputFile("PC_VIDEO", c.videoFile) || !hasVideoExtension(c.videoFile))
+        return fail("PC_VIDEO", "a .mkv or .webm file in an existing folder");
     return c;
 }
 
