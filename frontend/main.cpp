@@ -47,6 +47,7 @@ Machine variables (all in the README):
   PC_CONV_KB, PC_XMS_KB, PC_VESA         the memory and the video card
   PC_INPUT     a script of input         PC_CLOCK, PC_TIME
   PC_DAC_WAV, PC_FM_WAV, PC_TEXT_DUMP    captures of the sound and text screen
+  PC_VIDEO     the run as a video with its sound (.mkv lossless, .webm small)
 
 Exit codes:
   0    normal end (the quit item, or the setup program's KONEC/ULOŽIT)

@@ -10,7 +10,7 @@
 
 namespace midi {
 
-const char* const kMidiHelp = R"(Usage: korvanda-assets midi SONG.mid [-o SONG.cmf] [--bank FILE]
+const std::string_view kMidiHelp = R"(Usage: korvanda-assets midi SONG.mid [-o SONG.cmf] [--bank FILE]
 
 Converts a standard MIDI file (type 0 or 1) to CMF music for the front end's FM
 driver (the menus play hlmenu.cmf, a video script the CMF of its own name).
@@ -37,8 +37,8 @@ driver cannot play is left out with one line per kind and its count.
 Exit codes:
   0    converted
   1    the MIDI file or the bank could not be read or used
-  2    a usage error
-  101  the output could not be written
+  2    the command line was not understood
+  3    the output could not be written (an old file of that name is left whole)
 )";
 
 namespace {
@@ -86,17 +86,17 @@ std::string conversionReport(const std::string& name, const Conversion& c) {
     return r;
 }
 
-int runMidiVerb(int argc, char** argv) {
+int runMidiVerb(std::span<const std::string> args) {
     std::string input, output, bankPath;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
-            std::fputs(kMidiHelp, stdout);
+            std::fwrite(kMidiHelp.data(), 1, kMidiHelp.size(), stdout);
             return 0;
         }
         if (a == "-o" || a == "--bank") {
-            if (i + 1 >= argc) return usage((a + " needs a file").c_str());
-            (a == "-o" ? output : bankPath) = argv[++i];
+            if (i + 1 >= args.size()) return usage((a + " needs a file").c_str());
+            (a == "-o" ? output : bankPath) = args[++i];
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return usage(("unknown option " + a).c_str());
         } else if (input.empty()) {
@@ -142,7 +142,7 @@ int runMidiVerb(int argc, char** argv) {
     }
     if (!writeWhole(output, cmf)) {
         std::fprintf(stderr, "korvanda-assets midi: %s: it cannot be written\n", output.c_str());
-        return 101;
+        return 3;
     }
     std::fputs(conversionReport(input, *c).c_str(), stdout);
     return 0;

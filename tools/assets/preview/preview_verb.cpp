@@ -1,0 +1,81 @@
+#include "tools/assets/preview/preview_verb.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace preview {
+
+const std::string_view kPreviewHelp = R"(Usage: korvanda-assets preview SCRIPT.ssv -o FILE.mkv|FILE.webm
+
+Plays a video script as the front end's intro plays it (the same player, screen
+mode, palette, sounds and music, on the virtual PC and its virtual clock, without
+the menus) and records it as a video: FILE.mkv is lossless (FFV1 and FLAC, the
+screen's exact pixels), FILE.webm small (VP9 and Opus, for a browser or a player).
+The script runs in its own folder, which is drive C: there: its pictures, palettes,
+sounds, the CMF music of its own name and the folder's korvanda.cfg are used as
+the front end would use them. The recording is the same on every run.
+
+  -o FILE   the video to write (.mkv or .webm); an existing one is replaced
+
+Machine variables: the PC_* of the environment apply (PC_SB, PC_VESA and the
+like), but the run is always headless, silent and on the virtual clock.
+
+Exit codes:
+  0    the script played and the video was written
+  1    the script could not be read, or the video not made
+  2    the command line was not understood
+)";
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr, "korvanda-assets preview: %s (--help tells more)\n", why);
+    return 2;
+}
+
+}  // namespace
+
+std::optional<PreviewRun> previewRun(std::span<const std::string> args, int& exitCode) {
+    std::string script, output;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) return exitCode = usage("-o needs a file"), std::nullopt;
+            output = args[++i];
+        } else if (!args[i].empty() && args[i][0] == '-') {
+            return exitCode = usage(("unknown option " + args[i]).c_str()), std::nullopt;
+        } else if (script.empty()) {
+            script = args[i];
+        } else {
+            return exitCode = usage("one script at a time"), std::nullopt;
+        }
+    }
+    if (script.empty()) return exitCode = usage("no script named"), std::nullopt;
+    if (output.empty()) return exitCode = usage("no video named (-o FILE.mkv or FILE.webm)"), std::nullopt;
+    std::string ext = std::filesystem::path(output).extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".mkv" && ext != ".webm") return exitCode = usage("the video is a .mkv or .webm file"), std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(script, ec)) {
+        std::fprintf(stderr, "korvanda-assets preview: %s: it cannot be read\n", script.c_str());
+        return exitCode = 1, std::nullopt;
+    }
+    std::filesystem::path path = std::filesystem::absolute(script, ec);
+    PreviewRun run;
+    run.folder = path.parent_path().string();
+    run.script = path.filename().string();
+    run.output = std::filesystem::absolute(output, ec).string();
+    return run;
+}
+
+void setPreviewEnvironment(const PreviewRun& run) {
+    const std::pair<const char*, std::string> variables[] = {
+        {"PC_DISPLAY", "headless"}, {"PC_AUDIO", "0"},         {"PC_TEXT", "none"},
+        {"PC_CLOCK", "virtual"},    {"PC_DRIVE_C", run.folder}, {"PC_VIDEO", run.output},
+    };
+    for (const auto& [name, value] : variables) ::setenv(name, value.c_str(), 1);
+    ::unsetenv("PC_INPUT");
+}
+
+}  // namespace preview
