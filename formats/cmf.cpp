@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "formats/midi_events.h"
+
 namespace formats {
 
 namespace {
@@ -12,52 +14,6 @@ void putWord(std::vector<uint8_t>& out, size_t at, uint16_t v) {
     out[at] = uint8_t(v);
     out[at + 1] = uint8_t(v >> 8);
 }
-
-// Data bytes after a channel message's status byte.
-int channelDataLength(uint8_t status) {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-        return 1;
-    default:
-        return 2;
-    }
-}
-
-class ByteCursor {
-public:
-    explicit ByteCursor(std::span<const uint8_t> b, size_t pos) : bytes_(b), pos_(pos) {}
-    bool byte(uint8_t& v) {
-        if (pos_ >= bytes_.size()) return false;
-        v = bytes_[pos_++];
-        return true;
-    }
-    bool peek(uint8_t& v) const {
-        if (pos_ >= bytes_.size()) return false;
-        v = bytes_[pos_];
-        return true;
-    }
-    bool variableLength(uint32_t& v) {
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            uint8_t b;
-            if (!byte(b)) return false;
-            v = v << 7 | (b & 0x7F);
-            if (!(b & 0x80)) return true;
-        }
-        return false;
-    }
-    bool copy(std::vector<uint8_t>& out, uint32_t count) {
-        if (bytes_.size() - pos_ < count) return false;
-        out.insert(out.end(), bytes_.begin() + pos_, bytes_.begin() + pos_ + count);
-        pos_ += count;
-        return true;
-    }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t pos_;
-};
 
 bool isEndOfTrack(const CmfEvent& e) {
     return e.bytes.size() >= 2 && e.bytes[0] == 0xFF && e.bytes[1] == 0x2F;

@@ -12,57 +12,30 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <mutex>
 #include <string>
-#include <type_traits>
 
 #include "platform/host/ffmpeg_library.h"
+#include "platform/host/host_library.h"
 
 namespace {
 
 #define KORVANDA_STRING(x) #x
 #define KORVANDA_SONAME(name, major) "lib" name ".so." KORVANDA_STRING(major)
 
-class Library {
-public:
-    explicit constexpr Library(const char* file) : file_(file) {}
-    void* symbol(const char* name) {
-        std::call_once(once_, [this] {
-            handle_ = ::dlopen(file_, RTLD_NOW | RTLD_LOCAL);
-            if (!handle_) std::snprintf(error_, sizeof error_, "%s", ::dlerror());
-        });
-        return handle_ ? ::dlsym(handle_, name) : nullptr;
-    }
-    const char* error() const { return error_; }
-
-private:
-    const char* file_;
-    std::once_flag once_;
-    void* handle_ = nullptr;
-    char error_[256] = {};
-};
-
+using pc::internal::HostLibrary;
 // The majors of the headers built against: a library of another major has other structures.
-constinit Library avutil{KORVANDA_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR)};
-constinit Library avcodec{KORVANDA_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR)};
-constinit Library avformat{KORVANDA_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR)};
-constinit Library swscale{KORVANDA_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR)};
-constinit Library swresample{KORVANDA_SONAME("swresample", LIBSWRESAMPLE_VERSION_MAJOR)};
-
-template <typename R>
-R failedCall() {
-    if constexpr (!std::is_void_v<R>) return R{};
-}
+constinit HostLibrary avutil{KORVANDA_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR)};
+constinit HostLibrary avcodec{KORVANDA_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR)};
+constinit HostLibrary avformat{KORVANDA_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR)};
+constinit HostLibrary swscale{KORVANDA_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR)};
+constinit HostLibrary swresample{KORVANDA_SONAME("swresample", LIBSWRESAMPLE_VERSION_MAJOR)};
 
 }  // namespace
 
 namespace pc::internal {
 
 bool loadFfmpeg(std::string& error) {
-    for (Library* l : {&avutil, &avcodec, &avformat, &swscale, &swresample}) {
+    for (HostLibrary* l : {&avutil, &avcodec, &avformat, &swscale, &swresample}) {
         l->symbol("av_log_set_level");
         if (*l->error()) {
             error = l->error();
@@ -73,13 +46,6 @@ bool loadFfmpeg(std::string& error) {
 }
 
 }  // namespace pc::internal
-
-#define KORVANDA_FORWARD(library, R, name, params, args)                                      \
-    extern "C" R name params {                                                                \
-        static const auto function = reinterpret_cast<decltype(&name)>(library.symbol(#name)); \
-        if (!function) return failedCall<R>();                                                \
-        return function args;                                                                 \
-    }
 
 KORVANDA_FORWARD(avutil, void, av_log_set_level, (int level), (level))
 KORVANDA_FORWARD(avutil, AVFrame*, av_frame_alloc, (void), ())

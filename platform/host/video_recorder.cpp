@@ -272,8 +272,12 @@ private:
             av_dict_set(&options, "cpu-used", "8", 0);
             av_dict_set(&options, "row-mt", "0", 0);
         } else {
+            // Four slices, encoded side by side: the bytes do not depend on the threads.
             av_dict_set(&options, "level", "3", 0);
+            av_dict_set(&options, "slices", "4", 0);
             av_dict_set(&options, "slicecrc", "1", 0);
+            v->thread_count = 4;
+            v->thread_type = FF_THREAD_SLICE;
         }
         if (avcodec_open2(v, v->codec, &options) < 0) {
             av_dict_free(&options);

@@ -184,6 +184,31 @@ try:
     check(abs(length - lossless) < 0.05 and length > 25, f"ffprobe reads its length ({length} s, {lossless} s)")
     check(os.path.getsize(webm[0]) * 20 < os.path.getsize(mkv), "the .webm is small")
 
+    # A name of another kind, or in no folder, stops the machine before it starts.
+    for bad in ("tour.avi", "no-folder/tour.mkv"):
+        r = subprocess.run([frontend], cwd=work, env={"PATH": os.environ["PATH"], "PC_VIDEO": os.path.join(work, bad)},
+                           capture_output=True, text=True)
+        check(r.returncode == 1 and "PC_VIDEO" in r.stderr and "a .mkv or .webm file" in r.stderr,
+              f"PC_VIDEO={bad} is refused: {r.stderr.strip()}")
+
+    # The intro's preview holds the intro's three snapped screens of the tour.
+    assets = os.path.join(build, "bin", "korvanda-assets")
+    if os.path.exists(assets):
+        folder = os.path.join(work, "preview")
+        shutil.copytree(os.path.join(build, "demo"), folder)
+        intro = os.path.join(work, "intro.mkv")
+        r = subprocess.run([assets, "preview", os.path.join(folder, "intro.ssv"), "-o", intro],
+                           capture_output=True, text=True, env={"PATH": os.environ["PATH"]})
+        check(r.returncode == 0 and os.path.exists(intro), f"the intro's preview is made: {r.stderr.strip()}")
+        if os.path.exists(intro):
+            p = next(s for s in probe(intro)["streams"] if s["codec_type"] == "video")
+            shown = {hashlib.sha1(f).digest() for f in frames(intro, p["width"], p["height"])}
+            for name in ("shot00.bmp", "shot01.bmp", "shot02.bmp"):
+                im = Image.open(os.path.join(stage, name)).convert("RGB").resize((p["width"], p["height"]))
+                check(hashlib.sha1(im.tobytes()).digest() in shown, f"the preview shows the tour's {name}")
+    else:
+        print("skip korvanda-assets is not built")
+
     if shutil.which("chromium"):
         page = os.path.join(work, "page.html")
         open(page, "w").write(

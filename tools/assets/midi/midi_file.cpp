@@ -1,54 +1,15 @@
 #include "tools/assets/midi/midi_file.h"
 
+#include "formats/midi_events.h"
+
 namespace midi {
 namespace {
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
-class TrackReader {
-public:
-    TrackReader(std::span<const uint8_t> data) : data_(data) {}
-    bool atEnd() const { return at_ >= data_.size(); }
-    bool byte(uint8_t& b) {
-        if (at_ >= data_.size()) return false;
-        b = data_[at_++];
-        return true;
-    }
-    bool variableLength(uint32_t& v) {
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            uint8_t b;
-            if (!byte(b)) return false;
-            v = (v << 7) | (b & 0x7F);
-            if (!(b & 0x80)) return true;
-        }
-        return false;  // longer than four bytes
-    }
-    bool bytes(uint32_t n, std::vector<uint8_t>& out) {
-        if (n > data_.size() - at_) return false;
-        out.assign(data_.begin() + std::ptrdiff_t(at_), data_.begin() + std::ptrdiff_t(at_ + n));
-        at_ += n;
-        return true;
-    }
-
-private:
-    std::span<const uint8_t> data_;
-    size_t at_ = 0;
-};
-
-int dataBytes(uint8_t status) {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-        return 1;
-    default:
-        return 2;
-    }
-}
-
 bool readTrack(std::span<const uint8_t> data, int index, std::vector<MidiEvent>& events, std::string& error) {
-    TrackReader r(data);
+    formats::ByteCursor r(data);
     uint64_t tick = 0;
     uint8_t running = 0;
     auto fail = [&](const char* why) {
@@ -67,17 +28,17 @@ bool readTrack(std::span<const uint8_t> data, int index, std::vector<MidiEvent>&
             if (!running) return fail("a data byte without a status byte");
             e.status = running;
             e.data1 = b;
-            if (dataBytes(running) == 2 && !r.byte(e.data2)) return fail("an event runs past the track's end");
+            if (formats::channelDataLength(running) == 2 && !r.byte(e.data2)) return fail("an event runs past the track's end");
         } else if (b < 0xF0) {
             running = b;
             e.status = b;
-            if (!r.byte(e.data1) || (dataBytes(b) == 2 && !r.byte(e.data2)))
+            if (!r.byte(e.data1) || (formats::channelDataLength(b) == 2 && !r.byte(e.data2)))
                 return fail("an event runs past the track's end");
             if ((e.data1 | e.data2) & 0x80) return fail("a channel message with a data byte of 80h or more");
         } else if (b == 0xFF) {
             e.status = b;
             uint32_t length;
-            if (!r.byte(e.data1) || !r.variableLength(length) || !r.bytes(length, e.payload))
+            if (!r.byte(e.data1) || !r.variableLength(length) || !r.copy(e.payload, length))
                 return fail("a meta event runs past the track's end");
             running = 0;
             if (e.data1 == 0x2F) {  // end of track: nothing after it counts
@@ -87,7 +48,7 @@ bool readTrack(std::span<const uint8_t> data, int index, std::vector<MidiEvent>&
         } else if (b == 0xF0 || b == 0xF7) {
             e.status = b;
             uint32_t length;
-            if (!r.variableLength(length) || !r.bytes(length, e.payload))
+            if (!r.variableLength(length) || !r.copy(e.payload, length))
                 return fail("a system exclusive message runs past the track's end");
             running = 0;
         } else {
