@@ -1,6 +1,8 @@
 // FFmpeg's libraries as the video recorder calls them, loaded at the first call: a
 // run that records nothing never loads them, and no program links them. Each function
 // here has the name and type its header declares and calls the library's.
+// Not in the page: the browser records nothing.
+#ifndef __EMSCRIPTEN__
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -106,3 +108,5 @@ KORVANDA_FORWARD(swresample, int, swr_convert,
                  (struct SwrContext * s, uint8_t** out, int out_count, const uint8_t** in, int in_count),
                  (s, out, out_count, in, in_count))
 KORVANDA_FORWARD(swresample, void, swr_free, (struct SwrContext * *s), (s))
+
+#endif  // __EMSCRIPTEN__

@@ -264,7 +264,10 @@ void Converter::allNotesOff(int channel) {
 }
 
 void Converter::pitchBend(int channel, int value) {
-    if (rhythm_ && channel == kPercussionChannel) return drop("pitch bends of the percussion channel");
+    if (rhythm_ && channel == kPercussionChannel) {
+        if (value != 8192) drop("pitch bends of the percussion channel");
+        return;
+    }
     ChannelState& s = channels_[channel];
     s.bend = value;
     int units = (value - 8192) * s.bendRange / 8192;

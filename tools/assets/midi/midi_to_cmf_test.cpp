@@ -369,3 +369,38 @@ TEST(MidiToCmf, FreedoomMusicPlaysEveryNoteWritten) {
     }
     EXPECT_GT(songs, 20);
 }
+
+// The verb: its refusals with their exit codes, and an output that cannot be written
+// leaving nothing behind.
+TEST(MidiVerb, ConvertsOrRefusesWithTheExitCode) {
+    std::string folder = pc::testing::makeTempFolder();
+    std::string song = folder + "/song.mid";
+    std::ofstream(song, std::ios::binary) << smf(0, 96, {Track().at(0, {0x90, 60, 100}).at(96, {0x80, 60, 0})});
+    std::ofstream(folder + "/bad.ibk", std::ios::binary) << "IBK\x1A short";
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+    } cases[] = {
+        {{}, 2},
+        {{song, "--loud"}, 2},
+        {{song, "-o"}, 2},
+        {{song, song}, 2},
+        {{folder + "/none.mid"}, 1},
+        {{folder + "/bad.ibk"}, 1},
+        {{song, "--bank", folder + "/bad.ibk"}, 1},
+        {{song, "-o", folder + "/no/such/folder.cmf"}, 3},
+        {{song}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(midi::runMidiVerb(c.args), c.exit) << ::testing::PrintToString(c.args);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bad.ibk", "song.cmf", "song.mid"}));
+    std::ifstream in(folder + "/song.cmf", std::ios::binary);
+    std::vector<uint8_t> cmf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto header = formats::decodeCmfHeader(cmf);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->ticksPerSecond, midi::kCmfTicksPerSecond);
+    EXPECT_EQ(header->version, 0x0101);
+    std::filesystem::remove_all(folder);
+}
