@@ -196,10 +196,19 @@ try:
     if os.path.exists(assets):
         folder = os.path.join(work, "preview")
         shutil.copytree(os.path.join(build, "demo"), folder)
+        for f in os.listdir(folder):
+            if f.lower() == "korvanda.cfg":
+                os.remove(os.path.join(folder, f))
+
+        def contents():
+            return {os.path.relpath(os.path.join(d, f), folder): open(os.path.join(d, f), "rb").read()
+                    for d, _, names in os.walk(folder) for f in names}
+        before = contents()
         intro = os.path.join(work, "intro.mkv")
         r = subprocess.run([assets, "preview", os.path.join(folder, "intro.ssv"), "-o", intro],
                            capture_output=True, text=True, env={"PATH": os.environ["PATH"]})
         check(r.returncode == 0 and os.path.exists(intro), f"the intro's preview is made: {r.stderr.strip()}")
+        check(contents() == before, "the script's folder is left as it was (no korvanda.cfg written)")
         if os.path.exists(intro):
             p = next(s for s in probe(intro)["streams"] if s["codec_type"] == "video")
             shown = {hashlib.sha1(f).digest() for f in frames(intro, p["width"], p["height"])}

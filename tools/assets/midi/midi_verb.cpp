@@ -1,10 +1,10 @@
 #include "tools/assets/midi/midi_verb.h"
 
+#include "tools/assets/files.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -42,32 +42,6 @@ Exit codes:
 )";
 
 namespace {
-
-std::optional<std::vector<uint8_t>> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-// Written beside the target and renamed over it, so a failed write leaves the old file.
-bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
-}
 
 int usage(const char* why) {
     std::fprintf(stderr, "korvanda-assets midi: %s (--help tells more)\n", why);
@@ -111,8 +85,8 @@ int runMidiVerb(std::span<const std::string> args) {
     OplBank userBank;
     const OplBank* bank = &defaultBank();
     if (!bankPath.empty()) {
-        auto bytes = readWhole(bankPath);
-        std::string error = "it cannot be read";
+        std::string error;
+        auto bytes = assets::readInput(bankPath, error);
         std::optional<OplBank> b = bytes ? readBank(*bytes, error) : std::nullopt;
         if (!b) {
             std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", bankPath.c_str(), error.c_str());
@@ -121,12 +95,12 @@ int runMidiVerb(std::span<const std::string> args) {
         userBank = *b;
         bank = &userBank;
     }
-    auto bytes = readWhole(input);
+    std::string error;
+    auto bytes = assets::readInput(input, error);
     if (!bytes) {
-        std::fprintf(stderr, "korvanda-assets midi: %s: it cannot be read\n", input.c_str());
+        std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", input.c_str(), error.c_str());
         return 1;
     }
-    std::string error;
     std::optional<MidiFile> file = readMidiFile(*bytes, error);
     std::optional<Conversion> c = file ? convertMidi(*file, *bank, error) : std::nullopt;
     if (!c) {
@@ -140,8 +114,8 @@ int runMidiVerb(std::span<const std::string> args) {
                      input.c_str(), cmf.size());
         return 1;
     }
-    if (!writeWhole(output, cmf)) {
-        std::fprintf(stderr, "korvanda-assets midi: %s: it cannot be written\n", output.c_str());
+    if (!assets::writeOutput(output, cmf, error)) {
+        std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", output.c_str(), error.c_str());
         return 3;
     }
     std::fputs(conversionReport(input, *c).c_str(), stdout);

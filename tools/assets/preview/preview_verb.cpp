@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace preview {
 
@@ -69,13 +73,58 @@ std::optional<PreviewRun> previewRun(std::span<const std::string> args, int& exi
     return run;
 }
 
-void setPreviewEnvironment(const PreviewRun& run) {
+std::string setPreviewEnvironment(const PreviewRun& run) {
+    std::error_code ec;
+    std::filesystem::path input = std::filesystem::temp_directory_path(ec) / "korvanda-preview-XXXXXX";
+    std::string name = input.string();
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return {};
+    // The longest wait (two months of clock ticks), and a line after it that changes
+    // nothing, as the script counts as ended at its last line.
+    static constexpr char kWait[] = "wait 100000000\nbuttons 0\n";
+    bool written = ::write(fd, kWait, sizeof kWait - 1) == ssize_t(sizeof kWait - 1);
+    ::close(fd);
+    if (!written) {
+        std::filesystem::remove(name, ec);
+        return {};
+    }
     const std::pair<const char*, std::string> variables[] = {
-        {"PC_DISPLAY", "headless"}, {"PC_AUDIO", "0"},         {"PC_TEXT", "none"},
-        {"PC_CLOCK", "virtual"},    {"PC_DRIVE_C", run.folder}, {"PC_VIDEO", run.output},
+        {"PC_DISPLAY", "headless"}, {"PC_AUDIO", "0"},         {"PC_TEXT", "none"},  {"PC_CLOCK", "virtual"},
+        {"PC_DRIVE_C", run.folder}, {"PC_VIDEO", run.output}, {"PC_INPUT", name},
     };
-    for (const auto& [name, value] : variables) ::setenv(name, value.c_str(), 1);
-    ::unsetenv("PC_INPUT");
+    for (const auto& [variable, value] : variables) ::setenv(variable, value.c_str(), 1);
+    return name;
+}
+
+namespace {
+
+// The settings files of a folder, in any letter case, with their bytes.
+std::map<std::string, std::string> settingsFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = e.path().filename().string();
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "korvanda.cfg" || !e.is_regular_file(ec)) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+}  // namespace
+
+SettingsKept::SettingsKept(const std::string& folder) : folder_(folder), before_(settingsFiles(folder)) {}
+
+SettingsKept::~SettingsKept() {
+    std::error_code ec;
+    std::map<std::string, std::string> now = settingsFiles(folder_);
+    for (const auto& [path, bytes] : now)
+        if (!before_.count(path)) std::filesystem::remove(path, ec);
+    for (const auto& [path, bytes] : before_) {
+        auto is = now.find(path);
+        if (is == now.end() || is->second != bytes) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
 }
 
 }  // namespace preview
