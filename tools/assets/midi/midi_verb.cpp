@@ -1,5 +1,6 @@
 #include "tools/assets/midi/midi_verb.h"
 
+#include "tools/assets/command_line.h"
 #include "tools/assets/files.h"
 
 #include <cstdio>
@@ -41,14 +42,6 @@ Exit codes:
   3    the output could not be written (an old file of that name is left whole)
 )";
 
-namespace {
-
-int usage(const char* why) {
-    std::fprintf(stderr, "korvanda-assets midi: %s (--help tells more)\n", why);
-    return 2;
-}
-
-}  // namespace
 
 std::string conversionReport(const std::string& name, const Conversion& c) {
     std::string r = name + ": " + std::to_string(c.notes) + " notes on " +
@@ -61,25 +54,14 @@ std::string conversionReport(const std::string& name, const Conversion& c) {
 }
 
 int runMidiVerb(std::span<const std::string> args) {
-    std::string input, output, bankPath;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            std::fwrite(kMidiHelp.data(), 1, kMidiHelp.size(), stdout);
-            return 0;
-        }
-        if (a == "-o" || a == "--bank") {
-            if (i + 1 >= args.size()) return usage((a + " needs a file").c_str());
-            (a == "-o" ? output : bankPath) = args[++i];
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            return usage(("unknown option " + a).c_str());
-        } else if (input.empty()) {
-            input = a;
-        } else {
-            return usage("one MIDI file at a time");
-        }
-    }
-    if (input.empty()) return usage("no MIDI file named");
+    static constexpr assets::OptionSpec kOptions[] = {{"-o", true}, {"--bank", true}};
+    auto parsed = assets::parseArguments("midi", args, kOptions);
+    if (!parsed) return assets::kExitUsage;
+    if (parsed->operands.size() != 1)
+        return assets::usageError("midi", parsed->operands.empty() ? "no MIDI file named" : "one MIDI file at a time");
+    std::string input = parsed->operands[0];
+    std::string output = parsed->value("-o").value_or("");
+    std::string bankPath = parsed->value("--bank").value_or("");
     if (output.empty()) output = std::filesystem::path(input).replace_extension(".cmf").string();
 
     OplBank userBank;

@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "tools/assets/command_line.h"
+
 namespace preview {
 
 const std::string_view kPreviewHelp = R"(Usage: korvanda-assets preview SCRIPT.ssv -o FILE.mkv|FILE.webm
@@ -32,34 +34,19 @@ Exit codes:
   2    the command line was not understood
 )";
 
-namespace {
-
-int usage(const char* why) {
-    std::fprintf(stderr, "korvanda-assets preview: %s (--help tells more)\n", why);
-    return 2;
-}
-
-}  // namespace
 
 std::optional<PreviewRun> previewRun(std::span<const std::string> args, int& exitCode) {
-    std::string script, output;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o") {
-            if (i + 1 >= args.size()) return exitCode = usage("-o needs a file"), std::nullopt;
-            output = args[++i];
-        } else if (!args[i].empty() && args[i][0] == '-') {
-            return exitCode = usage(("unknown option " + args[i]).c_str()), std::nullopt;
-        } else if (script.empty()) {
-            script = args[i];
-        } else {
-            return exitCode = usage("one script at a time"), std::nullopt;
-        }
-    }
-    if (script.empty()) return exitCode = usage("no script named"), std::nullopt;
-    if (output.empty()) return exitCode = usage("no video named (-o FILE.mkv or FILE.webm)"), std::nullopt;
+    static constexpr assets::OptionSpec kOptions[] = {{"-o", true}};
+    auto parsed = assets::parseArguments("preview", args, kOptions);
+    if (!parsed) return exitCode = assets::kExitUsage, std::nullopt;
+    auto usage = [&](const char* why) { return exitCode = assets::usageError("preview", why), std::nullopt; };
+    if (parsed->operands.size() != 1) return usage(parsed->operands.empty() ? "no script named" : "one script at a time");
+    std::string script = parsed->operands[0];
+    std::string output = parsed->value("-o").value_or("");
+    if (output.empty()) return usage("no video named (-o FILE.mkv or FILE.webm)");
     std::string ext = std::filesystem::path(output).extension().string();
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext != ".mkv" && ext != ".webm") return exitCode = usage("the video is a .mkv or .webm file"), std::nullopt;
+    if (ext != ".mkv" && ext != ".webm") return usage("the video is a .mkv or .webm file");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(script, ec)) {
         std::fprintf(stderr, "korvanda-assets preview: %s: it cannot be read\n", script.c_str());
