@@ -13,10 +13,8 @@ namespace formats {
 inline int channelDataLength(uint8_t status) {
     switch (status & 0xF0) {
     case 0xC0:
-    case 0xD0:
-        return 1;
-    default:
-        return 2;
+    case 0xD0: return 1;
+    default: return 2;
     }
 }
 

@@ -144,7 +144,7 @@ private:
                 uint8_t* out = bgr0.data() + size_t(y) * size_t(width_) * 4;
                 for (int x = 0; x < width_; ++x) {
                     uint32_t c = colour[row[x * shown_.width / width_]];
-                    std::memcpy(out + x * 4, &c, 4);
+                    std::memcpy(out + size_t(x) * 4, &c, 4);
                 }
             }
         }
@@ -156,8 +156,8 @@ private:
             sws_scale(scale_, source, stride, 0, height_, f->data, f->linesize);
         } else {
             for (int y = 0; y < height_; ++y)
-                std::memcpy(f->data[0] + size_t(y) * size_t(f->linesize[0]), bgr0.data() + size_t(y) * size_t(stride[0]),
-                            size_t(stride[0]));
+                std::memcpy(f->data[0] + size_t(y) * size_t(f->linesize[0]),
+                            bgr0.data() + size_t(y) * size_t(stride[0]), size_t(stride[0]));
         }
         f->pts = pts;
         lastPts_ = pts;

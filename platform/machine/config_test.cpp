@@ -75,7 +75,8 @@ TEST(MachineVariables, BadValuesAreRefusedWithOneLineNamingTheVariableAndItsForm
          "pc: PC_VIDEO='/out/run.avi' is not understood: a .mkv or .webm file in an existing folder"},
         {{{"PC_VIDEO", "/gone/run.mkv"}},
          "pc: PC_VIDEO='/gone/run.mkv' is not understood: a .mkv or .webm file in an existing folder"},
-        {{{"PC_VIDEO", "/out/mkv"}}, "pc: PC_VIDEO='/out/mkv' is not understood: a .mkv or .webm file in an existing folder"},
+        {{{"PC_VIDEO", "/out/mkv"}},
+         "pc: PC_VIDEO='/out/mkv' is not understood: a .mkv or .webm file in an existing folder"},
     };
     for (const Case& c : cases) {
         std::string error;

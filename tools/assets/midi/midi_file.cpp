@@ -28,7 +28,8 @@ bool readTrack(std::span<const uint8_t> data, int index, std::vector<MidiEvent>&
             if (!running) return fail("a data byte without a status byte");
             e.status = running;
             e.data1 = b;
-            if (formats::channelDataLength(running) == 2 && !r.byte(e.data2)) return fail("an event runs past the track's end");
+            if (formats::channelDataLength(running) == 2 && !r.byte(e.data2))
+                return fail("an event runs past the track's end");
         } else if (b < 0xF0) {
             running = b;
             e.status = b;
@@ -70,12 +71,14 @@ std::optional<MidiFile> readMidiFile(std::span<const uint8_t> bytes, std::string
     f.format = be16(bytes.data() + 8);
     uint16_t trackCount = be16(bytes.data() + 10);
     uint16_t division = be16(bytes.data() + 12);
-    if (f.format > 1) return error = "a MIDI file of type " + std::to_string(f.format) + " (types 0 and 1 are read)", std::nullopt;
+    if (f.format > 1)
+        return error = "a MIDI file of type " + std::to_string(f.format) + " (types 0 and 1 are read)", std::nullopt;
     if (division & 0x8000) {
         int fps = -int(int8_t(division >> 8));
         f.smpte = true;
         f.division = uint32_t(fps == 29 ? 30 : fps) * (division & 0xFF);  // 29.97 taken as 30
-        if (fps != 24 && fps != 25 && fps != 29 && fps != 30) return error = "an SMPTE division of no known frame rate", std::nullopt;
+        if (fps != 24 && fps != 25 && fps != 29 && fps != 30)
+            return error = "an SMPTE division of no known frame rate", std::nullopt;
     } else {
         f.division = division;
     }
@@ -83,7 +86,8 @@ std::optional<MidiFile> readMidiFile(std::span<const uint8_t> bytes, std::string
     size_t at = 8 + headerLength;
     // Chunks of other types are passed over.
     while (f.tracks.size() < trackCount) {
-        if (bytes.size() - at < 8) return error = "the file ends before track " + std::to_string(f.tracks.size() + 1), std::nullopt;
+        if (bytes.size() - at < 8)
+            return error = "the file ends before track " + std::to_string(f.tracks.size() + 1), std::nullopt;
         uint32_t type = be32(bytes.data() + at);
         uint32_t length = be32(bytes.data() + at + 4);
         at += 8;
@@ -95,7 +99,8 @@ std::optional<MidiFile> readMidiFile(std::span<const uint8_t> bytes, std::string
         }
         at += length;
     }
-    if (f.format == 0 && f.tracks.size() != 1) return error = "a MIDI file of type 0 with other than one track", std::nullopt;
+    if (f.format == 0 && f.tracks.size() != 1)
+        return error = "a MIDI file of type 0 with other than one track", std::nullopt;
     return f;
 }
 

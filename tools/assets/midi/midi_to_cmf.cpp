@@ -21,12 +21,35 @@ struct DrumNote {
 };
 DrumNote drumFor(int note) {
     switch (note) {
-    case 35: case 36: return {BassDrum, 36};
-    case 37: case 38: case 39: case 40: return {Snare, 60};
-    case 41: case 43: case 45: case 47: case 48: case 50: return {Tom, note + 12};
-    case 42: case 44: case 46: case 54: case 69: case 70: return {HiHat, 60};
-    case 49: case 51: case 52: case 53: case 55: case 57: case 59: return {Cymbal, 72};
-    case 56: case 75: case 76: case 77: return {Tom, 67};
+    case 35:
+    case 36: return {BassDrum, 36};
+    case 37:
+    case 38:
+    case 39:
+    case 40: return {Snare, 60};
+    case 41:
+    case 43:
+    case 45:
+    case 47:
+    case 48:
+    case 50: return {Tom, note + 12};
+    case 42:
+    case 44:
+    case 46:
+    case 54:
+    case 69:
+    case 70: return {HiHat, 60};
+    case 49:
+    case 51:
+    case 52:
+    case 53:
+    case 55:
+    case 57:
+    case 59: return {Cymbal, 72};
+    case 56:
+    case 75:
+    case 76:
+    case 77: return {Tom, 67};
     default: return {NoDrum, 0};
     }
 }
@@ -43,7 +66,8 @@ const formats::CmfInstrument kDrums[5] = {
 
 const char* controllerName(int number) {
     switch (number) {
-    case 0: case 32: return "bank select";
+    case 0:
+    case 32: return "bank select";
     case 1: return "modulation";
     case 2: return "breath";
     case 5: return "portamento time";
@@ -54,7 +78,8 @@ const char* controllerName(int number) {
     case 67: return "soft pedal";
     case 91: return "reverb";
     case 93: return "chorus";
-    case 98: case 99: return "non-registered parameter";
+    case 98:
+    case 99: return "non-registered parameter";
     default: return nullptr;
     }
 }
@@ -65,9 +90,7 @@ int attenuationSteps(double velocity) {
     return std::clamp(int(std::lround(40.0 * std::log10(127.0 / velocity) / 0.75)), 0, 63);
 }
 
-uint8_t attenuate(uint8_t level, int steps) {
-    return uint8_t((level & 0xC0) | std::min(63, (level & 0x3F) + steps));
-}
+uint8_t attenuate(uint8_t level, int steps) { return uint8_t((level & 0xC0) | std::min(63, (level & 0x3F) + steps)); }
 
 struct ChannelState {
     int program = 0;
@@ -94,7 +117,8 @@ struct Output {
 
 class Converter {
 public:
-    Converter(const MidiFile& file, const OplBank& bank, int levels) : file_(file), bank_(bank), tempo_(file), levels_(levels) {}
+    Converter(const MidiFile& file, const OplBank& bank, int levels)
+        : file_(file), bank_(bank), tempo_(file), levels_(levels) {}
 
     bool run(Conversion& c, std::string& error);
     size_t variantCount() const { return variants_.size(); }
@@ -136,7 +160,7 @@ private:
     int cmfTranspose_[16] = {};
     std::vector<int> sharedChannels_;
     std::vector<Sounding> sounding_;
-    int drumNote_[5] = {-1, -1, -1, -1, -1};  // the GM note each drum last struck
+    int drumNote_[5] = {-1, -1, -1, -1, -1};       // the GM note each drum last struck
     std::map<std::pair<int, int>, int> variants_;  // (instrument, level) -> CMF program
     std::vector<formats::CmfInstrument> instruments_;
     std::vector<Output> out_;
@@ -285,29 +309,22 @@ void Converter::pitchBend(int channel, int value) {
 void Converter::controller(int channel, int number, int value) {
     ChannelState& s = channels_[channel];
     switch (number) {
-    case 7:
-        s.volume = value;
-        return;
-    case 11:
-        s.expression = value;
-        return;
+    case 7: s.volume = value; return;
+    case 11: s.expression = value; return;
     case 64:
         s.sustain = value >= 64;
-        if (!s.sustain)
-            for (auto it = sounding_.begin(); it != sounding_.end();)
-                if (it->midiChannel == channel && it->pedalOnly) {
-                    emitNoteOff(it->cmfChannel, it->note);
-                    it = sounding_.erase(it);
-                } else {
-                    ++it;
-                }
+        if (s.sustain) return;
+        for (auto it = sounding_.begin(); it != sounding_.end();) {
+            if (it->midiChannel == channel && it->pedalOnly) {
+                emitNoteOff(it->cmfChannel, it->note);
+                it = sounding_.erase(it);
+            } else {
+                ++it;
+            }
+        }
         return;
-    case 100:
-        s.rpnLsb = value;
-        return;
-    case 101:
-        s.rpnMsb = value;
-        return;
+    case 100: s.rpnLsb = value; return;
+    case 101: s.rpnMsb = value; return;
     case 6:
     case 38:
         if (s.rpnMsb == 0 && s.rpnLsb == 0) {  // the pitch bend range
@@ -323,9 +340,7 @@ void Converter::controller(int channel, int number, int value) {
     case 124:
     case 125:
     case 126:
-    case 127:
-        allNotesOff(channel);
-        return;
+    case 127: allNotesOff(channel); return;
     case 121:
         s.expression = 127;
         s.bend = 8192;
@@ -333,8 +348,7 @@ void Converter::controller(int channel, int number, int value) {
         controller(channel, 64, 0);
         pitchBend(channel, 8192);
         return;
-    default:
-        break;
+    default: break;
     }
     const char* name = controllerName(number);
     drop("controller " + std::to_string(number) + (name ? std::string(" (") + name + ")" : std::string()));
@@ -362,31 +376,20 @@ bool Converter::run(Conversion& c, std::string& error) {
         end = std::max(end, now_);
         int channel = e.status & 0x0F;
         switch (e.status & 0xF0) {
-        case 0x80:
-            noteOff(channel, e.data1);
-            continue;
+        case 0x80: noteOff(channel, e.data1); continue;
         case 0x90:
             if (e.data2) noteOn(channel, e.data1, e.data2);
             else noteOff(channel, e.data1);
             continue;
-        case 0xA0:
-            drop("key pressure");
-            continue;
-        case 0xB0:
-            controller(channel, e.data1, e.data2);
-            continue;
+        case 0xA0: drop("key pressure"); continue;
+        case 0xB0: controller(channel, e.data1, e.data2); continue;
         case 0xC0:
             if (rhythm_ && channel == kPercussionChannel) drop("program changes of the percussion channel");
             else channels_[channel].program = e.data1;
             continue;
-        case 0xD0:
-            drop("channel pressure");
-            continue;
-        case 0xE0:
-            pitchBend(channel, e.data1 | e.data2 << 7);
-            continue;
-        default:
-            break;
+        case 0xD0: drop("channel pressure"); continue;
+        case 0xE0: pitchBend(channel, e.data1 | e.data2 << 7); continue;
+        default: break;
         }
         if (e.status == 0xFF && (e.data1 == 0x51 || e.data1 == 0x2F)) continue;  // the tempo map; track ends
         drop(e.status == 0xFF ? "meta events (texts, names, signatures)" : "system exclusive messages");

@@ -35,6 +35,7 @@ midi::Conversion convert(const std::string& file, const midi::OplBank& bank = mi
 
 std::vector<double> times(const std::vector<KeyOn>& keys) {
     std::vector<double> t;
+    t.reserve(keys.size());
     for (const KeyOn& k : keys) t.push_back(k.seconds - keys.front().seconds);
     return t;
 }
@@ -51,8 +52,10 @@ double secondsAt(uint64_t tick, const std::vector<std::pair<uint64_t, double>>& 
 }
 
 std::string writeTemp(const std::vector<uint8_t>& bytes) {
-    std::string path = (std::filesystem::temp_directory_path() / ("korvanda-midi-" + std::to_string(::getpid()) + ".cmf")).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("korvanda-midi-" + std::to_string(::getpid()) + ".cmf")).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -151,8 +154,7 @@ TEST(MidiToCmf, NotesStartAtTheirTimesOnTheTempoMap) {
 
     std::vector<double> heard = times(miditest::driverKeys(cmf, 30));
     ASSERT_EQ(heard.size(), expected.size());
-    for (size_t i = 0; i < heard.size(); ++i)
-        EXPECT_NEAR(heard[i], expected[i] - expected[0], kTick) << "note " << i;
+    for (size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(heard[i], expected[i] - expected[0], kTick) << "note " << i;
 
     std::string path = writeTemp(cmf);
     std::vector<double> adplug = times(miditest::adplugKeys(path, 30));
@@ -244,7 +246,7 @@ TEST(MidiToCmf, PercussionPlaysOnTheRhythmSection) {
 // attenuated on both operators; programs per channel.
 TEST(MidiToCmf, LoudnessBecomesTheInstrumentsLevel) {
     midi::OplBank bank;
-    bank.programs[1].fm.carrierLevel = 0x45;    // key scaling kept
+    bank.programs[1].fm.carrierLevel = 0x45;     // key scaling kept
     bank.programs[2].fm.feedbackConnection = 1;  // additive
     bank.programs[2].fm.modulatorLevel = 0x02;
     Track t;
@@ -286,8 +288,11 @@ TEST(MidiToCmf, BendsTransposeAndThePedalHoldsNotes) {
             at.push_back(now);
         }
     }
-    std::vector<std::vector<uint8_t>> expected = {
-        {0xB0, 0x68, 64}, {0xB0, 0x69, 64}, {0xB0, 0x68, 127}, {0xB0, 0x68, 0}, {0x90, uint8_t(60 + midi::defaultBank().programs[0].noteOffset), 0}};
+    std::vector<std::vector<uint8_t>> expected = {{0xB0, 0x68, 64},
+                                                  {0xB0, 0x69, 64},
+                                                  {0xB0, 0x68, 127},
+                                                  {0xB0, 0x68, 0},
+                                                  {0x90, uint8_t(60 + midi::defaultBank().programs[0].noteOffset), 0}};
     EXPECT_EQ(after, expected);
     EXPECT_EQ(at.back(), 81u);  // 70/96 x 0.5 s x 221.0002 = 80.6  // at the pedal's release
     EXPECT_EQ(c.dropped.count("pitch bends beyond 127/128 of a semitone (held there)"), 0u);
@@ -316,7 +321,7 @@ TEST(OplBank, ReadsIbkSbiAndGenmidiAndRefusesOthers) {
     std::string ibk = "IBK\x1A";
     for (int i = 0; i < 128; ++i)
         for (int b = 0; b < 16; ++b) ibk += char(i + b);
-    ibk += std::string(128 * 9, 'n');
+    ibk += std::string(size_t(128) * 9, 'n');
     std::string sbi = std::string("SBI\x1A") + std::string(32, 'n');
     for (int b = 0; b < 16; ++b) sbi += char(0x10 + b);
     std::string error;

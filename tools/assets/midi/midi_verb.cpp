@@ -42,14 +42,19 @@ Exit codes:
   3    the output could not be written (an old file of that name is left whole)
 )";
 
-
 std::string conversionReport(const std::string& name, const Conversion& c) {
     std::string r = name + ": " + std::to_string(c.notes) + " notes on " +
                     (c.rhythmMode ? "6 melodic voices and the rhythm section" : "9 melodic voices") + ", " +
                     std::to_string(c.song.instruments.size()) + " instruments in " + std::to_string(c.velocityLevels) +
                     " loudness steps\n";
-    r += name + ": " + std::to_string(c.notesGaveWay) + " notes gave way to newer ones when every voice sounded\n";
-    for (const auto& [kind, count] : c.dropped) r += name + ": left out: " + std::to_string(count) + " " + kind + "\n";
+    r += name;
+    r += ": " + std::to_string(c.notesGaveWay) + " notes gave way to newer ones when every voice sounded\n";
+    for (const auto& [kind, count] : c.dropped) {
+        r += name;
+        r += ": left out: " + std::to_string(count) + " ";
+        r += kind;
+        r += "\n";
+    }
     return r;
 }
 
@@ -92,7 +97,8 @@ int runMidiVerb(std::span<const std::string> args) {
     std::vector<uint8_t> cmf = formats::encodeCmf(c->song);
     if (cmf.size() > 0xFFFF) {
         // The front end holds the whole file in one block of at most 64 KB.
-        std::fprintf(stderr, "korvanda-assets midi: %s: the CMF would be %zu bytes, the front end plays at most 65,535\n",
+        std::fprintf(stderr,
+                     "korvanda-assets midi: %s: the CMF would be %zu bytes, the front end plays at most 65,535\n",
                      input.c_str(), cmf.size());
         return 1;
     }

@@ -5,7 +5,9 @@
 namespace midi {
 namespace {
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 }  // namespace
 
@@ -22,8 +24,8 @@ std::optional<std::vector<WadLump>> readWadDirectory(std::span<const uint8_t> wa
         if (offset > wad.size() || size > wad.size() - offset) return std::nullopt;
         size_t length = 0;
         while (length < 8 && entry[8 + length]) ++length;
-        lumps.push_back({std::string(reinterpret_cast<const char*>(entry + 8), length),
-                         wad.subspan(size_t(offset), size_t(size))});
+        lumps.push_back(
+            {std::string(reinterpret_cast<const char*>(entry + 8), length), wad.subspan(size_t(offset), size_t(size))});
     }
     return lumps;
 }

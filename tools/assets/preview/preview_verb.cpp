@@ -34,13 +34,13 @@ Exit codes:
   2    the command line was not understood
 )";
 
-
 std::optional<PreviewRun> previewRun(std::span<const std::string> args, int& exitCode) {
     static constexpr assets::OptionSpec kOptions[] = {{"-o", true}};
     auto parsed = assets::parseArguments("preview", args, kOptions);
     if (!parsed) return exitCode = assets::kExitUsage, std::nullopt;
     auto usage = [&](const char* why) { return exitCode = assets::usageError("preview", why), std::nullopt; };
-    if (parsed->operands.size() != 1) return usage(parsed->operands.empty() ? "no script named" : "one script at a time");
+    if (parsed->operands.size() != 1)
+        return usage(parsed->operands.empty() ? "no script named" : "one script at a time");
     std::string script = parsed->operands[0];
     std::string output = parsed->value("-o").value_or("");
     if (output.empty()) return usage("no video named (-o FILE.mkv or FILE.webm)");
@@ -76,7 +76,7 @@ std::string setPreviewEnvironment(const PreviewRun& run) {
         return {};
     }
     const std::pair<const char*, std::string> variables[] = {
-        {"PC_DISPLAY", "headless"}, {"PC_AUDIO", "0"},         {"PC_TEXT", "none"},  {"PC_CLOCK", "virtual"},
+        {"PC_DISPLAY", "headless"}, {"PC_AUDIO", "0"},        {"PC_TEXT", "none"}, {"PC_CLOCK", "virtual"},
         {"PC_DRIVE_C", run.folder}, {"PC_VIDEO", run.output}, {"PC_INPUT", name},
     };
     for (const auto& [variable, value] : variables) ::setenv(variable, value.c_str(), 1);
