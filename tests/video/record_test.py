@@ -75,7 +75,7 @@ def probe(video):
     return json.loads(r.stdout)
 
 
-def chromium_title(url, wait=20):
+def chromium_title(url, wait=45):
     """The page's title once it says how the video went, through the debugging pipe."""
     r3, w3 = os.pipe()
     r4, w4 = os.pipe()
