@@ -94,6 +94,7 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
         internal::attachHostJoystick(m);
         internal::attachVideoHost(m);
         internal::attachAudioHost(m);
+        internal::attachVideoRecorder(m);
 #endif
         try {
             dos::ExitState state;

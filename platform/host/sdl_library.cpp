@@ -5,57 +5,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
-#include <cstdio>
-#include <mutex>
-#include <type_traits>
+#include "platform/host/host_library.h"
 
 namespace {
 
-class Library {
-public:
-    explicit constexpr Library(const char* file) : file_(file) {}
-
-    // The library's function `name`, or null when the library or the function is
-    // not there.
-    void* symbol(const char* name) {
-        std::call_once(once_, [this] {
-            handle_ = ::dlopen(file_, RTLD_NOW | RTLD_LOCAL);
-            if (!handle_) std::snprintf(error_, sizeof error_, "%s", ::dlerror());
-        });
-        return handle_ ? ::dlsym(handle_, name) : nullptr;
-    }
-    // Why the library did not load; empty when it did.
-    const char* error() const { return error_; }
-
-private:
-    const char* file_;
-    std::once_flag once_;
-    void* handle_ = nullptr;
-    char error_[256] = {};
-};
-
-constinit Library sdl{"libSDL2-2.0.so.0"};
-constinit Library x11{"libX11.so.6"};
-
-// What a function missing from its library answers: zero, false or null.
-template <typename R>
-R failedCall() {
-    if constexpr (!std::is_void_v<R>) return R{};
-}
+constinit pc::internal::HostLibrary sdl{"libSDL2-2.0.so.0"};
+constinit pc::internal::HostLibrary x11{"libX11.so.6"};
 
 }  // namespace
-
-// `name` of the library, or `missing` when the library or the function is not there.
-#define KORVANDA_FORWARD_OR(library, R, name, params, args, missing)                      \
-    extern "C" R name params {                                                            \
-        static const auto function = reinterpret_cast<decltype(&name)>(library.symbol(#name)); \
-        if (!function) return missing;                                                    \
-        return function args;                                                             \
-    }
-#define KORVANDA_FORWARD(library, R, name, params, args) \
-    KORVANDA_FORWARD_OR(library, R, name, params, args, failedCall<R>())
 
 // Starting a part of SDL is where a library that is not there shows: it fails, and
 // SDL_GetError says why.
