@@ -1,8 +1,7 @@
 // FFmpeg's libraries as the video recorder calls them, loaded at the first call: a
 // run that records nothing never loads them, and no program links them. Each function
 // here has the name and type its header declares and calls the library's.
-// Not in the page: the browser records nothing.
-#ifndef __EMSCRIPTEN__
+// Not in the page (web/CMakeLists.txt leaves it out): the browser records nothing.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -109,4 +108,3 @@ KORVANDA_FORWARD(swresample, int, swr_convert,
                  (s, out, out_count, in, in_count))
 KORVANDA_FORWARD(swresample, void, swr_free, (struct SwrContext * *s), (s))
 
-#endif  // __EMSCRIPTEN__

@@ -5,8 +5,7 @@
 // second of machine time and a frame is written when it changed; on the virtual
 // clock the file is the same on every run. The picture keeps the size of the first
 // mode shown; a mode of another size is scaled to it by the nearest pixel.
-// Not in the page: the browser records nothing.
-#ifndef __EMSCRIPTEN__
+// Not in the page (web/CMakeLists.txt leaves it out): the browser records nothing.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -384,4 +383,3 @@ void attachVideoRecorder(Machine& m) {
 
 }  // namespace pc::internal
 
-#endif  // __EMSCRIPTEN__
