@@ -213,7 +213,7 @@ void keyboardService(Regs& r) {
     case 0x00:
     case 0x10:
         for (;;) {
-            m.poll();
+            m.pollAwaitingKey();
             if (!kb.empty()) break;
             inputPolled();
         }

@@ -430,6 +430,7 @@ void resetDos() {
     s.handles.clear();
     forgetKeptFiles();
     s.exitSteps.clear();
+    forgetTakeBacks();
     currentComponents().clear();
     forgetFolders();
 }
@@ -439,13 +440,13 @@ bool fileWriteUnderWay() {
     return std::any_of(handles.begin(), handles.end(), [](const auto& h) { return h.second.writable; });
 }
 
-// DOS's own Ctrl-Break handler, for programs that install none: the machine stops at
-// once, as at a power cut.
+// DOS's own Ctrl-Break handler, for programs that install none: the program ends at
+// once, through its exit steps.
 void installDos(Machine& m) {
     dos::state().diskFree = m.config().diskFreeBytes;
-    setVector(0x23, installBiosCode([&m](Regs&) {
+    setVector(0x23, installBiosCode([](Regs&) {
         std::fflush(stdout);
-        m.powerOff(0);
+        throw ProgramExit{0, false, false, false, true};
     }));
 }
 

@@ -10,5 +10,8 @@ void resetDos();
 void installDos(Machine& m);
 // Runs the registered exit steps in reverse order.
 void runExitSteps(dos::ExitState& state);
+// Puts back the files of takeBackFileAtEarlyEnd; safe in a signal handler.
+void takeBackFilesNow();
+void forgetTakeBacks();
 
 }  // namespace pc::internal

@@ -162,8 +162,18 @@ void Machine::poll() {
     }
     if (s.scripted && s.interruptDepth == 0) s.script->poll(*this);
     pumpHosts();
+    offerPowerButton(true);
+}
+
+void Machine::pollAwaitingKey() {
+    poll();
+    offerPowerButton(false);
+}
+
+void Machine::offerPowerButton(bool writeMayBeUnderWay) {
+    Impl& s = *impl_;
     if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
-        !internal::fileWriteUnderWay()) {
+        !(writeMayBeUnderWay && internal::fileWriteUnderWay())) {
         s.powerButtonTaken = true;
         Regs r;
         intr(0x23, r);

@@ -206,22 +206,12 @@ constexpr std::string_view kMenuItems[] = {
     "8 > NACTENI ZVUKU",  "9 > PREHRANI ZVUKU",
 };
 
-// When the input ends before the author chose to end, the script is put back as it
-// was before the run: its old bytes, or no file at all.
-void restoreScriptAtInputEnd(const std::string& name) {
+// When the run ends before the author chose to end (the input's end, Ctrl-Break), the
+// script is put back as it was before the run: its old bytes, or no file at all.
+void restoreScriptAtEarlyEnd(const std::string& name) {
     std::vector<uint8_t> old;
     bool existed = pc::readWholeFile(name, old);
-    pc::dos::addExitStep([name, existed, old = std::move(old)](pc::dos::ExitState& state) {
-        if (!state.inputEnded) return;
-        if (!existed) {
-            pc::dos::deleteFile(name);
-            return;
-        }
-        pc::File file;
-        if (!file.rewrite(name)) return;
-        file.write(old.data(), uint32_t(old.size()));
-        file.close();
-    });
+    pc::dos::takeBackFileAtEarlyEnd(name, existed ? std::optional(std::move(old)) : std::nullopt);
 }
 
 void drawMenu() {
@@ -259,7 +249,7 @@ void run() {
     pc::dos::changeDirectory(current);
 
     std::string scriptName = scriptNameFor(directory);
-    restoreScriptAtInputEnd(scriptName);
+    restoreScriptAtEarlyEnd(scriptName);
     pc::TextFile script;
     if (!script.rewrite(scriptName)) {
         pc::dos::writeConsoleLine("Chyba! Nelze zapisovat na disk !!!");
@@ -290,6 +280,7 @@ void run() {
         if (key == '0') break;
     }
     script.close();
+    pc::dos::keepFile(scriptName);
     crt::clrScr();
 }
 

@@ -63,11 +63,9 @@ void run() {
             pc::dos::writeConsoleLine("Nelze zapisovat na disk!");
             pc::dos::terminate(1);
         }
-        // The record is written whole after both lines: when the input ends first, the
+        // The record is written whole after both lines: when the run ends first, the
         // file made for it is still empty and goes again.
-        pc::dos::addExitStep([](pc::dos::ExitState& state) {
-            if (state.inputEnded) pc::dos::deleteFile(kFileName);
-        });
+        pc::dos::takeBackFileAtEarlyEnd(kFileName, std::nullopt);
         if (!file.reset(kFileName)) pc::dos::fatalIoError(5, kFileName);
     }
     crt::clrScr();
@@ -80,6 +78,7 @@ void run() {
 
     auto record = formats::buildTextRecord(longText, shortText);
     file.writeWhole(record.data(), uint32_t(record.size()));
+    pc::dos::keepFile(kFileName);
 
     crt::window(1, 1, 80, 25);
     crt::delay(333);
