@@ -95,6 +95,16 @@ public:
         ended_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    // Reads the terminal until the program has drawn what the keys typed last made
+    // it draw and waits again (nothing new for 300 ms); false after 30 s.
+    bool settle() {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            size_t before = seen_.size();
+            if (!readSome(300) || std::chrono::steady_clock::now() > end) return false;
+            if (seen_.size() == before && before > from_) return true;
+        }
+    }
     const std::string& seen() const { return seen_; }
     std::string shown() const {
         std::string text;
@@ -196,12 +206,12 @@ TEST(ToolSignals, SsvmakerAtAPromptPutsItsScriptBack) {
                 if (existed) f.write("INTRO.ssv", old);
                 PtyRun run(f, "ssvmaker", {"INTRO"});
                 ASSERT_TRUE(run.started());
-                ASSERT_TRUE(run.waitFor("PREHRANI ZVUKU")) << run.seen();
+                ASSERT_TRUE(run.waitFor("PREHRANI ZVUKU")) << testing::PrintToString(run.seen());
                 // A command first, so the script holds more than its first line.
                 run.type("4");
                 if (atLine) {
                     run.type("612");  // the keys wait for the dialog in the keyboard's buffer
-                    ASSERT_TRUE(run.waitFor("12"));
+                    ASSERT_TRUE(run.settle());
                 }
                 end(run, e);
                 int code = run.exitCode();
