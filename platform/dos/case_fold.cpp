@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/dos/dos.h"
 #include "platform/machine/cp852.h"
 
 namespace pc::internal {
@@ -32,3 +33,13 @@ uint8_t foldCp852(uint8_t c) {
 }
 
 }  // namespace pc::internal
+
+namespace pc::dos {
+
+std::string foldedName(std::string_view cp852) {
+    std::string out(cp852);
+    for (char& c : out) c = char(internal::foldCp852(uint8_t(c)));
+    return out;
+}
+
+}  // namespace pc::dos

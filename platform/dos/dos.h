@@ -72,6 +72,9 @@ bool changeDirectory(std::string_view path);
 bool directoryExists(std::string_view path);
 bool fileExists(std::string_view path);
 
+// A name as DOS compares names: each letter, Czech ones too, as its small letter.
+std::string foldedName(std::string_view cp852);
+
 // Host path of a DOS path, for the machine's own use; empty when the drive is not
 // mounted.
 std::string hostPath(std::string_view path);
