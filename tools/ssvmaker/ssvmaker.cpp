@@ -1,11 +1,13 @@
 #include "tools/ssvmaker/ssvmaker.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/decimal.h"
 #include "formats/ssv.h"
 #include "platform/dos/dos.h"
+#include "platform/machine/cpu.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/file.h"
 
@@ -50,12 +52,31 @@ char waitMenuKey() {
 
 void fullScreen() { crt::window(1, 1, 80, 25); }
 
-// Reads a number in a one-line window, asking again until the entry is valid.
-int32_t readNumber(int left, int right, int row) {
-    crt::window(left, row, right, row);
+// The values a script field holds: positions as the player reads them (the low 16
+// bits as a signed number), colours, slots and percentages as bytes.
+struct Range {
+    int32_t min, max;
+};
+constexpr Range kPosition{-32768, 32767};
+constexpr Range kByte{0, 255};
+
+// A note on the line under the dialogs, written in the full screen.
+void note(std::string_view text) {
+    crt::window(1, 1, 80, 25);
+    crt::gotoXY(1, 23);
+    crt::clrEol();
+    writeCentred(text, 40, 23);
+}
+
+// Reads a number in a one-line window, asking again until the entry is a number in
+// the range; after a wrong entry a note says the range.
+int32_t readNumber(int left, int right, int row, Range range) {
     for (;;) {
+        crt::window(left, row, right, row);
         crt::clrScr();
-        if (auto n = typedNumber(crt::readLine())) return *n;
+        auto n = typedNumber(crt::readLine());
+        if (n && *n >= range.min && *n <= range.max) return *n;
+        note("Zadejte cele cislo od " + std::to_string(range.min) + " do " + std::to_string(range.max));
     }
 }
 
@@ -71,7 +92,7 @@ void label(int x, int y, std::string_view text) {
 
 class Creator {
 public:
-    explicit Creator(pc::TextFile& script) : script_(script) {}
+    Creator(pc::TextFile& script, std::string directory) : script_(script), directory_(std::move(directory)) {}
 
     void keyword(ScriptCommandKind kind) { line(formats::scriptKeyword(kind)); }
     // A command's lines go to the script together when its dialog is done: a record
@@ -92,8 +113,8 @@ public:
         label(1, 1, " NAZEV:");
         label(1, 2, " Poz.X:");
         label(1, 3, " Poz.Y:");
-        enter(formats::withDefaultExtension(readName(34, 53, 11), "obr"));
-        for (int row : {12, 13}) enter(formats::coordinateText(readNumber(34, 53, row)));
+        enterFileName(readName(34, 53, 11), "obr");
+        for (int row : {12, 13}) enter(formats::coordinateText(readNumber(34, 53, row, kPosition)));
         closeDialog();
     }
 
@@ -104,8 +125,21 @@ public:
         writeCentred("Nastav dobu trvani snimku:", 40, 7);
         keyword(ScriptCommandKind::SetDelay);
         drawFrame(30, 10, 50, 13);
+        writeCentred("Klavesy + a - nebo cislo, Enter potvrdi", 40, 15);
         char key = '2';
+        int typed = -1;  // the value of the digits typed since the last + or -; -1: the opening key
         for (;;) {
+            if (typed < 0) {
+                typed = 0;
+            } else if (key >= '0' && key <= '9') {
+                // Digits set the value shown; one that would pass its largest starts anew.
+                int largest = secondsPerFrame == 0 ? 18 : 255;
+                typed = typed * 10 + (key - '0');
+                if (typed > largest) typed = key - '0';
+                if (typed > 0) (secondsPerFrame == 0 ? framesPerSecond : secondsPerFrame) = typed;
+            } else if (key == '+' || key == '-') {
+                typed = 0;
+            }
             if (key == '+') {
                 if (secondsPerFrame == 0) {
                     if (framesPerSecond < 18) ++framesPerSecond;
@@ -139,8 +173,10 @@ public:
 
     void loadPalette() {
         openDialog(ScriptCommandKind::LoadPalette, "Udej jmeno souboru s paletou:", 30, 10, 50, 12);
-        line(formats::withDefaultExtension(readName(31, 49, 11), "ssp"));
+        std::string name = formats::withDefaultExtension(readName(31, 49, 11), "ssp");
+        line(name);
         closeDialog();
+        warnWhenMissing(name);
     }
 
     void beepCommand(ScriptCommandKind kind, uint16_t hz) {
@@ -152,7 +188,7 @@ public:
 
     void numberDialog(ScriptCommandKind kind, std::string_view title) {
         openDialog(kind, title, 35, 10, 45, 12);
-        line(formats::byteText(readNumber(36, 44, 11)));
+        line(formats::byteText(readNumber(36, 44, 11, kByte)));
         closeDialog();
     }
 
@@ -162,7 +198,7 @@ public:
         label(1, 1, "R[%]:");
         label(1, 2, "G[%]:");
         label(1, 3, "B[%]:");
-        for (int row : {11, 12, 13}) enter(formats::byteText(readNumber(38, 47, row)));
+        for (int row : {11, 12, 13}) enter(formats::byteText(readNumber(38, 47, row, kByte)));
         closeDialog();
     }
 
@@ -171,8 +207,8 @@ public:
         crt::window(30, 11, 51, 12);
         label(1, 1, "Soubor:");
         label(1, 2, "Pozice:");
-        enter(formats::withDefaultExtension(readName(38, 50, 11), "wav"));
-        enter(formats::byteText(readNumber(38, 50, 12)));
+        enterFileName(readName(38, 50, 11), "wav");
+        enter(formats::byteText(readNumber(38, 50, 12, kByte)));
         closeDialog();
     }
 
@@ -191,13 +227,31 @@ private:
         crt::write(value);
     }
 
+    // A typed file name with its default extension: a line of the script, written
+    // where it was entered; a file that is not there (yet) is told once the dialog
+    // is closed.
+    void enterFileName(const std::string& typed, std::string_view extension) {
+        std::string name = formats::withDefaultExtension(typed, extension);
+        enter(name);
+        missing_ = name;
+    }
+
     void closeDialog() {
         fullScreen();
         crt::clrScr();
+        if (!missing_.empty()) warnWhenMissing(std::exchange(missing_, {}));
+    }
+
+    // The files are looked for where the player looks: the picture directory.
+    void warnWhenMissing(const std::string& name) {
+        std::string path = directory_ + "\\" + name;
+        if (!pc::dos::fileExists(path)) note("Pozor: soubor " + path + " zatim neexistuje");
     }
 
     pc::TextFile& script_;
+    std::string directory_;
     std::string record_;
+    std::string missing_;
 };
 
 constexpr std::string_view kMenuItems[] = {
@@ -259,7 +313,7 @@ void run() {
     script.flush();
     crt::clrScr();
 
-    Creator creator(script);
+    Creator creator(script, directory);
     for (;;) {
         drawMenu();
         char key = waitMenuKey();
@@ -282,6 +336,11 @@ void run() {
     script.close();
     pc::dos::keepFile(scriptName);
     crt::clrScr();
+    // Text mode again, so that the line stays in a terminal after the end.
+    pc::Regs r;
+    r.ax = 0x0003;
+    pc::intr(0x10, r);
+    pc::dos::writeConsoleLine("Skript ulozen do souboru " + scriptName);
 }
 
 }  // namespace ssvmaker
