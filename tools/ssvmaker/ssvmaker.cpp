@@ -7,7 +7,6 @@
 #include "formats/decimal.h"
 #include "formats/ssv.h"
 #include "platform/dos/dos.h"
-#include "platform/machine/cpu.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/file.h"
 
@@ -336,10 +335,7 @@ void run() {
     script.close();
     pc::dos::keepFile(scriptName);
     crt::clrScr();
-    // Text mode again, so that the line stays in a terminal after the end.
-    pc::Regs r;
-    r.ax = 0x0003;
-    pc::intr(0x10, r);
+    crt::textMode();  // the console lines stay in a terminal after the end
     pc::dos::writeConsoleLine("Skript ulozen do souboru " + scriptName);
 }
 
