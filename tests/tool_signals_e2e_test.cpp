@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,13 +155,28 @@ const Ending kEndings[] = {
     {"SIGTERM twice", SIGTERM, true, 128 + SIGTERM},
 };
 
-void end(PtyRun& run, const Ending& e) {
+// Ends the run as `e` says; the file `name` must then be as before the run: `before`,
+// or no file.
+void endAndExpectAsBefore(PtyRun& run, const Ending& e, const e2e::Folder& f, const std::string& name,
+                          const std::optional<std::string>& before) {
     if (e.signal == 0) {
         run.type("\x03");
-        return;
+    } else {
+        kill(run.pid(), e.signal);
+        if (e.twice) kill(run.pid(), e.signal);
     }
-    kill(run.pid(), e.signal);
-    if (e.twice) kill(run.pid(), e.signal);
+    // Twice may end it before its first signal was taken: either code is an end at
+    // once; the folder is the same.
+    int code = run.exitCode();
+    if (e.twice) {
+        EXPECT_TRUE(code == e.exitCode || code == 0) << code;
+    } else {
+        EXPECT_EQ(code, e.exitCode);
+    }
+    EXPECT_EQ(f.exists(name), before.has_value());
+    if (before) {
+        EXPECT_EQ(f.read(name), *before);
+    }
 }
 
 }  // namespace
@@ -177,19 +193,7 @@ TEST(ToolSignals, TextdefWaitingForALineLeavesNoFileOfItsOwn) {
             ASSERT_TRUE(run.waitFor("rozliseni 320x200:")) << run.seen();
             run.type("Ahoj");
             ASSERT_TRUE(run.waitFor("Ahoj"));
-            end(run, e);
-            // Twice may end it before its first read was taken: either code is an end
-            // at once; the folder is the same.
-            int code = run.exitCode();
-            if (e.twice) {
-                EXPECT_TRUE(code == e.exitCode || code == 0) << code;
-            } else {
-                EXPECT_EQ(code, e.exitCode);
-            }
-            EXPECT_EQ(f.exists("texty.def"), existed);
-            if (existed) {
-                EXPECT_EQ(f.read("texty.def"), old);
-            }
+            endAndExpectAsBefore(run, e, f, "texty.def", existed ? std::optional(old) : std::nullopt);
         }
     }
 }
@@ -213,17 +217,7 @@ TEST(ToolSignals, SsvmakerAtAPromptPutsItsScriptBack) {
                     run.type("612");  // the keys wait for the dialog in the keyboard's buffer
                     ASSERT_TRUE(run.settle());
                 }
-                end(run, e);
-                int code = run.exitCode();
-                if (e.twice) {
-                    EXPECT_TRUE(code == e.exitCode || code == 0) << code;
-                } else {
-                    EXPECT_EQ(code, e.exitCode);
-                }
-                EXPECT_EQ(f.exists("INTRO.ssv"), existed);
-                if (existed) {
-                    EXPECT_EQ(f.read("INTRO.ssv"), old);
-                }
+                endAndExpectAsBefore(run, e, f, "INTRO.ssv", existed ? std::optional(old) : std::nullopt);
             }
         }
     }

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/dos/dos.h"
 #include "platform/machine/cp852.h"
 
 namespace pc::internal {
@@ -32,14 +31,10 @@ uint8_t foldCp852(uint8_t c) {
     return kFolded[c];
 }
 
-}  // namespace pc::internal
-
-namespace pc::dos {
-
-std::string foldedName(std::string_view cp852) {
+std::string foldName(std::string_view cp852) {
     std::string out(cp852);
-    for (char& c : out) c = char(internal::foldCp852(uint8_t(c)));
+    for (char& c : out) c = char(foldCp852(uint8_t(c)));
     return out;
 }
 
-}  // namespace pc::dos
+}  // namespace pc::internal

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/dos/case_fold.h"
 #include "platform/dos/dos_folders.h"
 #include "platform/dos/dos_kept_files.h"
 #include "platform/dos/dos_internal.h"
@@ -130,6 +131,8 @@ Result openForReading(std::string_view path) {
 }
 
 }  // namespace
+
+std::string foldedName(std::string_view cp852) { return internal::foldName(cp852); }
 
 std::string hostPath(std::string_view path) {
     auto r = internal::resolveDosPath(path);

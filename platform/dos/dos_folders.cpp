@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/dos/case_fold.h"
-#include "platform/dos/dos.h"
 #include "platform/machine/cp852.h"
 
 namespace pc::internal {
@@ -54,7 +53,7 @@ const Listing* listingOf(const std::string& folder) {
     while (dirent* e = readdir(d)) {
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        listing.names.emplace_back(dos::foldedName(utf8ToCp852(entry)), std::move(entry));
+        listing.names.emplace_back(foldName(utf8ToCp852(entry)), std::move(entry));
     }
     closedir(d);
     return &(all[folder] = std::move(listing));
@@ -68,7 +67,7 @@ std::optional<std::string> findInFolder(const std::string& hostFolder, std::stri
     if (::lstat((hostFolder + "/" + exact).c_str(), &st) == 0) return exact;
     const Listing* listing = listingOf(hostFolder);
     if (!listing) return std::nullopt;
-    const std::string key = dos::foldedName(dosName);
+    const std::string key = foldName(dosName);
     for (const auto& [name, entry] : listing->names)
         if (name == key) return entry;
     return std::nullopt;
