@@ -1,7 +1,8 @@
 // The tools that wait for typed input, run in a pseudo-terminal as a person runs them,
 // ended by SIGINT (Ctrl+C typed), SIGTERM or SIGHUP while they wait: each ends at once
 // and leaves the folder as before the run. A second signal that comes while the first
-// is pending (sent together) ends the process at once, and the files are put back too.
+// is pending (two sent together) ends the process at once, and the files are put back
+// too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -142,17 +143,17 @@ private:
 
 struct Ending {
     const char* what;
-    int signal;        // 0: Ctrl+C typed
-    bool twice;        // a second signal at once after the first
+    int signal;  // 0: Ctrl+C typed
+    int second;  // a second signal at once after the first (another one: the same would merge with it)
     int exitCode;
 };
 
 const Ending kEndings[] = {
-    {"Ctrl+C typed", 0, false, 0},
-    {"SIGINT", SIGINT, false, 0},
-    {"SIGTERM", SIGTERM, false, 0},
-    {"SIGHUP", SIGHUP, false, 0},
-    {"SIGTERM twice", SIGTERM, true, 128 + SIGTERM},
+    {"Ctrl+C typed", 0, 0, 0},
+    {"SIGINT", SIGINT, 0, 0},
+    {"SIGTERM", SIGTERM, 0, 0},
+    {"SIGHUP", SIGHUP, 0, 0},
+    {"SIGTERM and SIGHUP together", SIGTERM, SIGHUP, 0},
 };
 
 // Ends the run as `e` says; the file `name` must then be as before the run: `before`,
@@ -163,13 +164,13 @@ void endAndExpectAsBefore(PtyRun& run, const Ending& e, const e2e::Folder& f, co
         run.type("\x03");
     } else {
         kill(run.pid(), e.signal);
-        if (e.twice) kill(run.pid(), e.signal);
+        if (e.second) kill(run.pid(), e.second);
     }
-    // Twice may end it before its first signal was taken: either code is an end at
-    // once; the folder is the same.
+    // Two signals end the process at once, by the one taken second, unless the first
+    // was taken before the second came; the folder is the same either way.
     int code = run.exitCode();
-    if (e.twice) {
-        EXPECT_TRUE(code == e.exitCode || code == 0) << code;
+    if (e.second) {
+        EXPECT_TRUE(code == 0 || code == 128 + e.signal || code == 128 + e.second) << code;
     } else {
         EXPECT_EQ(code, e.exitCode);
     }
