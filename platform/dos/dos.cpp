@@ -443,14 +443,20 @@ bool fileWriteUnderWay() {
     return std::any_of(handles.begin(), handles.end(), [](const auto& h) { return h.second.writable; });
 }
 
+namespace {
+
 // DOS's own Ctrl-Break handler, for programs that install none: the program ends at
 // once, through its exit steps.
+[[noreturn]] void endAtCtrlBreak(Regs&) {
+    std::fflush(stdout);
+    throw ProgramExit{0, false, false, false, true};
+}
+
+}  // namespace
+
 void installDos(Machine& m) {
     dos::state().diskFree = m.config().diskFreeBytes;
-    setVector(0x23, installBiosCode([](Regs&) {
-        std::fflush(stdout);
-        throw ProgramExit{0, false, false, false, true};
-    }));
+    setVector(0x23, installBiosCode(endAtCtrlBreak));
 }
 
 void runExitSteps(dos::ExitState& st) {

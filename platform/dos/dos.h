@@ -95,7 +95,7 @@ struct ExitState {
     int code = 0;
     bool runtimeError = false;
     bool inputEnded = false;  // the keyboard's input ended while the program waited for it
-    bool interrupted = false; // Ctrl-Break (the power button) ended it
+    bool interrupted = false;  // Ctrl-Break (the power button) ended it
     bool endedEarly() const { return inputEnded || interrupted; }
 };
 using ExitStep = std::function<void(ExitState&)>;

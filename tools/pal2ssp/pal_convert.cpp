@@ -109,7 +109,8 @@ PaletteRead readColourLines(Lines& lines, bool gimp) {
     while (lines.next(line)) {
         if (gimp && (trimmed(line).empty() || trimmed(line).starts_with('#'))) continue;
         if (read.ssp.size() == kMaxColours * 3) return refused(atLine(lines.number(), "more than 256 colours"));
-        if (std::string why = readColour(line, gimp, read.ssp); !why.empty()) return refused(atLine(lines.number(), why));
+        if (std::string why = readColour(line, gimp, read.ssp); !why.empty())
+            return refused(atLine(lines.number(), why));
     }
     if (read.ssp.empty()) return refused("the file holds no colour");
     return read;

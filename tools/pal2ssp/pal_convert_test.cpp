@@ -38,7 +38,10 @@ TEST(ReadPalette, PlainLines) {
         {"tabs", "0\t255\t0\r\n", {0, 255, 0}},
         {"leading and trailing blanks", " 1 2 3 \r\n\t4  5\t\t6\t\r\n", {1, 2, 3, 4, 5, 6}},
         {"leading zeros", "007 0255 000\r\n", {7, 255, 0}},
-        {"Ctrl-Z ends the file", "1 2 3\r\n\x1A" "4 5 6\r\n", {1, 2, 3}},
+        {"Ctrl-Z ends the file",
+         "1 2 3\r\n\x1A"
+         "4 5 6\r\n",
+         {1, 2, 3}},
         {"Ctrl-Z ends the last line", "1 2 3\x1A", {1, 2, 3}},
     };
     for (const auto& c : cases) EXPECT_EQ(convert(c.text), c.ssp) << c.what;
@@ -58,7 +61,9 @@ TEST(ReadPalette, RefusedLines) {
         const char* refusal;
     } cases[] = {
         {"", "the file holds no colour"},
-        {"\x1A" "1 2 3\r\n", "the file holds no colour"},
+        {"\x1A"
+         "1 2 3\r\n",
+         "the file holds no colour"},
         {"300 0 0\r\n", "line 1: \"300\" is not a whole number 0..255"},
         {"1 2 3\r\n-1 0 0\r\n", "line 2: \"-1\" is not a whole number 0..255"},
         {"+1 0 0\r\n", "line 1: \"+1\" is not a whole number 0..255"},

@@ -15,9 +15,9 @@ TEST(PcxHeader, TheWindowAndTheLineLengthAreRead) {
     h.fill(0xEE);  // nothing else in the header matters
     h[4] = 0x07;   // Xmin 7
     h[5] = 0x00;
-    h[6] = 0x03;   // Ymin 3
+    h[6] = 0x03;  // Ymin 3
     h[7] = 0x00;
-    h[8] = 0x47;   // Xmax 327
+    h[8] = 0x47;  // Xmax 327
     h[9] = 0x01;
     h[10] = 0xCA;  // Ymax 202
     h[11] = 0x00;

@@ -121,13 +121,16 @@ TEST(Ssvmaker, PictureNamesAndCoordinates) {
     e2e::Folder f;
     fs::create_directory(f.file("INTRO"));
     std::string dialogSnap = f.beside("picture.txt");
-    std::string input = "key 1\ntext logo\nkey Enter\ntext -10\nkey Enter\ntext 300\nkey Enter\n"
-                        "key 1\ntext LOGO.OBR\nkey Enter\ntext abc\nkey Enter\ntext 12x\nkey Enter\n"
-                        "text 70000\nkey Enter\ntext 4464\nkey Enter\ntext  5 rest\nkey Enter\n"
-                        "key 1\ntext Logo.Obr\nkey Enter\ntext 1\nkey Enter\ntext 2\n"
-                        "wait 1\nsnap " + dialogSnap + "\nkey Enter\n"
-                        "key 1\ntext sky.obrazek\nkey Enter\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
-                        "key 0\n";
+    std::string input =
+        "key 1\ntext logo\nkey Enter\ntext -10\nkey Enter\ntext 300\nkey Enter\n"
+        "key 1\ntext LOGO.OBR\nkey Enter\ntext abc\nkey Enter\ntext 12x\nkey Enter\n"
+        "text 70000\nkey Enter\ntext 4464\nkey Enter\ntext  5 rest\nkey Enter\n"
+        "key 1\ntext Logo.Obr\nkey Enter\ntext 1\nkey Enter\ntext 2\n"
+        "wait 1\nsnap " +
+        dialogSnap +
+        "\nkey Enter\n"
+        "key 1\ntext sky.obrazek\nkey Enter\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
+        "key 0\n";
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
@@ -151,15 +154,16 @@ TEST(Ssvmaker, PictureNamesAndCoordinates) {
 TEST(Ssvmaker, ByteParametersPalettesAndSounds) {
     e2e::Folder f;
     fs::create_directory(f.file("INTRO"));
-    std::string input = "key 6\ntext 300\nkey Enter\ntext 44\nkey Enter\n"
-                        "key 3\ntext pal\nkey Enter\nkey 3\ntext P.SSP\nkey Enter\nkey 3\ntext x.Ssp\nkey Enter\n"
-                        "key 4\nkey 5\n"
-                        "key 7\ntext -1\nkey Enter\ntext 255\nkey Enter\ntext 100\nkey Enter\ntext 256\nkey Enter\n"
-                        "text 0\nkey Enter\n"
-                        "key 8\ntext boom.WAV\nkey Enter\ntext 513\nkey Enter\ntext 1\nkey Enter\n"
-                        "key 8\ntext crash\nkey Enter\ntext x\nkey Enter\ntext 3\nkey Enter\n"
-                        "key 9\ntext 7\nkey Enter\n"
-                        "key 0\n";
+    std::string input =
+        "key 6\ntext 300\nkey Enter\ntext 44\nkey Enter\n"
+        "key 3\ntext pal\nkey Enter\nkey 3\ntext P.SSP\nkey Enter\nkey 3\ntext x.Ssp\nkey Enter\n"
+        "key 4\nkey 5\n"
+        "key 7\ntext -1\nkey Enter\ntext 255\nkey Enter\ntext 100\nkey Enter\ntext 256\nkey Enter\n"
+        "text 0\nkey Enter\n"
+        "key 8\ntext boom.WAV\nkey Enter\ntext 513\nkey Enter\ntext 1\nkey Enter\n"
+        "key 8\ntext crash\nkey Enter\ntext x\nkey Enter\ntext 3\nkey Enter\n"
+        "key 9\ntext 7\nkey Enter\n"
+        "key 0\n";
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
@@ -220,17 +224,35 @@ TEST(Ssvmaker, NumbersOutsideTheirFieldAreAskedForAgain) {
         std::vector<std::string> lines;
         const char* note;
     } cases[] = {
-        {"a position too large", "key 1\ntext LOGO\nkey Enter\ntext 99999\nkey Enter\n", "text 640\nkey Enter\ntext 0\nkey Enter\n",
-         {"LOAD PICTURE", "LOGO.obr", "640", "0"}, "Zadejte cele cislo od -32768 do 32767"},
-        {"a position below the least", "key 1\ntext LOGO\nkey Enter\ntext 0\nkey Enter\ntext -32769\nkey Enter\n",
-         "text -5\nkey Enter\n", {"LOAD PICTURE", "LOGO.obr", "0", "65531"}, "Zadejte cele cislo od -32768 do 32767"},
-        {"a colour too large", "key 6\ntext 300\nkey Enter\n", "text 255\nkey Enter\n", {"CHANGE COLOR", "255"},
+        {"a position too large",
+         "key 1\ntext LOGO\nkey Enter\ntext 99999\nkey Enter\n",
+         "text 640\nkey Enter\ntext 0\nkey Enter\n",
+         {"LOAD PICTURE", "LOGO.obr", "640", "0"},
+         "Zadejte cele cislo od -32768 do 32767"},
+        {"a position below the least",
+         "key 1\ntext LOGO\nkey Enter\ntext 0\nkey Enter\ntext -32769\nkey Enter\n",
+         "text -5\nkey Enter\n",
+         {"LOAD PICTURE", "LOGO.obr", "0", "65531"},
+         "Zadejte cele cislo od -32768 do 32767"},
+        {"a colour too large",
+         "key 6\ntext 300\nkey Enter\n",
+         "text 255\nkey Enter\n",
+         {"CHANGE COLOR", "255"},
          "Zadejte cele cislo od 0 do 255"},
-        {"a negative percentage", "key 7\ntext -5\nkey Enter\n", "text 5\nkey Enter\ntext 6\nkey Enter\ntext 7\nkey Enter\n",
-         {"COLOR PALETTE", "5", "6", "7"}, "Zadejte cele cislo od 0 do 255"},
-        {"a slot too large", "key 9\ntext 256\nkey Enter\n", "text 0\nkey Enter\n", {"PLAY SOUND", "0"},
+        {"a negative percentage",
+         "key 7\ntext -5\nkey Enter\n",
+         "text 5\nkey Enter\ntext 6\nkey Enter\ntext 7\nkey Enter\n",
+         {"COLOR PALETTE", "5", "6", "7"},
          "Zadejte cele cislo od 0 do 255"},
-        {"no number", "key 6\ntext abc\nkey Enter\n", "text 1\nkey Enter\n", {"CHANGE COLOR", "1"},
+        {"a slot too large",
+         "key 9\ntext 256\nkey Enter\n",
+         "text 0\nkey Enter\n",
+         {"PLAY SOUND", "0"},
+         "Zadejte cele cislo od 0 do 255"},
+        {"no number",
+         "key 6\ntext abc\nkey Enter\n",
+         "text 1\nkey Enter\n",
+         {"CHANGE COLOR", "1"},
          "Zadejte cele cislo od 0 do 255"},
     };
     for (const auto& c : cases) {
@@ -239,7 +261,9 @@ TEST(Ssvmaker, NumbersOutsideTheirFieldAreAskedForAgain) {
         fs::create_directory(f.file("INTRO"));
         f.write("INTRO/LOGO.obr", "");
         std::string snap = f.beside("refused.txt");
-        ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, c.keys + "wait 1\nsnap " + snap + "\n" + c.taken + "key 0\n").exitCode, 0);
+        ASSERT_EQ(
+            e2e::run(f, "ssvmaker", {"INTRO"}, c.keys + "wait 1\nsnap " + snap + "\n" + c.taken + "key 0\n").exitCode,
+            0);
         std::vector<std::string> expected = {"INTRO"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
@@ -256,7 +280,8 @@ TEST(Ssvmaker, FilesNotInThePictureDirectoryAreTakenWithANote) {
         const char* keys;
         const char* note;  // empty: none
     } cases[] = {
-        {"key 1\ntext sky\nkey Enter\ntext 1\nkey Enter\ntext 2\nkey Enter\n", "Pozor: soubor INTRO\\sky.obr zatim neexistuje"},
+        {"key 1\ntext sky\nkey Enter\ntext 1\nkey Enter\ntext 2\nkey Enter\n",
+         "Pozor: soubor INTRO\\sky.obr zatim neexistuje"},
         {"key 1\ntext LOGO.OBR\nkey Enter\ntext 1\nkey Enter\ntext 2\nkey Enter\n", ""},
         {"key 3\ntext menu\nkey Enter\n", "Pozor: soubor INTRO\\menu.ssp zatim neexistuje"},
         {"key 3\ntext Studio.ssp\nkey Enter\n", ""},
@@ -269,7 +294,8 @@ TEST(Ssvmaker, FilesNotInThePictureDirectoryAreTakenWithANote) {
         fs::create_directory(f.file("INTRO"));
         for (const char* name : {"INTRO/logo.obr", "INTRO/studio.SSP", "INTRO/crash.wav"}) f.write(name, "");
         std::string snap = f.beside("menu.txt");
-        ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, std::string(c.keys) + "wait 1\nsnap " + snap + "\nkey 0\n").exitCode, 0);
+        ASSERT_EQ(
+            e2e::run(f, "ssvmaker", {"INTRO"}, std::string(c.keys) + "wait 1\nsnap " + snap + "\nkey 0\n").exitCode, 0);
         auto rows = screenRows(f.readBeside("menu.txt"));
         ASSERT_EQ(rows.size(), 25u);
         EXPECT_EQ(at(rows, 31, 7, 19), "MENU Video tvorice:");
@@ -288,20 +314,22 @@ TEST(Ssvmaker, DelayDialogTakesTypedDigits) {
     fs::create_directory(f.file("INTRO"));
     std::string eighteenMinus, snap = f.beside("typed.txt");
     for (int i = 0; i < 18; ++i) eighteenMinus += "key -\n";
-    std::string input = "key 2\nkey 1\nkey 2\nwait 1\nsnap " + snap + "\nkey Enter\n"
+    std::string input = "key 2\nkey 1\nkey 2\nwait 1\nsnap " + snap +
+                        "\nkey Enter\n"
                         "key 2\nkey 2\nkey 5\nkey Enter\n"
                         "key 2\nkey 0\nkey 7\nkey +\nkey Enter\n"
-                        "key 2\n" + eighteenMinus + "key 1\nkey 2\nkey 0\nkey Enter\n"
-                        "key 2\n" + eighteenMinus + "key 3\nkey 0\nkey 0\nkey Enter\n"
+                        "key 2\n" +
+                        eighteenMinus +
+                        "key 1\nkey 2\nkey 0\nkey Enter\n"
+                        "key 2\n" +
+                        eighteenMinus +
+                        "key 3\nkey 0\nkey 0\nkey Enter\n"
                         "key 0\n";
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
-        "INTRO",
-        "SET DELAY", "12", "0",
-        "SET DELAY", "5", "0",
-        "SET DELAY", "8", "0",
-        "SET DELAY", "0", "120",
-        "SET DELAY", "0", "30",  // 300 passes 255: the last 0 starts anew and sets nothing
+        "INTRO", "SET DELAY", "12", "0",   "SET DELAY", "5", "0",  "SET DELAY", "8",
+        "0",     "SET DELAY", "0",  "120", "SET DELAY", "0", "30",  // 300 passes 255: the last 0 starts anew and sets
+                                                                    // nothing
     };
     EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
     auto rows = screenRows(f.readBeside("typed.txt"));

@@ -127,6 +127,7 @@ TEST(Textdef, SaysWhenALineWasCutToItsField) {
         e2e::Folder f;
         auto r = e2e::run(f, "textdef", {}, typed(std::string(c.longSize, 'l'), std::string(c.shortSize, 's')));
         ASSERT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.out, std::string("Text cislo 0 pridan do texty.def\n") + c.said) << c.longSize << " " << c.shortSize;
+        EXPECT_EQ(r.out, std::string("Text cislo 0 pridan do texty.def\n") + c.said)
+            << c.longSize << " " << c.shortSize;
     }
 }
