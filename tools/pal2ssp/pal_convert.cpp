@@ -150,7 +150,7 @@ PaletteRead readJascPal(std::string_view text) {
     if (!count || *count == 0)
         return refused(atLine(3, "the colour count \"" + shown(trimmed(line)) + "\" is not 1..256"));
     PaletteRead read = readColourLines(lines, false);
-    if (read.refusal.empty() && read.ssp.size() != *count * 3)
+    if (read.refusal.empty() && read.ssp.size() != size_t(*count) * 3)
         return refused("the header states " + std::to_string(*count) + " colours, the file holds " +
                        std::to_string(read.ssp.size() / 3));
     return read;

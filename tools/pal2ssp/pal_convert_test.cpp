@@ -163,7 +163,7 @@ TEST(ReadPalette, RiffPalette) {
     } refused[] = {
         {"more colours than its data hold", riff(two, 3), "the RIFF palette's data end before its colours do"},
         {"no colours", riff({}, 0), "the RIFF palette holds 0 colours; 1..256 convert"},
-        {"257 colours", riff(Bytes(257 * 4, 0), 257), "the RIFF palette holds 257 colours; 1..256 convert"},
+        {"257 colours", riff(Bytes(size_t{257} * 4, 0), 257), "the RIFF palette holds 257 colours; 1..256 convert"},
         {"cut short", cut, "a RIFF chunk runs past the end of the file"},
         {"not a palette", wave, "a RIFF file that holds no palette"},
         {"no data chunk", noData, "a RIFF palette without its data chunk"},

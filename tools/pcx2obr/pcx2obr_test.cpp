@@ -216,8 +216,8 @@ TEST(Pcx2obr, RefusesPicturesItCannotRead) {
 // one OBR: neither is converted, one line names them, exit code 1.
 TEST(Pcx2obr, NamesThatDifferOnlyInCaseAreNotConverted) {
     e2e::Folder f;
-    writeBytes(f, "Same.pcx", pcxFile(99, 99, 100, Bytes(100 * 100, 1)));
-    writeBytes(f, "same.PCX", pcxFile(49, 49, 50, Bytes(50 * 50, 2)));
+    writeBytes(f, "Same.pcx", pcxFile(99, 99, 100, Bytes(size_t{100} * 100, 1)));
+    writeBytes(f, "same.PCX", pcxFile(49, 49, 50, Bytes(size_t{50} * 50, 2)));
     writeBytes(f, "Žluť.pcx", pcxFile(0, 0, 1, {3}));
     writeBytes(f, "žLUŤ.PCX", pcxFile(0, 0, 1, {4}));
     writeBytes(f, "OTHER.PCX", pcxFile(0, 0, 1, {5}));

@@ -89,6 +89,48 @@ void label(int x, int y, std::string_view text) {
     crt::write(text);
 }
 
+// The frame-delay dialog's state: frames per second (1..18), or seconds per frame
+// (1..255) when that is not 0. + and - step from 18 frames a second down to 1 and on
+// to 1, 2, ... 255 seconds a frame; digits type the value shown.
+struct FrameDelay {
+    int framesPerSecond = 18;
+    int secondsPerFrame = 0;
+    int typed = 0;  // the value of the digits typed since the last + or -
+
+    void press(char key) {
+        if (key >= '0' && key <= '9') {
+            type(key - '0');
+            return;
+        }
+        typed = 0;
+        if (key == '+') faster();
+        if (key == '-') slower();
+    }
+
+private:
+    // A digit that would make the value pass its largest starts a new one.
+    void type(int digit) {
+        int largest = secondsPerFrame == 0 ? 18 : 255;
+        typed = typed * 10 + digit;
+        if (typed > largest) typed = digit;
+        if (typed > 0) (secondsPerFrame == 0 ? framesPerSecond : secondsPerFrame) = typed;
+    }
+    void faster() {
+        if (secondsPerFrame == 0) {
+            if (framesPerSecond < 18) ++framesPerSecond;
+        } else if (--secondsPerFrame == 0) {
+            framesPerSecond = 1;
+        }
+    }
+    void slower() {
+        if (secondsPerFrame == 0) {
+            if (framesPerSecond > 0 && --framesPerSecond == 0) secondsPerFrame = 1;
+        } else if (secondsPerFrame < 255) {
+            ++secondsPerFrame;
+        }
+    }
+};
+
 class Creator {
 public:
     Creator(pc::TextFile& script, std::string directory) : script_(script), directory_(std::move(directory)) {}
@@ -119,54 +161,28 @@ public:
 
     void setDelay() {
         crt::clrScr();
-        int framesPerSecond = 18;
-        int secondsPerFrame = 0;
+        FrameDelay delay;
         writeCentred("Nastav dobu trvani snimku:", 40, 7);
         keyword(ScriptCommandKind::SetDelay);
         drawFrame(30, 10, 50, 13);
         writeCentred("Klavesy + a - nebo cislo, Enter potvrdi", 40, 15);
-        char key = '2';
-        int typed = -1;  // the value of the digits typed since the last + or -; -1: the opening key
         for (;;) {
-            if (typed < 0) {
-                typed = 0;
-            } else if (key >= '0' && key <= '9') {
-                // Digits set the value shown; one that would pass its largest starts anew.
-                int largest = secondsPerFrame == 0 ? 18 : 255;
-                typed = typed * 10 + (key - '0');
-                if (typed > largest) typed = key - '0';
-                if (typed > 0) (secondsPerFrame == 0 ? framesPerSecond : secondsPerFrame) = typed;
-            } else if (key == '+' || key == '-') {
-                typed = 0;
-            }
-            if (key == '+') {
-                if (secondsPerFrame == 0) {
-                    if (framesPerSecond < 18) ++framesPerSecond;
-                } else if (--secondsPerFrame == 0) {
-                    framesPerSecond = 1;
-                }
-            } else if (key == '-') {
-                if (secondsPerFrame == 0) {
-                    if (framesPerSecond > 0 && --framesPerSecond == 0) secondsPerFrame = 1;
-                } else if (secondsPerFrame < 255) {
-                    ++secondsPerFrame;
-                }
-            }
-            if (secondsPerFrame == 0) {
+            if (delay.secondsPerFrame == 0) {
                 writeCentred("snimku/s", 40, 11);
-                label(39, 12, std::to_string(framesPerSecond));
+                label(39, 12, std::to_string(delay.framesPerSecond));
             } else {
                 writeCentred("sekund/snimek:", 40, 11);
-                label(39, 12, std::to_string(secondsPerFrame));
+                label(39, 12, std::to_string(delay.secondsPerFrame));
             }
-            key = waitMenuKey();
+            char key = waitMenuKey();
             crt::window(31, 11, 49, 12);
             crt::clrScr();
             fullScreen();
             if (key == '\r') break;
+            delay.press(key);
         }
-        line(std::to_string(framesPerSecond));
-        line(std::to_string(secondsPerFrame));
+        line(std::to_string(delay.framesPerSecond));
+        line(std::to_string(delay.secondsPerFrame));
         crt::clrScr();
     }
 
