@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -206,5 +207,9 @@ private:
 // Program entry: reads the machine variables, builds the machine and its hosts, runs
 // `program` and returns the exit code.
 int runProgram(int argc, char** argv, const std::function<void()>& program);
+// The same with machine variables of the caller's own, which take the place of those
+// of the environment of the same names (a tool that runs a program for itself).
+int runProgram(int argc, char** argv, const std::function<void()>& program,
+               const std::map<std::string, std::string>& variables);
 
 }  // namespace pc
