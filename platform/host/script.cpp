@@ -265,8 +265,7 @@ void InputScript::run(Machine& m) {
         case ScriptLine::Hold: keyboard().shiftState |= uint16_t(l.a); break;
         case ScriptLine::Release: keyboard().shiftState &= uint16_t(~l.a); break;
         case ScriptLine::Mouse:
-            mouse().x = int(l.a);
-            mouse().y = int(l.b);
+            mouse().pointerAt(int(l.a), int(l.b));
             break;
         case ScriptLine::Buttons: mouse().setButtons(uint8_t(l.a)); break;
         case ScriptLine::Joy:

@@ -70,11 +70,13 @@ KORVANDA_FORWARD(sdl, int, SDL_PollEvent, (SDL_Event * event), (event))
 KORVANDA_FORWARD(sdl, int, SDL_PushEvent, (SDL_Event * event), (event))
 KORVANDA_FORWARD(sdl, SDL_Keymod, SDL_GetModState, (void), ())
 KORVANDA_FORWARD(sdl, Uint32, SDL_GetMouseState, (int* x, int* y), (x, y))
+KORVANDA_FORWARD(sdl, Uint32, SDL_GetGlobalMouseState, (int* x, int* y), (x, y))
 KORVANDA_FORWARD(sdl, int, SDL_ShowCursor, (int toggle), (toggle))
 KORVANDA_FORWARD(sdl, void, SDL_StartTextInput, (void), ())
 KORVANDA_FORWARD(sdl, void, SDL_WarpMouseInWindow, (SDL_Window * window, int x, int y), (window, x, y))
 
 // Video: the window, its surface and its place on the desktop.
+KORVANDA_FORWARD(sdl, void, SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y))
 KORVANDA_FORWARD(sdl, const char*, SDL_GetCurrentVideoDriver, (void), ())
 KORVANDA_FORWARD(sdl, SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),
                  (title, x, y, w, h, flags))

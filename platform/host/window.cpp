@@ -298,6 +298,7 @@ private:
 
     void handleEvents() {
         SDL_Event e;
+        bool pointerSeen = false;  // followed once, after the batch
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: m_.pressPowerButton(); break;
@@ -306,6 +307,9 @@ private:
                 if (e.window.windowID == SDL_GetWindowID(window_)) {
                     if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         redrawAll();
+                    bool moved =
+                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED;
+                    if (moved && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) pointerSeen = true;
                     noteVisibility(e.window);
                 }
                 break;
@@ -315,15 +319,16 @@ private:
                 break;
             case SDL_TEXTINPUT: textTyped(e.text.text); break;
             case SDL_SYSWMEVENT: noteCovering(e); break;
-            case SDL_MOUSEMOTION: mouseMoved(); break;
+            case SDL_MOUSEMOTION: pointerSeen = true; break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                mouseMoved();
+                followPointer();  // where the click was
                 mouseButton(e.button);
                 break;
             default: break;
             }
         }
+        if (pointerSeen) followPointer();
     }
 
     void setShiftState() {
@@ -355,16 +360,23 @@ private:
         }
     }
 
-    void mouseMoved() {
+    // Where the pointer is over the window, asked of the desktop: SDL's own position in the
+    // window is the one from before when the window took another size or place under a
+    // pointer that stayed (full screen on or off), and so are the moves it then reports.
+    void followPointer() {
+        int x = 0, y = 0, left = 0, top = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        SDL_GetWindowPosition(window_, &left, &top);
+        pointerAt(x - left, y - top);
+    }
+    // The pointer at a point in window coordinates: a point in a black bar goes to the
+    // picture's edge.
+    void pointerAt(int x, int y) {
         if (!inputFromWindow() || !screenW_) return;
-        int windowW = 0, windowH = 0, x = 0, y = 0;
+        int windowW = 0, windowH = 0;
         SDL_GetWindowSize(window_, &windowW, &windowH);
-        // In window coordinates: a point in a black bar goes to the picture's edge.
-        SDL_GetMouseState(&x, &y);
         DriverPoint p = driverPointer(x, y, pictureRect(windowW, windowH, screenW_, logicalHeight()));
-        auto& ms = mouse();
-        ms.x = p.x;
-        ms.y = p.y;
+        mouse().pointerAt(p.x, p.y);
     }
 
     // Taken from the event, not from the state after the batch, so a quick tap shows.

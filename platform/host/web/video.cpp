@@ -169,8 +169,7 @@ private:
         if (emscripten_get_element_css_size(kCanvas, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
         if (width <= 0 || height <= 0) return;
         auto& ms = mouse();
-        ms.x = std::clamp(int(mouseX_ * 640 / width), 0, 639);
-        ms.y = std::clamp(int(mouseY_ * 200 / height), 0, 199);
+        ms.pointerAt(std::clamp(int(mouseX_ * 640 / width), 0, 639), std::clamp(int(mouseY_ * 200 / height), 0, 199));
         ms.buttons = uint8_t(mouseButtons_ | pressed_);
     }
 
