@@ -172,6 +172,8 @@ void Machine::poll() {
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }
 
+bool Machine::powerButtonPressedOnce() { return powerButtonPressed != 0; }
+
 void Machine::pumpHosts() {
     Impl& s = *impl_;
     if (s.hosts.empty()) return;

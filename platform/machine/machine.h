@@ -171,6 +171,8 @@ public:
     // program is asked to end through int 23h at its next call into the machine once
     // no file is open for writing. Safe to call from a signal handler.
     static void pressPowerButton();
+    // Whether it has been pressed since the machine started.
+    static bool powerButtonPressedOnce();
 
     struct Impl;
     Impl& impl() { return *impl_; }
