@@ -7,12 +7,12 @@ endif()
 # korvanda_module(NAME [RECURSE] DEPS ...): a static library from the folder's *.cpp, a
 # unit test program from its *_test.cpp and a benchmark program from its *_bench.cpp.
 # RECURSE takes the subfolders too (platform/ by layer), all but the build-time tools in
-# fontgen/ and the browser hosts in web/.
+# fontgen/ and icongen/ and the browser hosts in web/.
 function(korvanda_module name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    list(FILTER all_sources EXCLUDE REGEX "/(fontgen|web)/")
+    list(FILTER all_sources EXCLUDE REGEX "/(fontgen|icongen|web)/")
   else()
     file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
