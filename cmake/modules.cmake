@@ -1,18 +1,18 @@
 # The benchmarks' main keeps standard output for the library's report.
 if(KORVANDA_BENCHMARKS)
-  add_library(korvanda_bench_main STATIC ${PROJECT_SOURCE_DIR}/platform/host/bench/main.cpp)
+  add_library(korvanda_bench_main STATIC ${PROJECT_SOURCE_DIR}/tests/bench_main.cpp)
   target_link_libraries(korvanda_bench_main PUBLIC benchmark::benchmark)
 endif()
 
 # korvanda_module(NAME [RECURSE] DEPS ...): a static library from the folder's *.cpp, a
 # unit test program from its *_test.cpp and a benchmark program from its *_bench.cpp.
 # RECURSE takes the subfolders too (platform/ by layer), all but the build-time tools in
-# fontgen/ and icongen/ and the browser hosts in web/.
+# fontgen/ (the text font, the icon) and the browser hosts in web/.
 function(korvanda_module name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    list(FILTER all_sources EXCLUDE REGEX "/(fontgen|icongen|web)/")
+    list(FILTER all_sources EXCLUDE REGEX "/(fontgen|web)/")
   else()
     file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
