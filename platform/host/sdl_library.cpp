@@ -70,13 +70,11 @@ KORVANDA_FORWARD(sdl, int, SDL_PollEvent, (SDL_Event * event), (event))
 KORVANDA_FORWARD(sdl, int, SDL_PushEvent, (SDL_Event * event), (event))
 KORVANDA_FORWARD(sdl, SDL_Keymod, SDL_GetModState, (void), ())
 KORVANDA_FORWARD(sdl, Uint32, SDL_GetMouseState, (int* x, int* y), (x, y))
-KORVANDA_FORWARD(sdl, Uint32, SDL_GetGlobalMouseState, (int* x, int* y), (x, y))
 KORVANDA_FORWARD(sdl, int, SDL_ShowCursor, (int toggle), (toggle))
 KORVANDA_FORWARD(sdl, void, SDL_StartTextInput, (void), ())
 KORVANDA_FORWARD(sdl, void, SDL_WarpMouseInWindow, (SDL_Window * window, int x, int y), (window, x, y))
 
 // Video: the window, its surface and its place on the desktop.
-KORVANDA_FORWARD(sdl, void, SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y))
 KORVANDA_FORWARD(sdl, const char*, SDL_GetCurrentVideoDriver, (void), ())
 KORVANDA_FORWARD(sdl, SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),
                  (title, x, y, w, h, flags))
@@ -131,8 +129,16 @@ KORVANDA_FORWARD(sdl, int, SDL_JoystickNumButtons, (SDL_Joystick * joystick), (j
 KORVANDA_FORWARD(sdl, Sint16, SDL_JoystickGetAxis, (SDL_Joystick * joystick, int axis), (joystick, axis))
 KORVANDA_FORWARD(sdl, Uint8, SDL_JoystickGetButton, (SDL_Joystick * joystick, int button), (joystick, button))
 
-// Xlib, for the window's visibility on X11 (the display comes from SDL, which has
-// loaded the same library by then).
+// Xlib, for the window's visibility and the pointer's place on X11 (the display comes
+// from SDL, which has loaded the same library by then).
 KORVANDA_FORWARD(x11, Status, XGetWindowAttributes, (Display * display, Window w, XWindowAttributes* attributes),
                  (display, w, attributes))
 KORVANDA_FORWARD(x11, int, XSelectInput, (Display * display, Window w, long event_mask), (display, w, event_mask))
+KORVANDA_FORWARD(x11, Bool, XQueryPointer,
+                 (Display * display, Window w, Window* root, Window* child, int* rootX, int* rootY, int* x, int* y,
+                  unsigned int* mask),
+                 (display, w, root, child, rootX, rootY, x, y, mask))
+KORVANDA_FORWARD(x11, int, XWarpPointer,
+                 (Display * display, Window from, Window to, int fromX, int fromY, unsigned int fromW,
+                  unsigned int fromH, int x, int y),
+                 (display, from, to, fromX, fromY, fromW, fromH, x, y))

@@ -360,14 +360,12 @@ private:
         }
     }
 
-    // Where the pointer is over the window, asked of the desktop: SDL's own position in the
-    // window is the one from before when the window took another size or place under a
-    // pointer that stayed (full screen on or off), and so are the moves it then reports.
+    // Where the pointer is over the window, asked of the X server (window_x11.h), or
+    // SDL's last report elsewhere.
     void followPointer() {
-        int x = 0, y = 0, left = 0, top = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        SDL_GetWindowPosition(window_, &left, &top);
-        pointerAt(x - left, y - top);
+        int x = 0, y = 0;
+        if (!queryPointer(window_, x, y)) SDL_GetMouseState(&x, &y);
+        pointerAt(x, y);
     }
     // The pointer at a point in window coordinates: a point in a black bar goes to the
     // picture's edge.
@@ -390,7 +388,12 @@ private:
     void toggleFullscreen() {
         if (!window_) return;
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        int x = 0, y = 0, screenX = 0, screenY = 0;
+        bool known = queryPointer(window_, x, y, &screenX, &screenY);
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // SDL keeps the pointer's place in the window; the pointer stays where the user left it.
+        if (known) returnPointer(window_, screenX, screenY);
+        followPointer();
         redrawAll();
     }
 

@@ -3,6 +3,7 @@
 // covered.
 #include "platform/host/window.h"
 #include "platform/host/window_fit.h"
+#include "platform/host/window_x11.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -259,8 +260,8 @@ TEST_F(WindowHost, FullScreenOnAndOffLeavesThePointerAndTheDriverFollowsIt) {
     auto& ms = pc::mouse();
     SDL_WarpMouseInWindow(window_, 160, 120);
     ASSERT_TRUE(pumpUntil([&] { return ms.x == 160 && ms.y == 50; })) << ms.x << ", " << ms.y;
-    int pointerX = 0, pointerY = 0;
-    SDL_GetGlobalMouseState(&pointerX, &pointerY);
+    int pointerX = 0, pointerY = 0, x = 0, y = 0;
+    ASSERT_TRUE(in::queryPointer(window_, x, y, &pointerX, &pointerY));
     for (bool full : {true, false}) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -279,16 +280,14 @@ TEST_F(WindowHost, FullScreenOnAndOffLeavesThePointerAndTheDriverFollowsIt) {
         })) << (full ? "full screen" : "window") << ": " << w << " x " << h;
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
         SDL_GetWindowSize(window_, &w, &h);
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(window_, &wx, &wy);
-        in::DriverPoint want = in::driverPointer(pointerX - wx, pointerY - wy, in::pictureRect(w, h, 320, 240));
+        int nowX = 0, nowY = 0;
+        ASSERT_TRUE(in::queryPointer(window_, x, y, &nowX, &nowY));
+        EXPECT_EQ(nowX, pointerX) << "the pointer is not moved";
+        EXPECT_EQ(nowY, pointerY);
+        in::DriverPoint want = in::driverPointer(x, y, in::pictureRect(w, h, 320, 240));
         EXPECT_TRUE(pumpUntil([&] { return ms.x == want.x && ms.y == want.y; }))
             << (full ? "full screen" : "window") << ": the driver has " << ms.x << ", " << ms.y << ", not "
             << want.x << ", " << want.y;
-        int nowX = 0, nowY = 0;
-        SDL_GetGlobalMouseState(&nowX, &nowY);
-        EXPECT_EQ(nowX, pointerX);
-        EXPECT_EQ(nowY, pointerY);
         for (uint16_t function : {0x0000, 0x0004}) {
             pc::Regs r;
             r.ax = function;
@@ -299,6 +298,12 @@ TEST_F(WindowHost, FullScreenOnAndOffLeavesThePointerAndTheDriverFollowsIt) {
             EXPECT_EQ(ms.y, want.y) << function;
         }
     }
+    // Moves go on being followed.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_WarpMouseInWindow(window_, 100, 90);
+    in::DriverPoint want = in::driverPointer(100, 90, in::pictureRect(w, h, 320, 240));
+    EXPECT_TRUE(pumpUntil([&] { return ms.x == want.x && ms.y == want.y; })) << ms.x << ", " << ms.y;
 }
 
 // Minimised, the window draws nothing while the machine goes on; shown again, it does.
