@@ -1,9 +1,9 @@
-# cmake --install: the front end as `korvanda` and the four tools in bin/, the demo
-# content in share/korvanda/demo, the menu entry (korvanda-demo plays the demo in a
-# copy of its own), its AppStream metainfo and icon, a manual page per program and the
-# README. cpack -G DEB makes a Debian package of it.
+# cmake --install: the front end as `korvanda`, the four tools and korvanda-assets in
+# bin/, the demo content in share/korvanda/demo, the menu entry (korvanda-demo plays the
+# demo in a copy of its own), its AppStream metainfo and icon, a manual page per program
+# and the README. cpack -G DEB makes a Debian package of it.
 include(GNUInstallDirs)
-install(TARGETS pcx2obr pal2ssp ssvmaker textdef RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pcx2obr pal2ssp ssvmaker textdef korvanda-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The build tree's `frontend` answers to `korvanda` once installed.
 install(PROGRAMS $<TARGET_FILE:frontend> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME korvanda)
 install(CODE "
@@ -54,7 +54,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, found by dpkg-shlibdeps
-# SDL2 and Xlib are loaded when first needed, so dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libx11-6 (>= 2:1.6.0)")
+# SDL2 and Xlib are loaded when first needed, so dpkg-shlibdeps cannot see them;
+# libpng is korvanda-assets' PNG reader and writer.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libx11-6 (>= 2:1.6.0), libpng16-16 (>= 1.6.2)")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

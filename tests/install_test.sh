@@ -15,7 +15,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -x "$prefix/bin/korvanda" ] || fail "bin/korvanda not installed"
 [ ! -e "$prefix/bin/frontend" ] || fail "bin/frontend installed beside korvanda"
-for p in korvanda pcx2obr pal2ssp ssvmaker textdef; do
+for p in korvanda pcx2obr pal2ssp ssvmaker textdef korvanda-assets; do
   [ -x "$prefix/bin/$p" ] || fail "bin/$p not installed"
   page="$prefix/share/man/man1/$p.1"
   [ -f "$page" ] || fail "no manual page $p.1"
@@ -51,6 +51,11 @@ grep -qx "Exec=$play" "$desktop" || fail "the menu entry does not run $play: $(g
 mkdir "$work/art"
 (cd "$work/art" && "$prefix/bin/pcx2obr" --help) | grep -q "^Usage: pcx2obr" || fail "pcx2obr --help"
 [ -z "$(ls -A "$work/art")" ] || fail "pcx2obr --help wrote files"
+# The installed korvanda-assets takes a picture of the installed demo out and back.
+(cd "$work/art" && "$prefix/bin/korvanda-assets" export -o logo.png "$prefix/share/korvanda/demo/GRAFIKA/logo.obr" &&
+  "$prefix/bin/korvanda-assets" import logo.png) || fail "korvanda-assets export and import"
+cmp -s "$work/art/logo.obr" "$prefix/share/korvanda/demo/GRAFIKA/logo.obr" || fail "korvanda-assets round trip"
+rm -f "$work/art"/*
 
 # The installed front end plays the tour headless on a copy of the installed demo.
 cp -a "$prefix/share/korvanda/demo" "$work/play"
@@ -96,11 +101,13 @@ done
 ! grep -q "\./usr/bin/frontend$" <<<"$contents" || fail "the package holds a frontend"
 grep -q "\./usr/share/korvanda/demo/GRAFIKA/" <<<"$contents" || fail "the package holds no demo"
 dpkg-deb -f "$deb" Depends | grep -q "libsdl2" || fail "the package does not depend on SDL2"
+dpkg-deb -f "$deb" Depends | grep -q "libpng16-16" || fail "the package does not depend on libpng"
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.log")"
 [ -x "$root/usr/bin/ssvmaker" ] || fail "the package did not install ssvmaker"
+[ -x "$root/usr/bin/korvanda-assets" ] || fail "the package did not install korvanda-assets"
 # The package's pages and menu entry name the folders under /usr.
 grep -qF "/usr/share/korvanda/demo" "$root/usr/share/man/man1/korvanda.1" || fail "the packaged korvanda.1 names another demo"
 grep -qx "Exec=/usr/libexec/korvanda/korvanda-demo" "$root/usr/share/applications/org.korvanda.Korvanda.desktop" ||
