@@ -65,6 +65,7 @@ grep -q "Konec programu" <<<"$out" || fail "korvanda did not end by its quit ite
 [ -f "$work/play/ss00003.bmp" ] || fail "no screenshot from the installed front end"
 # Started elsewhere, the installed front end points to the installed demo.
 mkdir "$work/empty"
+# shellcheck disable=SC2015  # only its standard error counts, whatever the exit code
 out=$(cd "$work/empty" && printf 'wait 1\n' >"$work/one.pcinput" && PC_INPUT="$work/one.pcinput" \
   PC_DISPLAY=headless PC_AUDIO=0 PC_TEXT=none "$prefix/bin/korvanda" 2>&1 >/dev/null || true)
 grep -q "the demo data lives in $prefix/share/korvanda/demo" <<<"$out" || fail "no hint of the demo: $out"
