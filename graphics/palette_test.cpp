@@ -226,7 +226,6 @@ TEST(FadeOut, ShowsEveryStepsPaletteAndWaitsOnlyForThoseThatChangeIt) {
         fadeOut(uint8_t(steps), 0);
         EXPECT_EQ(watch.shown(), expected) << steps;
         // Once black, the steps left take no frame.
-        EXPECT_LT(pc::Machine::get().now() - watch.settledAt(), pc::kPitHz / pc::internal::kFramesPerSecond)
-            << steps;
+        EXPECT_LT(pc::Machine::get().now() - watch.settledAt(), pc::kPitHz / pc::internal::kFramesPerSecond) << steps;
     }
 }

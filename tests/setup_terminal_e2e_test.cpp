@@ -55,7 +55,8 @@ std::vector<std::string> screenOf(const std::string& ansi) {
             ++i;
         } else {
             size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-            if (row >= 0 && row < 25 && column >= 0 && column < 80) cells[size_t(row * 80 + column)] = ansi.substr(i, len);
+            if (row >= 0 && row < 25 && column >= 0 && column < 80)
+                cells[size_t(row * 80 + column)] = ansi.substr(i, len);
             ++column;
             i += len;
         }

@@ -307,8 +307,8 @@ private:
                 if (e.window.windowID == SDL_GetWindowID(window_)) {
                     if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         redrawAll();
-                    bool moved =
-                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED;
+                    bool moved = e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                 e.window.event == SDL_WINDOWEVENT_MOVED;
                     if (moved && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) pointerSeen = true;
                     noteVisibility(e.window);
                 }

@@ -277,7 +277,8 @@ TEST_F(WindowHost, FullScreenOnAndOffLeavesThePointerAndTheDriverFollowsIt) {
             SDL_GetWindowSize(window_, &w, &h);
             return full == bool(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
                    (!full || (w == 1024 && h == 768));
-        })) << (full ? "full screen" : "window") << ": " << w << " x " << h;
+        })) << (full ? "full screen" : "window")
+            << ": " << w << " x " << h;
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
         SDL_GetWindowSize(window_, &w, &h);
         int nowX = 0, nowY = 0;
@@ -286,8 +287,8 @@ TEST_F(WindowHost, FullScreenOnAndOffLeavesThePointerAndTheDriverFollowsIt) {
         EXPECT_EQ(nowY, pointerY);
         in::DriverPoint want = in::driverPointer(x, y, in::pictureRect(w, h, 320, 240));
         EXPECT_TRUE(pumpUntil([&] { return ms.x == want.x && ms.y == want.y; }))
-            << (full ? "full screen" : "window") << ": the driver has " << ms.x << ", " << ms.y << ", not "
-            << want.x << ", " << want.y;
+            << (full ? "full screen" : "window") << ": the driver has " << ms.x << ", " << ms.y << ", not " << want.x
+            << ", " << want.y;
         for (uint16_t function : {0x0000, 0x0004}) {
             pc::Regs r;
             r.ax = function;
