@@ -90,7 +90,9 @@ TEST(Ending, SignalsEndTheSetupProgramAsItsEndItemDoes) {
         const std::string label = std::string("signal ") + std::to_string(sig);
         e2e::Folder f;
         f.write("korvanda.cfg", fixtures::defaultSettings());
-        auto started = e2e::start(f, "frontend", {"/s"}, kSetupScript);
+        // On the real clock: on the virtual one the setup program's long wait for a key
+        // passes at once.
+        auto started = e2e::start(f, "frontend", {"/s"}, kSetupScript, {{"PC_CLOCK", "real"}});
         ASSERT_GT(started.pid, 0);
         waitForFile(f, "ready.txt");
         kill(started.pid, sig);

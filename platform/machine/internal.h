@@ -34,5 +34,7 @@ std::string escapeControlBytes(std::string_view text);
 inline constexpr int kInputEndedCode = 3;
 // A BIOS service registered at F000:xxxx.
 FarPtr installBiosCode(Handler code);
+// Whether code is registered at `address` (without, a call there is a bare IRET).
+bool hasCode(FarPtr address);
 
 }  // namespace pc::internal

@@ -44,6 +44,14 @@ struct Machine::Impl {
     bool programRunning = false;
     bool powerButtonTaken = false;
     bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
+    // Calls into the machine (code, ports); their count at the end of the last read
+    // of the tick count, what it read, and how many reads before it, each right after
+    // the one before, read the same.
+    uint64_t calls = 0;
+    uint64_t callsAtClockRead = ~uint64_t(0);
+    uint32_t lastClockRead = 0;
+    uint32_t sameClockReads = 0;
+    bool idling = false;  // the last poll was one of a wait's
 
     // Asked of the layers above, set by the assembly: whether a file is open for
     // writing (DOS; the power button waits for it), and the host's wait while nothing

@@ -226,7 +226,7 @@ void noSound() { internal::setSpeakerTone(0); }
 void delay(uint32_t ms) {
     Machine& m = Machine::get();
     uint64_t end = m.now() + uint64_t(ms) * kPitHz / 1000;
-    while (m.now() < end) m.poll();
+    while (m.now() < end) m.idlePoll(end);
 }
 
 }  // namespace pc::crt
