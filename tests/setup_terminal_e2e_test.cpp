@@ -24,11 +24,12 @@ using namespace std::chrono_literals;
 
 constexpr char kNote[] = "Enlarge it to go on.";
 constexpr char kDown[] = "\x1b[B";
+constexpr size_t kCells = size_t(80) * 25;
 
 // The 80 x 25 cells that the terminal shows after `ansi` (positions, clears, UTF-8
 // text; colours and modes are passed over).
 std::vector<std::string> screenOf(const std::string& ansi) {
-    std::vector<std::string> cells(80 * 25, " ");
+    std::vector<std::string> cells(kCells, " ");
     int row = 0, column = 0;
     for (size_t i = 0; i < ansi.size();) {
         auto c = uint8_t(ansi[i]);
@@ -56,7 +57,7 @@ std::vector<std::string> screenOf(const std::string& ansi) {
         } else {
             size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
             if (row >= 0 && row < 25 && column >= 0 && column < 80)
-                cells[size_t(row * 80 + column)] = ansi.substr(i, len);
+                cells[size_t(row) * 80 + size_t(column)] = ansi.substr(i, len);
             ++column;
             i += len;
         }
@@ -68,7 +69,7 @@ std::vector<std::string> screenOf(const std::string& ansi) {
 int markedSection(const std::string& ansi) {
     auto cells = screenOf(ansi);
     for (int section = 0; section < 12; ++section)
-        if (cells[size_t((6 + section) * 80 + 3)] == ">") return section;
+        if (cells[size_t(6 + section) * 80 + 3] == ">") return section;
     return -1;
 }
 
