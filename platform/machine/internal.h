@@ -1,6 +1,8 @@
 // The board's memory map and start-up of memory and far code; platform code only.
 #pragma once
 
+#include <chrono>
+
 #include "platform/machine/machine.h"
 
 namespace pc::internal {

@@ -17,8 +17,13 @@ Machine* current = nullptr;
 volatile std::sig_atomic_t powerButtonPressed = 0;
 
 // On the real clock an idle poll sleeps until the next event, but never longer than
-// this (about a millisecond), so the hosts' input is seen as soon as before.
+// this (about a millisecond), so the hosts' input is seen as soon as before. The page's
+// sleep ends at an input event, so it may last until the next event.
+#ifdef __EMSCRIPTEN__
+constexpr uint64_t kLongestSleepClocks = kPitHz / 20;
+#else
 constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
+#endif
 // The most a wait on the virtual clock passes over in one step (about 100 years).
 constexpr uint64_t kLongestPass = uint64_t(1) << 52;
 
@@ -152,6 +157,7 @@ void Machine::step() {
     } else {
         auto wall = [&] {
             auto elapsed = std::chrono::steady_clock::now() - s.hostStart;
+            if (s.hiddenTime) elapsed -= s.hiddenTime();
             auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
             return s.realOrigin + uint64_t(ns) * kPitHz / 1000000000ull;
         };

@@ -54,10 +54,12 @@ struct Machine::Impl {
     bool idling = false;  // the last poll was one of a wait's
 
     // Asked of the layers above, set by the assembly: whether a file is open for
-    // writing (DOS; the power button waits for it), and the host's wait while nothing
-    // is due on the real clock (the web page gives the browser its turn; else a sleep).
+    // writing (DOS; the power button waits for it), the host's wait while nothing is
+    // due on the real clock (the web page gives the browser its turn; else a sleep), and
+    // the time the host was away, which the real clock does not count (a hidden page).
     std::function<bool()> writeUnderWay;
     std::function<void(std::chrono::nanoseconds)> idleWait;
+    std::function<std::chrono::nanoseconds()> hiddenTime;
 };
 
 }  // namespace pc
