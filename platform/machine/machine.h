@@ -71,6 +71,7 @@ struct ProgramExit {
     bool powerOff = false;      // switched off: no exit steps
     bool runtimeError = false;  // the file library's fatal error
     bool inputEnded = false;    // standard input ended while the program waited for a key
+    bool interrupted = false;   // Ctrl-Break (the power button) ended it
 };
 
 // A port device: handles a range of I/O ports.
@@ -182,12 +183,17 @@ public:
     static void pressPowerButton();
     // Whether it has been pressed since the machine started.
     static bool powerButtonPressedOnce();
+    // A poll while the program waits for a key (after the first look, an idlePoll): no
+    // write is under way then, so the power button is passed on even while a file
+    // stays open for writing.
+    void pollAwaitingKey(bool first);
 
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
     void fireDueEvents(uint64_t until);
+    void offerPowerButton(bool writeMayBeUnderWay);
     uint64_t nextWake(uint64_t limit) const;
     void pumpHosts();
     void step();  // the body of both polls
