@@ -243,6 +243,8 @@ void Machine::idlePoll(uint64_t until, bool watchesTicks) {
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }
 
+bool Machine::powerButtonPressedOnce() { return powerButtonPressed != 0; }
+
 void Machine::pumpHosts() {
     Impl& s = *impl_;
     if (s.hosts.empty()) return;

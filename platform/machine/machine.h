@@ -182,6 +182,8 @@ public:
     // program is asked to end through int 23h at its next call into the machine once
     // no file is open for writing. Safe to call from a signal handler.
     static void pressPowerButton();
+    // Whether it has been pressed since the machine started.
+    static bool powerButtonPressedOnce();
     // A poll while the program waits for a key (after the first look, an idlePoll): no
     // write is under way then, so the power button is passed on even while a file
     // stays open for writing.
