@@ -18,13 +18,13 @@
 #include "sound/music.h"
 
 MenuChoice runMainMenu() {
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     loadPalette("hlmenu.ssp");
     drawMenuScreen(kMainMenuScreen);
     loadEffect(0, "ZVUKY\\vyber.wav");
     loadEffect(1, "ZVUKY\\potvrd.wav");
     runMenuInput(kMainMenuScreen, 0, 4);
-    return MenuChoice(menuSelection);
+    return MenuChoice(menuState().menuSelection);
 }
 
 void runStartItem() {
@@ -37,13 +37,13 @@ namespace {
 // The cars and the tracks screens differ only in their data.
 void runPickScreen(uint8_t screen, const char* refusal, const char* palette) {
     loadEffect(3, refusal);
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     loadPalette(palette);
     drawMenuScreen(screen);
     for (;;) {
         runMenuInput(screen, 0, 2);
-        if (menuSelection == 2) return;
-        if (menuSelection == 0) {
+        if (menuState().menuSelection == 2) return;
+        if (menuState().menuSelection == 0) {
             playEffect(3, 0, true);
         } else {
             stopMusic();
@@ -58,8 +58,11 @@ void showLines(uint16_t first, uint16_t last) {
     else showFrame();
 }
 
-void drawControl(const char* name, int16_t x, int16_t y, uint8_t anchor = kAnchorTopLeft) {
-    drawPicture(name, x, y, 100, 100, anchor);
+// The idle-speed controls leave this index out.
+constexpr uint8_t kControlTransparent = 200;
+
+void drawControl(const char* name, int16_t x, int16_t y, uint8_t anchor = kAnchorTopLeft, int* lastLine = nullptr) {
+    drawPicture(name, x, y, 100, 100, anchor, {kControlTransparent}, lastLine);
 }
 
 // The needle's lower end (drawLine stops a line above it; the copy takes it in too).
@@ -68,10 +71,10 @@ constexpr int kConfirmButton = 2;
 
 // The idle-speed control under the cursor: -1 minus, 1 plus, kConfirmButton, or 0.
 int idleButtonUnderCursor() {
-    if (cursorY < 107 || cursorY > 139) return 0;
-    if (cursorX >= 320 && cursorX <= 352) return -1;
-    if (cursorX >= 390 && cursorX <= 422) return 1;
-    if (cursorX >= 510 && cursorX <= 582) return kConfirmButton;
+    if (graphicsState().cursorY < 107 || graphicsState().cursorY > 139) return 0;
+    if (graphicsState().cursorX >= 320 && graphicsState().cursorX <= 352) return -1;
+    if (graphicsState().cursorX >= 390 && graphicsState().cursorX <= 422) return 1;
+    if (graphicsState().cursorX >= 510 && graphicsState().cursorX <= 582) return kConfirmButton;
     return 0;
 }
 
@@ -108,12 +111,12 @@ void runCarsScreen() { runPickScreen(kCarsScreen, "ZVUKY\\nocars.wav", "auta.ssp
 void runTracksScreen() { runPickScreen(kTracksScreen, "ZVUKY\\notrack.wav", "trasy.ssp"); }
 
 void runOptionsMenu() {
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     loadPalette("setup.ssp");
     drawMenuScreen(kOptionsScreen);
     for (;;) {
         runMenuInput(kOptionsScreen, 0, 4);
-        switch (menuSelection) {
+        switch (menuState().menuSelection) {
         case 0:
             adjustIdleSpeed();
             drawMenuScreen(kOptionsScreen);
@@ -142,7 +145,6 @@ void adjustIdleSpeed() {
     int n = settings.idleSpeed;
     bool done = false;
     bool changed = true;
-    transparentColour = 200;
     restoreUnderCursor();
     drawControl("GRAFIKA\\serizok.obr", 510, 107);
     if (keyPressed()) readKey();
@@ -171,7 +173,7 @@ void adjustIdleSpeed() {
             default: break;
             }
         }
-        if (mousePresent) {
+        if (graphicsState().mousePresent) {
             const uint8_t held = mouseButtons();
             const uint8_t press = clicks.read(held);
             const int under = idleButtonUnderCursor();
@@ -203,18 +205,18 @@ void adjustIdleSpeed() {
         if (changed) {
             showLines(107, 140);
             playEffect(2, 0, true);
-            if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
+            if (settings.mouseTrackingCorner != 0) drawMagnifier(graphicsState().cursorX, graphicsState().cursorY);
             drawControl("GRAFIKA\\behmene.obr", 320, 107);
             drawControl("GRAFIKA\\behvice.obr", 390, 107);
             int last = kNeedleEnd;
-            drawPicture("GRAFIKA\\volnomot.obr", 370, 160, 100, 100, kAnchorCentre, &last);
+            drawControl("GRAFIKA\\volnomot.obr", 370, 160, kAnchorCentre, &last);
             drawLine(uint16_t(idleNeedleX(n)), 143, uint16_t(idleNeedleX(n)), kNeedleEnd, 167);
             // The cursor goes back over the controls in the same copy.
             saveUnderCursor();
             int first = 107;
-            if (mousePresent) {
-                drawCursor(cursorX, cursorY);
-                first = std::min<int>(first, cursorY);
+            if (graphicsState().mousePresent) {
+                drawCursor(graphicsState().cursorX, graphicsState().cursorY);
+                first = std::min<int>(first, graphicsState().cursorY);
                 last = std::max<int>(last, cursorLastLine());
             }
             if (settings.intelligentDisplay) copyRowsToScreen(uint16_t(first), uint16_t(last));
@@ -228,6 +230,6 @@ void adjustIdleSpeed() {
     drawControl("GRAFIKA\\serizoks.obr", 510, 107);
     showLines(107, 140);
     playEffect(3, 0, true);
-    if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(graphicsState().cursorX, graphicsState().cursorY);
     waitTicks(1);
 }

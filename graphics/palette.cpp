@@ -10,13 +10,10 @@
 #include "platform/machine/cpu.h"
 #include "platform/runtime/file.h"
 
-Palette workingPalette{};
-std::string currentPaletteName;
-
 namespace {
 
 void writeEntry(uint8_t index) {
-    const auto& e = workingPalette[index];
+    const auto& e = graphicsState().workingPalette[index];
     setDacEntry(index, uint8_t(e.red >> 2), uint8_t(e.green >> 2), uint8_t(e.blue >> 2));
 }
 
@@ -43,14 +40,14 @@ bool loadPaletteFile(std::string_view name) {
     static std::vector<uint8_t> bytes;
     bytes.resize(file.size());
     if (!bytes.empty()) file.read(bytes.data(), uint32_t(bytes.size()));
-    auto load = formats::loadSspRecords(workingPalette, bytes);
+    auto load = formats::loadSspRecords(graphicsState().workingPalette, bytes);
     // Records are read three bytes at a time and at least one always is: an empty
     // file or a broken last record is the read error past the end.
     if (!load) pc::dos::fatalIoError(100, name);
-    workingPalette = load.palette;
+    graphicsState().workingPalette = load.palette;
     for (uint16_t i = 0; i < load.entriesSet; ++i) writeEntry(uint8_t(i));
     file.close();
-    currentPaletteName = std::string(name);
+    graphicsState().currentPaletteName = std::string(name);
     return true;
 }
 
@@ -71,7 +68,7 @@ void scalePalette(uint8_t red, uint8_t green, uint8_t blue) {
         component = uint8_t(std::min<uint16_t>(255, uint16_t(component * percent / 100)));
     };
     for (int i = 0; i < 256; ++i) {
-        auto& e = workingPalette[i];
+        auto& e = graphicsState().workingPalette[i];
         scale(e.red, red);
         scale(e.green, green);
         scale(e.blue, blue);

@@ -16,9 +16,6 @@
 static_assert(std::numeric_limits<long double>::digits >= 56,
               "picture scaling needs products of 40-bit factors and 16-bit numbers to be exact");
 
-uint8_t transparentColour = 0;
-uint8_t colourTolerance = 5;
-
 namespace {
 
 // The row buffer holds one row while it is shrunk and blended; bytes past the row
@@ -78,14 +75,15 @@ int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 // pair of indices is searched once a draw (the palette does not change during one).
 class BlendSearch {
 public:
-    void prepare(uint8_t percentage, uint8_t transparent) {
+    void prepare(uint8_t percentage, uint8_t transparent, uint8_t colourTolerance) {
         percentage_ = percentage;
         std::memset(results_, 0, sizeof results_);
         // A transparent pixel stays as it is, so its pairs are known at once.
         for (int d = 0; d < 256; ++d) results_[transparent << 8 | d] = uint16_t(kKnown | transparent);
         std::memset(sets_, 0, sizeof sets_);
         for (int j = 0; j < 256; ++j) {
-            const uint8_t c[3] = {workingPalette[j].red, workingPalette[j].green, workingPalette[j].blue};
+            const uint8_t c[3] = {graphicsState().workingPalette[j].red, graphicsState().workingPalette[j].green,
+                                  graphicsState().workingPalette[j].blue};
             for (int k = 0; k < 3; ++k) {
                 int lo = std::max(0, c[k] - colourTolerance), hi = std::min(255, c[k] + colourTolerance);
                 for (int v = lo; v <= hi; ++v) sets_[k][v][j >> 6] |= uint64_t(1) << (j & 63);
@@ -114,8 +112,8 @@ private:
     }
 
     uint8_t find(uint8_t source, uint8_t destination) const {
-        const auto& s = workingPalette[source];
-        const auto& d = workingPalette[destination];
+        const auto& s = graphicsState().workingPalette[source];
+        const auto& d = graphicsState().workingPalette[destination];
         const uint16_t keep = uint16_t(100 - percentage_), take = percentage_;
         const uint16_t r = uint16_t((keep * d.red + take * s.red) / 100);
         const uint16_t g = uint16_t((keep * d.green + take * s.green) / 100);
@@ -168,26 +166,26 @@ long double pictureScale(uint8_t scalePercent) {
     return std::ldexp((long double)m, -e);
 }
 
-uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage) {
-    const auto& s = workingPalette[source];
-    const auto& d = workingPalette[destination];
+uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage, uint8_t colourTolerance) {
+    const auto& s = graphicsState().workingPalette[source];
+    const auto& d = graphicsState().workingPalette[destination];
     const uint16_t mix[3] = {
         uint16_t((uint16_t(100 - percentage) * d.red + uint16_t(percentage) * s.red) / 100),
         uint16_t((uint16_t(100 - percentage) * d.green + uint16_t(percentage) * s.green) / 100),
         uint16_t((uint16_t(100 - percentage) * d.blue + uint16_t(percentage) * s.blue) / 100),
     };
-    auto within = [](uint16_t m, uint8_t c) {
+    auto within = [colourTolerance](uint16_t m, uint8_t c) {
         return std::max(0, int(m) - colourTolerance) <= c && c <= std::min(255, int(m) + colourTolerance);
     };
     for (int j = 0; j < 256; ++j) {
-        const auto& e = workingPalette[j];
+        const auto& e = graphicsState().workingPalette[j];
         if (within(mix[0], e.red) && within(mix[1], e.green) && within(mix[2], e.blue)) return uint8_t(j);
     }
     return 0;
 }
 
 bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePercent, uint8_t opacityPercent,
-                 uint8_t anchor, int* lastLine) {
+                 uint8_t anchor, PictureColours colours, int* lastLine) {
     pc::File file;
     if (!file.reset(name, pc::dos::OpenMode::Read)) return false;
     std::array<uint8_t, formats::kObrHeaderSize> headerBytes;
@@ -200,7 +198,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const uint8_t scale = std::min<uint8_t>(scalePercent, 100);
     const uint8_t opacity = std::min<uint8_t>(opacityPercent, 100);
     const long double s = pictureScale(scale);
-    const bool vesa = videoMode == kVesaMode;
+    const bool vesa = graphicsState().videoMode == kVesaMode;
 
     int x = x0, y = y0;
     const int w = int(roundHalfEven(maxX * s)), h = int(roundHalfEven(maxY * s));
@@ -246,8 +244,8 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const int kFirst = std::max(startColumn, -screenLeft);
     const int kLast = std::min({lastColumn, width - 1 - screenLeft, int(kRowBufferTotal - 1) / step});
     const bool blend = opacity != 100;
-    if (blend) blendSearch.prepare(opacity, transparentColour);
-    const uint8_t transparent = transparentColour;
+    if (blend) blendSearch.prepare(opacity, colours.transparentColour, colours.colourTolerance);
+    const uint8_t transparent = colours.transparentColour;
     uint8_t* const buffer = obrRowBuffer.data();
 
     // Full-size rows are used where they were read; the row buffer gets the last one at

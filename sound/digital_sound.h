@@ -6,22 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/machine/memory.h"
-
-// One loaded sound: `length` + 1 converted samples (signed, -32..+31); length 0 = empty.
-struct SoundSlot {
-    uint16_t length = 0;
-    pc::HeapBlock samples;  // length + 2 bytes
-};
+#include "sound/sound_state.h"
 
 inline constexpr uint32_t kRingSize = 32768;
 inline constexpr uint32_t kQuarterSize = 8192;
-
-extern SoundSlot soundSlots[256];
-extern bool soundCardPresent;
-extern uint16_t dspBasePort;
-extern pc::HeapBlock ringBuffer;
-extern uint16_t quarterIndex;
 
 // DMA channel 1, interrupt line 5: before the configuration is read.
 void setDefaultSoundHardware();
