@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "graphics/picture_placement.h"
+
 // The per-component tolerance of the blend colour search that the program uses.
 inline constexpr uint8_t kColourTolerance = 5;
 
@@ -13,13 +15,6 @@ inline constexpr uint8_t kColourTolerance = 5;
 struct PictureColours {
     uint8_t transparentColour = 0;
     uint8_t colourTolerance = kColourTolerance;
-};
-
-// Anchor points laid out like a numeric keypad; other values act as 7.
-enum Anchor : uint8_t {
-    kAnchorBottomLeft = 1, kAnchorBottom = 2, kAnchorBottomRight = 3,
-    kAnchorLeft = 4, kAnchorCentre = 5, kAnchorRight = 6,
-    kAnchorTopLeft = 7, kAnchorTop = 8, kAnchorTopRight = 9,
 };
 
 // False when the file does not open; then nothing is drawn. A picture wider than the
@@ -32,7 +27,3 @@ bool drawPicture(std::string_view name, int16_t x, int16_t y, uint8_t scalePerce
 // none is: the plain search over the working palette.
 uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage,
                         uint8_t colourTolerance = kColourTolerance);
-
-// scalePercent / 100 held with 40 significant bits (rounded half up), in a type
-// whose products with whole numbers below 65536 are exact.
-long double pictureScale(uint8_t scalePercent);

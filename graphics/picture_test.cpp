@@ -27,8 +27,7 @@ TEST(PictureScale, FortyBitFactor) {
     };
     for (Case c : {Case{33, 100, 32}, Case{33, 103, 33}, Case{75, 639, 479}, Case{75, 4, 3}, Case{50, 639, 319},
                    Case{99, 100, 98}, Case{10, 10, 1}, Case{100, 639, 639}, Case{0, 639, 0}, Case{120, 639, 639}}) {
-        long double s = pictureScale(c.percent);
-        EXPECT_EQ(int(std::trunc(c.whole * s)), c.expected) << int(c.percent) << "% of " << c.whole;
+        EXPECT_EQ(PictureScale::of(c.percent).trunc(c.whole), c.expected) << int(c.percent) << "% of " << c.whole;
     }
 }
 
