@@ -182,13 +182,15 @@ bool loadSoundFile(uint8_t slotNumber, std::string_view fileName) {
     if (!soundState().soundCardPresent) return false;
     SoundSlot& slot = soundState().soundSlots[slotNumber];
     if (slot.length != 0) emptySoundSlot(slot);
-    {
-        pc::File probe;
-        if (!probe.reset(fileName, pc::dos::OpenMode::Read)) return false;
-    }
     pc::File f;
     if (!f.reset(fileName, pc::dos::OpenMode::Read)) return false;
-    uint32_t size = f.size();
+    return loadSoundFile(slotNumber, f, f.size());
+}
+
+bool loadSoundFile(uint8_t slotNumber, pc::File& f, uint32_t size) {
+    if (!soundState().soundCardPresent) return false;
+    SoundSlot& slot = soundState().soundSlots[slotNumber];
+    if (slot.length != 0) emptySoundSlot(slot);
     // Shorter than a header and its last byte: there is no sound to hold.
     if (size < kWavOverhead) return false;
     uint16_t length = uint16_t(size - kWavOverhead);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/runtime/file.h"
 #include "sound/sound_state.h"
 
 inline constexpr uint32_t kRingSize = 32768;
@@ -20,6 +21,8 @@ void stopDigitalSound();
 // Loads a WAV file (8-bit mono, data from byte 46) into a slot; false without a card
 // or when the file does not open or is too short to hold a sound.
 bool loadSoundFile(uint8_t slot, std::string_view fileName);
+// The same from a file the caller opened and measured.
+bool loadSoundFile(uint8_t slot, pc::File& file, uint32_t fileSize);
 // Adds a slot's samples into the ring from the byte being played.
 void mixSound(const SoundSlot& slot);
 // Releases a slot's samples and marks it empty.

@@ -41,15 +41,12 @@ bool loadEffect(uint8_t slot, std::string_view fileName) {
     if (!settings.soundsEnabled) return false;
     if (isEffectSounding(slot)) return false;
     freeEffect(slot);
-    uint32_t size = 0;
-    {
-        pc::File f;
-        if (!f.reset(fileName, pc::dos::OpenMode::Read)) return false;
-        size = f.size();
-        f.close();
-    }
+    // One open: the size decides whether the sound fits, then the samples are read.
+    pc::File f;
+    if (!f.reset(fileName, pc::dos::OpenMode::Read)) return false;
+    const uint32_t size = f.size();
     if (pc::heapLargestFree() < size) return false;
-    if (!loadSoundFile(slot, fileName)) return false;
+    if (!loadSoundFile(slot, f, size)) return false;
     SoundSlotState& s = soundState().soundSlots[slot].effect;
     s.loaded = true;
     s.playing = false;
