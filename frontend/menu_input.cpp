@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/settings.h"
+#include "frontend/menu_events.h"
 #include "frontend/menu_screens.h"
 #include "graphics/cursor.h"
 #include "graphics/frame_buffer.h"
@@ -16,6 +17,10 @@
 
 namespace {
 
+void showHelpWaitBox();
+
+// One pass's events acted on: moves redraw and sound, Esc and the right button take the
+// last item without the move sound, the function keys work in every menu.
 struct MenuLoop {
     uint8_t screen, first, last;
 
@@ -24,23 +29,37 @@ struct MenuLoop {
         drawMenuScreen(screen);
         playEffect(0, 0, true);
     }
-    void previous() { select(menuState().menuSelection == first ? last : uint8_t(menuState().menuSelection - 1)); }
-    void next() { select(menuState().menuSelection == last ? first : uint8_t(menuState().menuSelection + 1)); }
-    // Esc and the right button: the last item, redrawn, without the move sound.
+    void previous() {
+        const uint8_t at = menuState().menuSelection;
+        select(at == first ? last : uint8_t(at - 1));
+    }
+    void next() {
+        const uint8_t at = menuState().menuSelection;
+        select(at == last ? first : uint8_t(at + 1));
+    }
     void selectLastSilently() {
         menuState().menuSelection = last;
         drawMenuScreen(screen);
     }
-};
 
-// The item whose hit box holds the cursor, or -1.
-int itemUnderCursor(uint8_t first, uint8_t last) {
-    for (int i = first; i <= last; ++i)
-        if (graphicsState().cursorY >= 90 + 60 * i && graphicsState().cursorY <= 149 + 60 * i &&
-            graphicsState().cursorX >= 10 && graphicsState().cursorX <= 149)
-            return i;
-    return -1;
-}
+    // True when the event ends the loop.
+    bool act(const MenuInput& in) {
+        if (in.select >= 0) select(uint8_t(in.select));
+        switch (in.event) {
+        case MenuEvent::Previous: previous(); return false;
+        case MenuEvent::Next: next(); return false;
+        case MenuEvent::Confirm: return true;
+        case MenuEvent::Back:
+            selectLastSilently();
+            if (in.value > 0) waitTicks(uint16_t(in.value));
+            return true;
+        case MenuEvent::FunctionKey: functionKey(KeyCode(in.value)); return false;
+        default: return false;
+        }
+    }
+
+    void functionKey(KeyCode key) const;
+};
 
 // Whether the cursor moved since the last pass. Another screen starts afresh, with the
 // item under the pointer.
@@ -105,80 +124,56 @@ void showHelpScreen() {
     waitTicks(7);
 }
 
+void MenuLoop::functionKey(KeyCode key) const {
+    switch (key) {
+    case kKeyF1:
+        if (settings.menuItemTransparency && graphicsState().videoMode == kVesaMode) showHelpWaitBox();
+        showHelpScreen();
+        drawMenuScreen(screen);
+        break;
+    case kKeyF2:
+        settings.soundsEnabled = !settings.soundsEnabled;
+        if (screen == kOptionsScreen && menuState().menuSelection == 1) drawMenuScreen(screen);
+        break;
+    case kKeyF3:
+        settings.musicEnabled = !settings.musicEnabled;
+        if (screen == kOptionsScreen && menuState().menuSelection == 2) drawMenuScreen(screen);
+        break;
+    case kKeyF5:
+        if (graphicsState().vesaAvailable) {
+            switchVideoMode();
+            drawMenuScreen(screen);
+        }
+        break;
+    case kKeyF7:
+        settings.showMenuHints = !settings.showMenuHints;
+        drawMenuScreen(screen);
+        break;
+    case kKeyF8: settings.intelligentDisplay = !settings.intelligentDisplay; break;
+    case kKeyF9:
+        settings.mainMenuEffect = !settings.mainMenuEffect;
+        if (!settings.mainMenuEffect) drawMenuScreen(screen);
+        break;
+    case kKeyF10: takeScreenshot(); break;
+    default: break;
+    }
+}
+
 void runMenuInput(uint8_t screen, uint8_t first, uint8_t last) {
     MenuLoop loop{screen, first, last};
-    // Buttons confirm on their press; one held when the loop starts waits for release.
-    ButtonPresses clicks, stickButtons;
+    MenuDevices devices;
     for (;;) {
         updateMenuEffect();
         updateMouseCursor();
-
         if (settings.useJoystick) {
-            int dy = joystickDirectionY();
-            if (dy < 0) loop.previous();
-            else if (dy > 0) loop.next();
-            if (stickButtons.read(joystickButtons()) != 0) break;
+            loop.act(devices.stickDirection());
+            if (loop.act(devices.stickButtons())) break;
         }
-
         if (graphicsState().mousePresent) {
             const bool moved = pointerMoved(screen);
-            const uint8_t click = clicks.read(mouseButtons());
-            const int item = itemUnderCursor(first, last);
-            if (item >= 0) {
-                // The pointer selects the item it moves onto; a click the item under it.
-                if (item != menuState().menuSelection && (moved || click == 1)) loop.select(uint8_t(item));
-                if (click == 1) break;
-            }
-            if (click == 2) {
-                loop.selectLastSilently();
-                waitTicks(3);
-                break;
-            }
+            if (loop.act(devices.menuMouse(moved, menuState().menuSelection, first, last))) break;
         }
-
-        if (!keyPressed()) continue;
-        KeyCode key = readKey();
-        bool confirmed = false;
-        switch (key) {
-        case kKeyEnter: confirmed = true; break;
-        case kKeyEsc:
-            loop.selectLastSilently();
-            confirmed = true;
-            break;
-        case kKeyUp: loop.previous(); break;
-        case kKeyDown: loop.next(); break;
-        case kKeyF1:
-            if (settings.menuItemTransparency && graphicsState().videoMode == kVesaMode) showHelpWaitBox();
-            showHelpScreen();
-            drawMenuScreen(screen);
-            break;
-        case kKeyF2:
-            settings.soundsEnabled = !settings.soundsEnabled;
-            if (screen == kOptionsScreen && menuState().menuSelection == 1) drawMenuScreen(screen);
-            break;
-        case kKeyF3:
-            settings.musicEnabled = !settings.musicEnabled;
-            if (screen == kOptionsScreen && menuState().menuSelection == 2) drawMenuScreen(screen);
-            break;
-        case kKeyF5:
-            if (graphicsState().vesaAvailable) {
-                switchVideoMode();
-                drawMenuScreen(screen);
-            }
-            break;
-        case kKeyF7:
-            settings.showMenuHints = !settings.showMenuHints;
-            drawMenuScreen(screen);
-            break;
-        case kKeyF8: settings.intelligentDisplay = !settings.intelligentDisplay; break;
-        case kKeyF9:
-            settings.mainMenuEffect = !settings.mainMenuEffect;
-            if (!settings.mainMenuEffect) drawMenuScreen(screen);
-            break;
-        case kKeyF10: takeScreenshot(); break;
-        default: break;
-        }
-        if (confirmed) break;
+        if (loop.act(devices.menuKey())) break;
     }
     playEffect(1, 0, true);
 }
