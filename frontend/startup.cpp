@@ -45,31 +45,32 @@ bool isSetupSwitch(const std::string& p) { return p == "/s" || p == "/S"; }
 
 // Screen mode with the VESA fallback, frame buffer and font.
 void startScreenMode() {
-    graphicsState().frameBuffer.scratchAllocated = false;
+    GraphicsState& g = graphicsState();
+    g.frameBuffer.scratchAllocated = false;
     bool allocated;
     if (settings.initialVideoMode == 1) {
-        graphicsState().videoMode = kVgaMode;
+        g.videoMode = kVgaMode;
         setVgaMode();
         allocated = allocateFrameBuffer();
         loadFont();
     } else {
         if (setVesaMode()) {
-            graphicsState().vesaAvailable = true;
-            graphicsState().videoMode = kVesaMode;
+            g.vesaAvailable = true;
+            g.videoMode = kVesaMode;
         } else {
-            graphicsState().videoMode = kVgaMode;
+            g.videoMode = kVgaMode;
             setVgaMode();
         }
         allocated = allocateFrameBuffer();
         loadFont();
-        if (!allocated && graphicsState().videoMode == kVesaMode) {
+        if (!allocated && g.videoMode == kVesaMode) {
             freeScratchBuffer();
-            if (graphicsState().fontHandle) {
-                xmsFree(graphicsState().fontHandle);
-                graphicsState().fontHandle = 0;
+            if (g.fontHandle) {
+                xmsFree(g.fontHandle);
+                g.fontHandle = 0;
             }
-            graphicsState().videoMode = kVgaMode;
-            graphicsState().vesaAvailable = false;
+            g.videoMode = kVgaMode;
+            g.vesaAvailable = false;
             setVgaMode();
             allocated = allocateFrameBuffer();
             loadFont();
@@ -116,11 +117,12 @@ int checkStartupMemory(int mode) {
 }
 
 void graphicsStartup() {
+    GraphicsState& g = graphicsState();
     if (!baseState().xmsPresent) reportStartupError(kErrNoXms);
     menuState().setupMode = pc::dos::paramCount() >= 1 && isSetupSwitch(pc::dos::paramStr(1));
     if (menuState().setupMode) runSetupProgram();  // ends the program itself
 
-    graphicsState().vesaAvailable = false;
+    g.vesaAvailable = false;
     int mode = settings.initialVideoMode == 1 ? 1 : 2;
     int error = checkStartupMemory(mode);
     if (error >= 0) reportStartupError(StartupError(error));
@@ -131,19 +133,19 @@ void graphicsStartup() {
     startScreenMode();
     clearFrame();
     loadPalette("standard.ssp");
-    graphicsState().currentWindow = 0;
+    g.currentWindow = 0;
     randomize();  // drives the corner animation
     saveUnderCursor();
     loadCursor(kCursorFileName);
     if (settings.useMouse) {
         mouseResetHidden();
-        graphicsState().mousePresent = mouseResetAndShow();
-        if (graphicsState().mousePresent) {
+        g.mousePresent = mouseResetAndShow();
+        if (g.mousePresent) {
             mouseResetHidden();
             mouseSetPosition(320, 100);
         }
     } else {
-        graphicsState().mousePresent = false;
+        g.mousePresent = false;
     }
 }
 

@@ -27,30 +27,32 @@ uint8_t* directPixel(int x, int y, int px, int py) {
 }  // namespace
 
 void setBuiltInCursor() {
-    std::memset(graphicsState().cursorImage, 0, sizeof graphicsState().cursorImage);
+    GraphicsState& g = graphicsState();
+    std::memset(g.cursorImage, 0, sizeof g.cursorImage);
     for (int k = 0; k <= 4; ++k) {
-        graphicsState().cursorImage[0][k] = 2;
-        graphicsState().cursorImage[k][0] = 2;
+        g.cursorImage[0][k] = 2;
+        g.cursorImage[k][0] = 2;
     }
-    for (int k = 1; k <= 5; ++k) graphicsState().cursorImage[k][k] = 3;
+    for (int k = 1; k <= 5; ++k) g.cursorImage[k][k] = 3;
     for (int k = 5; k <= 9; ++k) {
-        graphicsState().cursorImage[7][k] = 1;
-        graphicsState().cursorImage[k][7] = 1;
+        g.cursorImage[7][k] = 1;
+        g.cursorImage[k][7] = 1;
     }
 }
 
 bool loadCursor(std::string_view name) {
+    GraphicsState& g = graphicsState();
     pc::File file;
     if (file.reset(name, pc::dos::OpenMode::Read)) {
         uint8_t headerBytes[formats::kObrHeaderSize];
         file.read(headerBytes, sizeof headerBytes);
         const formats::ObrHeader header = *formats::decodeObrHeader(headerBytes);
         if (header.maxX < kCursorSize && header.maxY < kCursorSize) {
-            std::memset(graphicsState().cursorImage, 0, sizeof graphicsState().cursorImage);
+            std::memset(g.cursorImage, 0, sizeof g.cursorImage);
             uint8_t pixels[kCursorSize * kCursorSize];
             file.read(pixels, uint32_t(header.pixelCount()));
             for (uint32_t row = 0; row < header.height(); ++row)
-                std::memcpy(graphicsState().cursorImage[row], pixels + row * header.width(), header.width());
+                std::memcpy(g.cursorImage[row], pixels + row * header.width(), header.width());
             file.close();
             return true;
         }
@@ -61,38 +63,37 @@ bool loadCursor(std::string_view name) {
 }
 
 void saveUnderCursor() {
+    GraphicsState& g = graphicsState();
     const bool direct = directCursor();
     for (int py = 0; py < kCursorSize; ++py)
         for (int px = 0; px < kCursorSize; ++px) {
             if (direct) {
-                if (const uint8_t* p = directPixel(graphicsState().cursorX, graphicsState().cursorY, px, py))
-                    graphicsState().underCursor[py][px] = *p;
+                if (const uint8_t* p = directPixel(g.cursorX, g.cursorY, px, py)) g.underCursor[py][px] = *p;
             } else {
-                graphicsState().underCursor[py][px] =
-                    getPixel(uint16_t(graphicsState().cursorX + px), uint16_t(graphicsState().cursorY + py));
+                g.underCursor[py][px] = getPixel(uint16_t(g.cursorX + px), uint16_t(g.cursorY + py));
             }
         }
 }
 
 void restoreUnderCursor() {
+    GraphicsState& g = graphicsState();
     const bool direct = directCursor();
     for (int py = 0; py < kCursorSize; ++py)
         for (int px = 0; px < kCursorSize; ++px) {
             if (direct) {
-                if (uint8_t* p = directPixel(graphicsState().cursorX, graphicsState().cursorY, px, py))
-                    *p = graphicsState().underCursor[py][px];
+                if (uint8_t* p = directPixel(g.cursorX, g.cursorY, px, py)) *p = g.underCursor[py][px];
             } else {
-                putPixel(uint16_t(graphicsState().cursorX + px), uint16_t(graphicsState().cursorY + py),
-                         graphicsState().underCursor[py][px]);
+                putPixel(uint16_t(g.cursorX + px), uint16_t(g.cursorY + py), g.underCursor[py][px]);
             }
         }
 }
 
 void drawCursor(int16_t x, int16_t y) {
+    GraphicsState& g = graphicsState();
     const bool direct = directCursor();
     for (int py = 0; py < kCursorSize; ++py)
         for (int px = 0; px < kCursorSize; ++px) {
-            const uint8_t colour = graphicsState().cursorImage[py][px];
+            const uint8_t colour = g.cursorImage[py][px];
             if (colour == 0) continue;
             if (direct) {
                 if (uint8_t* p = directPixel(x, y, px, py)) *p = colour;
@@ -100,8 +101,8 @@ void drawCursor(int16_t x, int16_t y) {
                 putPixel(uint16_t(x + px), uint16_t(y + py), colour);
             }
         }
-    graphicsState().cursorX = x;
-    graphicsState().cursorY = y;
+    g.cursorX = x;
+    g.cursorY = y;
 }
 
 void moveCursor(int16_t x, int16_t y) {
@@ -114,12 +115,13 @@ void moveCursor(int16_t x, int16_t y) {
 }
 
 void updateMouseCursor() {
-    if (!graphicsState().mousePresent) return;
+    GraphicsState& g = graphicsState();
+    if (!g.mousePresent) return;
     int x = mouseX();
     int y = 2 * mouseY();  // driver rows 0..199 to 0..399
-    if (x == graphicsState().cursorX && y == graphicsState().cursorY && !graphicsState().cursorRedrawNeeded) return;
-    graphicsState().cursorRedrawNeeded = false;
-    if (graphicsState().videoMode == kVesaMode) {
+    if (x == g.cursorX && y == g.cursorY && !g.cursorRedrawNeeded) return;
+    g.cursorRedrawNeeded = false;
+    if (g.videoMode == kVesaMode) {
         if (x > 639) {
             x = 639;
             mouseSetPosition(639, uint16_t(y / 2));
@@ -129,17 +131,16 @@ void updateMouseCursor() {
             mouseSetPosition(uint16_t(x), 199);
         }
     }
-    const int oldY = graphicsState().cursorY;
+    const int oldY = g.cursorY;
     moveCursor(int16_t(x), int16_t(y));
 
     // Below line 200 of the VESA screen the whole frame goes out.
-    if (graphicsState().videoMode == kVesaMode && graphicsState().cursorY > 200) {
+    if (g.videoMode == kVesaMode && g.cursorY > 200) {
         showFrame();
     } else if (settings.intelligentDisplay) {
         // The lines around both places: where the cursor was taken off and where it is.
-        const int reach = (2 / graphicsState().videoMode) * 32 + settings.extraMouseRedrawLines;
-        const int top = std::min<int>(oldY, graphicsState().cursorY),
-                  bottom = std::max<int>(oldY, graphicsState().cursorY);
+        const int reach = (2 / g.videoMode) * 32 + settings.extraMouseRedrawLines;
+        const int top = std::min<int>(oldY, g.cursorY), bottom = std::max<int>(oldY, g.cursorY);
         copyRowsToScreen(uint16_t(std::max(0, top - reach)), uint16_t(bottom + reach));
     } else {
         showFrame();

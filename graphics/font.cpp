@@ -72,22 +72,24 @@ void drawHalfSizeGlyph(const uint8_t* cell, int x, int y, uint8_t colourBase) {
 }  // namespace
 
 void freeFont() {
-    if (graphicsState().fontHandle) {
-        xmsFree(graphicsState().fontHandle);
-        graphicsState().fontHandle = 0;
+    GraphicsState& g = graphicsState();
+    if (g.fontHandle) {
+        xmsFree(g.fontHandle);
+        g.fontHandle = 0;
     }
 }
 
 bool loadFont() {
+    GraphicsState& g = graphicsState();
     pc::File file;
     if (!file.reset(kFontFileName, pc::dos::OpenMode::Read)) return false;
     // Nothing to read through, or no block to keep it in: the program runs without text.
-    if (!graphicsState().frameBuffer.scratchAllocated) return false;
-    graphicsState().fontHandle = xmsAllocate(kFontBlockBytes / 1024);
-    if (graphicsState().fontHandle == 0) return false;
+    if (!g.frameBuffer.scratchAllocated) return false;
+    g.fontHandle = xmsAllocate(kFontBlockBytes / 1024);
+    if (g.fontHandle == 0) return false;
 
     clearScratch();
-    uint8_t* glyphs = graphicsState().frameBuffer.scratch.data;
+    uint8_t* glyphs = g.frameBuffer.scratch.data;
     uint8_t header[4] = {0, 0, 0, 0};
     uint32_t headerRead = file.readSome(header, sizeof header);
     uint32_t got = file.readSome(glyphs, kFontPixels);
@@ -98,23 +100,22 @@ bool loadFont() {
     }
     file.close();
 
-    xmsFillMove(baseState().xmsRecord, kFontBlockBytes, 0, graphicsState().frameBuffer.scratch.address.packed(),
-                graphicsState().fontHandle, 0);
+    xmsFillMove(baseState().xmsRecord, kFontBlockBytes, 0, g.frameBuffer.scratch.address.packed(), g.fontHandle, 0);
     xmsMove(baseState().xmsRecord);
     return true;
 }
 
 void drawText(std::string_view text, int16_t x, int16_t y, uint8_t colourBase, uint8_t letterDelay) {
+    GraphicsState& g = graphicsState();
     if (!fontReady()) return;
-    xmsFillMove(baseState().xmsRecord, kFontBlockBytes, graphicsState().fontHandle, 0, 0,
-                graphicsState().frameBuffer.scratch.address.packed());
+    xmsFillMove(baseState().xmsRecord, kFontBlockBytes, g.fontHandle, 0, 0, g.frameBuffer.scratch.address.packed());
     xmsMove(baseState().xmsRecord);
-    const uint8_t* glyphs = graphicsState().frameBuffer.scratch.data;
+    const uint8_t* glyphs = g.frameBuffer.scratch.data;
 
     const size_t length = std::min<size_t>(text.size(), 255);
     const bool readable = readableStyle();
     const bool letterByLetter = settings.animatedHints && letterDelay > 0;
-    const bool fullSize = readable || graphicsState().videoMode == kVesaMode;
+    const bool fullSize = readable || g.videoMode == kVesaMode;
     const int left = readable ? x / 2 : x;
     const TextLines lines(readable ? y / 2 : y, fullSize ? frameHeight() : 0);
     for (size_t i = 0; i < length; ++i) {

@@ -53,32 +53,34 @@ void copyVesaLine(int line) {
 }  // namespace
 
 bool allocateFrameBuffer() {
+    GraphicsState& g = graphicsState();
     bool allocated = false;
-    if (graphicsState().videoMode == kVgaMode) {
+    if (g.videoMode == kVgaMode) {
         if (pc::heapLargestFree() > kFrameBlockSize) {
-            graphicsState().frameBuffer.blocks[0] = pc::heapAllocate(kFrameBlockSize);
-            allocated = bool(graphicsState().frameBuffer.blocks[0]);
+            g.frameBuffer.blocks[0] = pc::heapAllocate(kFrameBlockSize);
+            allocated = bool(g.frameBuffer.blocks[0]);
         }
     } else if (pc::heapLargestFree() > 4 * kFrameBlockSize) {
         allocated = true;
-        for (auto& block : graphicsState().frameBuffer.blocks) {
+        for (auto& block : g.frameBuffer.blocks) {
             block = pc::heapAllocate(kFrameBlockSize);
             allocated = allocated && bool(block);
         }
     }
     if (pc::heapLargestFree() > kFrameBlockSize) {
-        graphicsState().frameBuffer.scratch = pc::heapAllocate(kFrameBlockSize);
-        graphicsState().frameBuffer.scratchAllocated = bool(graphicsState().frameBuffer.scratch);
+        g.frameBuffer.scratch = pc::heapAllocate(kFrameBlockSize);
+        g.frameBuffer.scratchAllocated = bool(g.frameBuffer.scratch);
     } else {
-        graphicsState().frameBuffer.scratchAllocated = false;
+        g.frameBuffer.scratchAllocated = false;
     }
     return allocated;
 }
 
 void freeScratchBuffer() {
-    if (graphicsState().frameBuffer.scratchAllocated) pc::heapFree(graphicsState().frameBuffer.scratch);
-    graphicsState().frameBuffer.scratch = {};
-    graphicsState().frameBuffer.scratchAllocated = false;
+    GraphicsState& g = graphicsState();
+    if (g.frameBuffer.scratchAllocated) pc::heapFree(g.frameBuffer.scratch);
+    g.frameBuffer.scratch = {};
+    g.frameBuffer.scratchAllocated = false;
 }
 
 void freeFrameBuffer() {
@@ -142,10 +144,10 @@ void showFrame() {
 }
 
 void clearFrame() {
+    GraphicsState& g = graphicsState();
     for (int i = 0; i < blockCount(); ++i)
-        if (graphicsState().frameBuffer.blocks[i])
-            std::memset(graphicsState().frameBuffer.blocks[i].data, 0, kFrameBlockSize);
-    graphicsState().cursorRedrawNeeded = true;
+        if (g.frameBuffer.blocks[i]) std::memset(g.frameBuffer.blocks[i].data, 0, kFrameBlockSize);
+    g.cursorRedrawNeeded = true;
 }
 
 void putPixel(uint16_t x, uint16_t y, uint8_t colour) {

@@ -28,30 +28,31 @@ void effectLine(int row, int length, uint8_t colour) {
 int effectLineLength(int n) { return kLineLengths[size_t(n)]; }
 
 void updateMenuEffect() {
-    if (settings.mainMenuEffect && readClockTicks() != graphicsState().lastEffectTick) {
-        if (graphicsState().effectPhase == 0) {
-            graphicsState().effectPhase = uint8_t(1 + randomNumber(3));
-            graphicsState().effectPosition = 2;
-            graphicsState().effectStride = uint8_t(4 / graphicsState().videoMode);
+    GraphicsState& g = graphicsState();
+    if (settings.mainMenuEffect && readClockTicks() != g.lastEffectTick) {
+        if (g.effectPhase == 0) {
+            g.effectPhase = uint8_t(1 + randomNumber(3));
+            g.effectPosition = 2;
+            g.effectStride = uint8_t(4 / g.videoMode);
         }
         for (int n = 100; n >= 1; --n)
-            if (n % graphicsState().effectStride == 0) effectLine(100 - n, effectLineLength(n), kEffectLineColour);
+            if (n % g.effectStride == 0) effectLine(100 - n, effectLineLength(n), kEffectLineColour);
 
-        graphicsState().effectPosition = uint8_t(graphicsState().effectPosition + 2);
-        const int p = graphicsState().effectPosition;
-        if (p % graphicsState().effectStride == 0) {
-            const bool upward = graphicsState().effectPhase == 1 || graphicsState().effectPhase == 3;
-            const bool downward = graphicsState().effectPhase == 2 || graphicsState().effectPhase == 3;
+        g.effectPosition = uint8_t(g.effectPosition + 2);
+        const int p = g.effectPosition;
+        if (p % g.effectStride == 0) {
+            const bool upward = g.effectPhase == 1 || g.effectPhase == 3;
+            const bool downward = g.effectPhase == 2 || g.effectPhase == 3;
             if (upward && p != 102) effectLine(100 - p, effectLineLength(p), kEffectHighlightColour);
             if (downward && p <= 99) effectLine(p, effectLineLength(100 - p), kEffectHighlightColour);
         }
-        if (p >= 102) graphicsState().effectPhase = 0;
+        if (p >= 102) g.effectPhase = 0;
 
         if (settings.intelligentDisplay) copyLinesToScreen(0, 100);
         else showFrame();
-        graphicsState().lastEffectTick = readClockTicks();
+        g.lastEffectTick = readClockTicks();
     }
-    if (settings.mouseTrackingCorner != 0) drawMagnifier(graphicsState().cursorX, graphicsState().cursorY);
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(g.cursorX, g.cursorY);
 }
 
 void restartMenuEffect() { graphicsState().effectPhase = 0; }

@@ -23,20 +23,21 @@ bool enterMode(VideoMode mode) {
 }  // namespace
 
 void switchVideoMode() {
-    const VideoMode from = graphicsState().videoMode;
+    GraphicsState& g = graphicsState();
+    const VideoMode from = g.videoMode;
     freeFrameBuffer();
     freeFont();
     restartMenuEffect();
-    const VideoMode to = from == kVesaMode ? kVgaMode : graphicsState().vesaAvailable ? kVesaMode : kVgaMode;
+    const VideoMode to = from == kVesaMode ? kVgaMode : g.vesaAvailable ? kVesaMode : kVgaMode;
     // The new mode's blocks may no longer fit (sounds loaded since): then back to the
     // mode it came from, or VGA when that is all that fits.
     if (!enterMode(to) && (to == from || !enterMode(from)) && (from == kVgaMode || !enterMode(kVgaMode)))
         reportNoFrameBuffer();
     loadFont();
     clearFrame();
-    loadPalette(graphicsState().currentPaletteName);
+    loadPalette(g.currentPaletteName);
     saveUnderCursor();
-    if (graphicsState().mousePresent) {
+    if (g.mousePresent) {
         mouseResetHidden();
         mouseSetPosition(320, 100);
     }

@@ -34,20 +34,21 @@ void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 bool loadPaletteFile(std::string_view name) {
+    GraphicsState& g = graphicsState();
     pc::File file;
     if (!file.reset(name, pc::dos::OpenMode::Read)) return false;
     if (settings.waitForRetrace) waitForVerticalRetrace();
     static std::vector<uint8_t> bytes;
     bytes.resize(file.size());
     if (!bytes.empty()) file.read(bytes.data(), uint32_t(bytes.size()));
-    auto load = formats::loadSspRecords(graphicsState().workingPalette, bytes);
+    auto load = formats::loadSspRecords(g.workingPalette, bytes);
     // Records are read three bytes at a time and at least one always is: an empty
     // file or a broken last record is the read error past the end.
     if (!load) pc::dos::fatalIoError(100, name);
-    graphicsState().workingPalette = load.palette;
+    g.workingPalette = load.palette;
     for (uint16_t i = 0; i < load.entriesSet; ++i) writeEntry(uint8_t(i));
     file.close();
-    graphicsState().currentPaletteName = std::string(name);
+    g.currentPaletteName = std::string(name);
     return true;
 }
 
