@@ -19,9 +19,10 @@ struct BaseState {
     XmsMoveRecord xmsRecord{};
 };
 
-inline BaseState& baseState() {
-    static BaseState state;
-    return state;
-}
+namespace module_records {
+inline BaseState base;
+}  // namespace module_records
+// The module's one record (a plain address: no guard on each use in the drawing loops).
+inline BaseState& baseState() { return module_records::base; }
 // Everything back to its start value (a new program run).
 void resetBaseState();

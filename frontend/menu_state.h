@@ -17,9 +17,10 @@ struct MenuState {
     RestingPointer restingPointer;
 };
 
-inline MenuState& menuState() {
-    static MenuState state;
-    return state;
-}
+namespace module_records {
+inline MenuState menus;
+}  // namespace module_records
+// The module's one record (a plain address: no guard on each use in the drawing loops).
+inline MenuState& menuState() { return module_records::menus; }
 // Everything back to its start value (a new program run).
 void resetMenuState();

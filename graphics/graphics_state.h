@@ -61,9 +61,10 @@ struct GraphicsState {
     uint32_t lastEffectTick = 0;
 };
 
-inline GraphicsState& graphicsState() {
-    static GraphicsState state;
-    return state;
-}
+namespace module_records {
+inline GraphicsState graphics;
+}  // namespace module_records
+// The module's one record (a plain address: no guard on each use in the drawing loops).
+inline GraphicsState& graphicsState() { return module_records::graphics; }
 // Everything back to its start value (a new program run).
 void resetGraphicsState();

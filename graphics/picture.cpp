@@ -166,8 +166,9 @@ uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage,
 namespace {
 
 // Writes one prepared row: blends it over the target row when asked, then draws its
-// opaque pixels (every `step`th byte in VGA).
-void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, uint8_t transparent) {
+// opaque pixels (every `step`th byte in VGA). Out of the row loop, so the blend's loop
+// keeps its registers.
+[[gnu::noinline]] void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, uint8_t transparent) {
     uint8_t* target = frameRow(targetRow) + place.screenLeft;
     const int first = place.firstColumn, last = place.lastColumn;
     if (blend) blendSearch.blendRow(row, place.step, target, first, last);

@@ -11,9 +11,10 @@ struct SetupState {
     uint8_t textAttribute = 0x07;
 };
 
-inline SetupState& setupState() {
-    static SetupState state;
-    return state;
-}
+namespace module_records {
+inline SetupState setup;
+}  // namespace module_records
+// The module's one record (a plain address: no guard on each use in the drawing loops).
+inline SetupState& setupState() { return module_records::setup; }
 // Everything back to its start value (a new program run).
 void resetSetupState();

@@ -38,9 +38,10 @@ struct SoundState {
     CmfPlayer musicPlayer;
 };
 
-inline SoundState& soundState() {
-    static SoundState state;
-    return state;
-}
+namespace module_records {
+inline SoundState sound;
+}  // namespace module_records
+// The module's one record (a plain address: no guard on each use in the drawing loops).
+inline SoundState& soundState() { return module_records::sound; }
 // Everything back to its start value (a new program run).
 void resetSoundState();
