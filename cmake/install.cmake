@@ -1,7 +1,7 @@
-# cmake --install: the five programs in bin/, the demo content in share/korvanda/demo,
+# cmake --install: the programs in bin/, the demo content in share/korvanda/demo,
 # a manual page per program and the README. cpack -G DEB makes a Debian package of it.
 include(GNUInstallDirs)
-install(TARGETS frontend pcx2obr pal2ssp ssvmaker textdef RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS frontend pcx2obr pal2ssp ssvmaker textdef korvanda-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET demo)
   # The folder is made by the demo target (part of every build).
   install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvanda/demo
@@ -21,7 +21,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, found by dpkg-shlibdeps
-# SDL2 and Xlib are loaded when first needed, so dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libx11-6 (>= 2:1.6.0)")
+# SDL2 and Xlib are loaded when first needed, so dpkg-shlibdeps cannot see them;
+# libpng is korvanda-assets' PNG reader and writer.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libx11-6 (>= 2:1.6.0), libpng16-16 (>= 1.6.2)")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -24,7 +24,7 @@ void reportMissingData() {
                      demo.c_str());
 }
 
-constexpr pc::ProgramInfo kInfo{"frontend", R"(Usage: frontend
+constexpr pc::ProgramInfo kInfo{"frontend", "all", R"(Usage: frontend
        frontend /s
        frontend --help | --version
 
@@ -39,14 +39,6 @@ Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   GRAFIKA\*.obr, *.obr, *.ssp, texty.def, intro.ssv and its folder,
          ZVUKY\*.wav, hlmenu.cmf
 Writes:  korvanda.cfg (the settings), ss00000.bmp... (F10 screenshots)
-
-Machine variables (all in the README):
-  PC_DISPLAY   window or headless        PC_SCALE, PC_ASPECT, PC_FULLSCREEN
-  PC_TEXT      terminal, window or none (where /s shows its text screen)
-  PC_AUDIO     1 or 0                    PC_SB, PC_MOUSE, PC_JOYSTICK
-  PC_CONV_KB, PC_XMS_KB, PC_VESA         the memory and the video card
-  PC_INPUT     a script of input         PC_CLOCK, PC_TIME
-  PC_DAC_WAV, PC_FM_WAV, PC_TEXT_DUMP    captures of the sound and text screen
 
 Exit codes:
   0    normal end (the quit item, or the setup program's KONEC/ULOŽIT)

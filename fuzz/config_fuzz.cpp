@@ -6,6 +6,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "graphics/frame_buffer.h"
+#include "platform/host/environment.h"
 #include "platform/machine/machine.h"
 #include "base/clock.h"
 #include "base/settings.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set.push_back(name);
     }
     std::string error;
-    auto config = pc::configFromEnvironment(error);
+    auto config = pc::internal::configFromEnvironment(error);
     for (const char* name : kHostVariables) unsetenv(name);
     bool machineOnly = true;
     for (const auto& name : set) {

@@ -3,6 +3,7 @@
 the build's demo folder instead). Run from the tree's root: python3 fuzz/make_seeds.py"""
 import os
 import struct
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -15,6 +16,17 @@ def put(kind, name, data, root=ROOT):
     os.makedirs(os.path.join(root, kind), exist_ok=True)
     with open(os.path.join(root, kind, name), "wb") as f:
         f.write(data if isinstance(data, bytes) else data.encode())
+
+
+def png(width, height, colour_type, depth, rows, chunks=(), interlace=0):
+    """A PNG file of filter-0 rows (bytes each, without the filter byte)."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace))
+    for kind, body in chunks:
+        out += chunk(kind, body)
+    out += chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rows)))
+    return out + chunk(b"IEND", b"")
 
 
 def frontend_bytes(script, mode=0, damage=()):
@@ -101,6 +113,20 @@ def main():
     cmf += bytes([0x21, 0x21, 0x10, 0, 0xF0, 0xF0, 0x55, 0x55, 0, 0, 0x0E, 0, 0, 0, 0, 0])
     cmf += bytes([0, 0xC0, 0, 0, 0x90, 60, 100, 48, 0x80, 60, 0, 0, 0xFF, 0x2F, 0])
     put("cmf", "one-note", bytes(cmf))
+
+    plte = bytes(c for i in range(4) for c in (i * 80, 255 - i * 80, i * 40))
+    put("png", "indexed-2bit-trns", png(3, 2, 3, 2, [bytes([0b00011011]), bytes([0b11100100])],
+                                        [(b"PLTE", plte), (b"tRNS", bytes([255, 0]))]))
+    put("png", "rgba-16bit", png(2, 2, 6, 16, [bytes(range(16)), bytes(range(100, 116))]))
+    put("png", "grey-1bit-interlaced", png(9, 9, 0, 1, [bytes([0xAA, 0x80])] * 9, interlace=1))
+    put("png", "cut-short", png(4, 4, 2, 8, [bytes(12)] * 4)[:60])
+    put("gpl", "three-colours", "GIMP Palette\nName: demo\nColumns: 16\n#\n  0   0   0\tIndex 0\n"
+        "255 128   1\tsunset\n 12  34  56\n")
+    put("jasc", "four-colours", "JASC-PAL\r\n0100\r\n4\r\n0 0 0\r\n255 255 255\r\n1 2 3\r\n200 100 50\r\n")
+    put("act", "whole", bytes(range(256)) * 3)
+    put("act", "sixteen-and-transparent", bytes(range(48)) + bytes(720) + bytes([0, 16, 0, 5]))
+    put("textfile", "two-texts", "# texts\n\n[0]\nlong = Nastaven\u00ed volnob\u011bhu\nshort = Ot\u00e1\u010dky\n\n"
+        "[1]\nlong pad 20 = a\\x00b\\\\c\\x20\nshort = \n\n[2]\nlong = jen dlouh\u00fd\n")
 
     # Reproducers of faults found before they were mended.
     put("frontend", "mode-switch-after-cars", frontend_bytes(

@@ -11,11 +11,14 @@
 #include "platform/devices/video/vga.h"
 #include "platform/devices/video/video_bios.h"
 #include "platform/dos/dos_internal.h"
+#include "platform/drivers/drivers.h"
+#include "platform/host/environment.h"
 #include "platform/host/hosts.h"
 #include "platform/host/script.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_impl.h"
+#include "platform/runtime/crt_internal.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/host/web/web.h"
 #endif
@@ -23,14 +26,12 @@
 namespace pc {
 namespace internal {
 
-void installTimerBios(Machine& m);     // int 08h, 1Ah, the tick count
-void installKeyboardBios();            // int 16h
-void installJoystickBios(Machine& m);  // int 15h 84h
-void installMouseDriver(Machine& m);   // int 33h
-void installXms(Machine& m);           // int 2Fh 43h and the XMS entry
-void resetCrt();                       // the console library's window and colours
-
 void assembleMachine(Machine& m) {
+    m.impl().writeUnderWay = fileWriteUnderWay;
+#ifdef __EMSCRIPTEN__
+    // The page's turn; whole milliseconds, at least one.
+    m.impl().idleWait = [](std::chrono::nanoseconds wait) { webSleep(uint32_t(wait.count() / 1000000) + 1); };
+#endif
     resetDos();
     keyboard().clear();
     keyboard().shiftState = 0;
@@ -57,7 +58,7 @@ namespace {
 
 int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
     std::string error;
-    auto config = configFromEnvironment(error);
+    auto config = internal::configFromEnvironment(error);
     if (!config) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -66,6 +67,10 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
     auto script = std::make_unique<InputScript>();
     if (!config->inputScript.empty() && !script->load(config->inputScript, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (std::string why = checkWritesSpareInput(*config, script->writes(), internal::hostFacts()); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/devices/video/vga.h"
+#include "platform/drivers/drivers.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/memory.h"
 
@@ -17,11 +18,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's
 #endif
 
 namespace pc {
-namespace internal {
-
-uint32_t xmsFreeKb();  // the XMS driver's own figure
-
-}  // namespace internal
 namespace {
 
 // Bytes the host's heap holds for the machine and the program now.

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Reads every #include "..." of the tree, maps each file to its layer by its path and
 fails on an include that runs up or sideways, on system code that reaches past the
-service headers into the machine, and on a circle of files.
+service headers into the machine, and on a circle of files. It also reads the
+namespace-scope function declarations and definitions: it fails on a .cpp that
+declares a function another file defines (the owner's header declares it), and on a
+call that goes up a layer through a declaration in a lower layer's header.
 
 Usage: check_layers.py [ROOT]      checks the tree at ROOT (default: the repository)
        check_layers.py --self-test  checks that small broken trees are caught
@@ -78,6 +81,178 @@ def includes(root, path):
                 break
 
 
+KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "decltype", "alignof", "static_assert",
+            "using", "typedef", "operator", "template", "requires", "noexcept", "throw", "new", "delete"}
+NAME_CALL_RE = re.compile(r"([A-Za-z_][\w:]*)\s*\($")
+
+
+def strip(text):
+    """The text without comments, string and character literals, and preprocessor lines."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            i = text.find("\n", i)
+            i = n if i < 0 else i
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            out.append(" ")
+            i = n if j < 0 else j + 2
+        elif c == "#" and (i == 0 or text[i - 1] == "\n" or text[:i].rstrip(" \t").endswith("\n")):
+            while True:  # a preprocessor line, with its continuations
+                j = text.find("\n", i)
+                if j < 0:
+                    i = n
+                    break
+                if text[j - 1] != "\\":
+                    i = j
+                    break
+                i = j + 1
+        elif c == 'R' and text.startswith('R"', i):
+            m = re.match(r'R"([^(]*)\(', text[i:])
+            end = text.find(")" + m.group(1) + '"', i) if m else -1
+            out.append('""')
+            i = n if end < 0 else end + len(m.group(1)) + 2
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append('""' if c == '"' else "' '")
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def function_name(statement):
+    """The qualified name a namespace-scope statement declares or defines as a function, or None."""
+    s = " ".join(statement.split())
+    if not s or s.split()[0] in ("using", "typedef", "friend", "namespace", "struct", "class", "enum", "union",
+                                 "extern", "static_assert", "return"):
+        return None
+    if s.startswith("template"):
+        return None
+    depth, start = 0, None
+    for k, ch in enumerate(s):  # the first parenthesis at depth 0 opens the parameters
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth -= 1
+        elif ch == "(" and depth <= 0:
+            start = k
+            break
+        elif ch in "={" and depth <= 0:
+            return None
+    if start is None:
+        return None
+    m = NAME_CALL_RE.search(s[:start + 1])
+    if not m or not s[:m.start()].strip():  # a call or a macro, not a declaration with a type
+        return None
+    name = m.group(1)
+    if name.split("::")[-1] in KEYWORDS or "operator" in name:
+        return None
+    return name
+
+
+def scan(text):
+    """(declarations, definitions): lists of (qualified name, line) at namespace scope; the
+    functions of an anonymous namespace or declared static are left out."""
+    text = strip(text)
+    declarations, definitions = [], []
+    stack = []  # per open brace: a namespace name, "" for an anonymous one, or None for a block
+    statement_start = 0
+    i = 0
+    while i < len(text):
+        c = text[i]
+        at_namespace_scope = all(s is not None for s in stack)
+        if c == "{":
+            head = text[statement_start:i]
+            m = re.search(r"\bnamespace\s*([\w:]*)\s*$", head)
+            if at_namespace_scope and m:
+                stack.append(m.group(1))
+            elif at_namespace_scope and re.search(r'extern\s*""\s*$', head):
+                stack.append("extern C")
+            else:
+                if at_namespace_scope:
+                    name = function_name(head)
+                    if name and "" not in stack and not re.match(r"\s*(static|inline)\b", head):
+                        definitions.append((qualify(stack, name), line_of(text, statement_start)))
+                stack.append(None)
+            statement_start = i + 1
+        elif c == "}":
+            if stack:
+                stack.pop()
+            statement_start = i + 1
+        elif c == ";":
+            if at_namespace_scope:
+                head = text[statement_start:i]
+                name = function_name(head)
+                if name and "" not in stack and "extern C" not in stack and not re.match(r"\s*static\b", head):
+                    declarations.append((qualify(stack, name), line_of(text, statement_start)))
+            statement_start = i + 1
+        i += 1
+    return declarations, definitions
+
+
+def qualify(stack, name):
+    return "::".join([s for s in stack if s] + [name])
+
+
+def line_of(text, at):
+    while at < len(text) and text[at] in " \t\n":
+        at += 1
+    return text.count("\n", 0, at) + 1
+
+
+def read_source(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as fh:
+        return fh.read()
+
+
+def calls(pattern, text):
+    """Whether `text` calls the name: a match not preceded by a type, as a declaration is."""
+    for m in pattern.finditer(text):
+        before = re.search(r"([\w>*&]+)\s*$", text[:m.start()])
+        if not before or before.group(1) in ("return", "else", "do", "co_return"):
+            return True
+    return False
+
+
+def check_declarations(root, paths):
+    declared, defined, texts = {}, {}, {}
+    for path in paths:
+        text = read_source(root, path)
+        texts[path] = strip(text)
+        declarations, definitions = scan(text)
+        for name, line in declarations:
+            declared.setdefault(name, []).append((path, line))
+        for name, line in definitions:
+            defined.setdefault(name, []).append(path)
+    problems = []
+    for name, places in sorted(declared.items()):
+        owners = defined.get(name, [])
+        for path, line in places:
+            if path.endswith(".cpp") and owners and path not in owners:
+                problems.append(f"{path}:{line}: declares {name}, defined in {owners[0]}: include its header")
+            here = layer_of(path)
+            if not path.endswith(".h") or here is None:
+                continue
+            for owner in owners:
+                there = layer_of(owner)
+                if there is None or there[0] <= here[0] or is_test(owner):
+                    continue
+                call = re.compile(r"(?<![\w.>])" + re.escape(name.split("::")[-1]) + r"\s*\(")
+                for caller in sorted(texts):
+                    at = layer_of(caller)
+                    if (at is None or at[0] >= there[0] or is_test(caller) or caller == path
+                            or not calls(call, texts[caller])):
+                        continue
+                    problems.append(f"{caller}: calls {name} up into {there[1]} through the declaration in "
+                                    f"{path}:{line} ({here[1]})")
+    return problems
+
+
 def module_of(path):
     return re.sub(SOURCE_RE, "", path)
 
@@ -150,6 +325,7 @@ def check(root):
                 problems.append(f"{path}: includes {target}, not one of the machine's service headers")
     for group in circles(edges):
         problems.append("circle of files: " + " -> ".join(group))
+    problems += check_declarations(root, sorted(sources(root)))
     return problems
 
 
@@ -161,11 +337,26 @@ FIXTURES = {
                "graphics/c.h": "", "graphics/c.cpp": '#include "graphics/a.h"\n'},
     "past the services": {"sound/a.cpp": '#include "platform/devices/sound/opl.h"\n',
                           "platform/devices/sound/opl.h": ""},
+    "upward declaration": {
+        "platform/machine/board.h": "namespace pc {\n// Whether DOS is busy.\nbool dosBusy();\n}\n",
+        "platform/machine/board.cpp": '#include "platform/machine/board.h"\n'
+                                      "namespace pc {\nvoid tick() {\n    if (dosBusy()) return;\n}\n}\n",
+        "platform/dos/busy.cpp": "namespace pc {\nbool dosBusy() { return true; }\n}\n"},
+    "declared in a .cpp": {
+        "platform/assemble.cpp": "namespace pc::internal {\nvoid installTimer(int m);\n"
+                                 "void assemble() { installTimer(1); }\n}\n",
+        "platform/bios/timer.cpp": "namespace pc {\nnamespace internal {\nvoid installTimer(int m) {}\n}\n}\n"},
 }
 CLEAN = {"platform/machine/cpu.h": "", "platform/dos/dos.cpp": '#include "platform/machine/cpu.h"\n',
          "graphics/a.cpp": '#include "platform/machine/cpu.h"\n#include "base/b.h"\n', "base/b.h": "",
          "frontend/main.cpp": '#include "platform/machine/machine.h"\n', "platform/machine/machine.h": "",
-         "sound/a_test.cpp": '#include "platform/devices/sound/opl.h"\n', "platform/devices/sound/opl.h": ""}
+         "sound/a_test.cpp": '#include "platform/devices/sound/opl.h"\n', "platform/devices/sound/opl.h": "",
+         # Declared in its own layer's header, called from above; a file-local forward declaration.
+         "platform/bios/bios.h": "namespace pc::internal {\nvoid installTimer(int m);\n}\n",
+         "platform/bios/timer.cpp": "namespace pc::internal {\nnamespace {\nvoid step();\n}\n"
+                                    "void installTimer(int m) { step(); }\nnamespace {\nvoid step() {}\n}\n}\n",
+         "platform/assemble.cpp": '#include "platform/bios/bios.h"\n'
+                                  "namespace pc::internal {\nvoid assemble() { installTimer(1); }\n}\n"}
 
 
 def self_test():

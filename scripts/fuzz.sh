@@ -15,7 +15,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-targets=$(cd "$build/fuzz" && ls *_fuzz)
+targets=$(cd "$build/fuzz" && ls -- *_fuzz)
 run() {
   local target=$1 kind=${1%_fuzz}
   local corpus=$build/corpus/$kind findings=$build/findings/$kind log=$build/logs/$kind.log
@@ -39,7 +39,7 @@ cp -n "$build"/demo/ZVUKY/*.wav "$build/corpus/wav/" 2>/dev/null || true
 cp -n "$build"/demo/intro.ssv "$build/corpus/ssv/" 2>/dev/null || true
 export -f run
 export build seconds
-printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run {}'
+printf '%s\n' "$targets" | xargs -P "$jobs" -I{} bash -c 'run {}'
 printf '%-18s %12s %9s\n' target executions findings
 for target in $targets; do
   kind=${target%_fuzz}

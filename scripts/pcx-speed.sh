@@ -35,7 +35,7 @@ rm "$work/pictures"/p?.pcx
 # Prints the fastest wall time in milliseconds of `runs` runs of the command in a fresh
 # copy of the pictures.
 fastest() {
-  local best= i start end ms
+  local best='' i start end ms
   for ((i = 0; i < runs; ++i)); do
     rm -rf "$work/run"
     cp -r "$work/pictures" "$work/run"

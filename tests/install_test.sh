@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for p in frontend pcx2obr pal2ssp ssvmaker textdef; do
+for p in frontend pcx2obr pal2ssp ssvmaker textdef korvanda-assets; do
   [ -x "$prefix/bin/$p" ] || fail "bin/$p not installed"
   page="$prefix/share/man/man1/$p.1"
   [ -f "$page" ] || fail "no manual page $p.1"
@@ -27,6 +27,11 @@ done
 mkdir "$work/art"
 (cd "$work/art" && "$prefix/bin/pcx2obr" --help) | grep -q "^Usage: pcx2obr" || fail "pcx2obr --help"
 [ -z "$(ls -A "$work/art")" ] || fail "pcx2obr --help wrote files"
+# The installed korvanda-assets takes a picture of the installed demo out and back.
+(cd "$work/art" && "$prefix/bin/korvanda-assets" export -o logo.png "$prefix/share/korvanda/demo/GRAFIKA/logo.obr" &&
+  "$prefix/bin/korvanda-assets" import logo.png) || fail "korvanda-assets export and import"
+cmp -s "$work/art/logo.obr" "$prefix/share/korvanda/demo/GRAFIKA/logo.obr" || fail "korvanda-assets round trip"
+rm -f "$work/art"/*
 
 # The installed front end plays the tour headless on a copy of the installed demo.
 cp -a "$prefix/share/korvanda/demo" "$work/play"
@@ -36,6 +41,7 @@ grep -q "Konec programu" <<<"$out" || fail "frontend did not end by its quit ite
 [ -f "$work/play/ss00003.bmp" ] || fail "no screenshot from the installed front end"
 # Started elsewhere, the installed front end points to the installed demo.
 mkdir "$work/empty"
+# shellcheck disable=SC2015  # only its standard error counts, whatever the exit code
 out=$(cd "$work/empty" && printf 'wait 1\n' >"$work/one.pcinput" && PC_INPUT="$work/one.pcinput" \
   PC_DISPLAY=headless PC_AUDIO=0 PC_TEXT=none "$prefix/bin/frontend" 2>&1 >/dev/null || true)
 grep -q "the demo data lives in $prefix/share/korvanda/demo" <<<"$out" || fail "no hint of the demo: $out"
@@ -48,11 +54,13 @@ grep -q "\./usr/bin/frontend$" <<<"$contents" || fail "the package holds no fron
 grep -q "\./usr/share/man/man1/pcx2obr.1" <<<"$contents" || fail "the package holds no manual page"
 grep -q "\./usr/share/korvanda/demo/GRAFIKA/" <<<"$contents" || fail "the package holds no demo"
 dpkg-deb -f "$deb" Depends | grep -q "libsdl2" || fail "the package does not depend on SDL2"
+dpkg-deb -f "$deb" Depends | grep -q "libpng16-16" || fail "the package does not depend on libpng"
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1 || fail "dpkg -i: $(cat "$work/dpkg.log")"
 [ -x "$root/usr/bin/ssvmaker" ] || fail "the package did not install ssvmaker"
+[ -x "$root/usr/bin/korvanda-assets" ] || fail "the package did not install korvanda-assets"
 dpkg --root="$root" --force-not-root --log=/dev/null -r korvanda >"$work/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg.log")"
 left=$(find "$root/usr" -type f 2>/dev/null || true)
 [ -z "$left" ] || fail "files left after removal: $left"

@@ -87,4 +87,23 @@ uint16_t biosKeyFromScan(uint8_t scan, uint16_t shiftState);
 // BIOS key word for a code page 852 character typed as text.
 uint16_t biosKeyFromChar(uint8_t cp852);
 
+class Machine;
+
+namespace internal {
+
+void installTimerBios(Machine& m);     // int 08h, 1Ah, the tick count
+void installKeyboardBios();            // int 16h
+void installJoystickBios(Machine& m);  // int 15h 84h
+
+// Called by the keyboard, mouse and joystick services when the program asks for input.
+void inputPolled();
+// The keyboard host read the end of standard input and has handed on every key.
+void keyboardInputEnded();
+
+// Whether a stick is on the game port; the hosts say so once they know.
+void setStickPresent(bool present);
+// Runs `step` once, before the program's first read of the game port.
+void atFirstGamePortRead(std::function<void()> step);
+
+}  // namespace internal
 }  // namespace pc

@@ -10,5 +10,7 @@ void resetDos();
 void installDos(Machine& m);
 // Runs the registered exit steps in reverse order.
 void runExitSteps(dos::ExitState& state);
+// Whether the program holds a file open for writing (the power button waits for it).
+bool fileWriteUnderWay();
 
 }  // namespace pc::internal

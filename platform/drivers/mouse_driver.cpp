@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bios/bios.h"
+#include "platform/drivers/drivers.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/drivers/drivers.h"
 #include "platform/machine/cpu.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"

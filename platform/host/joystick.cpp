@@ -10,9 +10,6 @@
 
 namespace pc::internal {
 
-void setStickPresent(bool present);
-void atFirstGamePortRead(std::function<void()> step);
-
 namespace {
 
 // Axis positions to game-port counts as a typical stick on a PC gives them.

@@ -9,8 +9,14 @@ namespace pc {
 
 struct ProgramInfo {
     std::string_view name;
-    std::string_view help;  // the whole text of --help, ended by a line feed
+    std::string_view variables;  // the PC_* variables the program heeds, by name, or "all"
+    // The text of --help, ended by a line feed; the machine variables are told before
+    // its line "Exit codes:".
+    std::string_view help;
 };
+
+// The machine variables of --help: each one's name, what it sets, its values and default.
+std::string describeMachineVariables(std::string_view names);
 
 // `--help` or `--version` as the only argument: prints the answer on standard output
 // and returns true; the program then ends with exit code 0 and does nothing else.

@@ -135,6 +135,7 @@ bool InputScript::check(std::istream& in, std::string& error) {
     std::string raw;
     ScriptLine l{ScriptLine::Wait};
     longest_ = 0;
+    writes_.clear();
     for (int number = 1; in.peek() != kEnd; ++number) {
         in.get(start, kStart, '\n');
         size_t length = size_t(in.gcount());
@@ -159,6 +160,8 @@ bool InputScript::check(std::istream& in, std::string& error) {
         if (isText) continue;
         if (length < size_t(kStart)) raw.assign(start, length);
         if (parseLine(raw, number, l, error) == Parsed::Error) return false;
+        if (l.kind == ScriptLine::Snap || l.kind == ScriptLine::Memory)
+            writes_.push_back({number, l.kind == ScriptLine::Snap ? "snap" : "memory", l.path});
     }
     return true;
 }
@@ -168,7 +171,8 @@ bool InputScript::load(const std::string& hostPath, std::string& error) {
     auto in = std::make_unique<std::ifstream>();
     if (::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in->open(hostPath, std::ios::binary);
     if (!in->is_open()) {
-        error = "pc: PC_INPUT='" + internal::escapeControlBytes(hostPath) + "' is not understood: a readable file";
+        error = "pc: PC_INPUT='" + internal::escapeControlBytes(hostPath) +
+                "' is not understood: " + std::string(findMachineVariable("PC_INPUT")->form);
         return false;
     }
     if (!check(*in, error)) return false;

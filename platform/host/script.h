@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/config.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -32,6 +33,8 @@ public:
     bool exhausted() const { return !pending_; }
     // Every line, a `text` line as one keystroke a character (a second reading).
     std::vector<ScriptLine> lines() const;
+    // The files its snap and memory lines write, found by the check.
+    const std::vector<ScriptWrite>& writes() const { return writes_; }
 
     // Runs the due lines and notes when the last one has been read; once that is a
     // while ago, an input request switches the machine off.
@@ -51,6 +54,7 @@ private:
     bool pending_ = false;
     std::string line_;     // the line read last (a `text` line is typed from it)
     size_t longest_ = 0;  // bytes of the longest line
+    std::vector<ScriptWrite> writes_;
     ScriptLine current_{ScriptLine::Wait};
     std::string typing_;  // a text line's piece being typed, code page 852
     size_t typed_ = 0;

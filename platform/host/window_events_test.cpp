@@ -11,12 +11,9 @@
 #include <thread>
 
 #include "platform/dos/dos.h"
+#include "platform/host/hosts.h"
 #include "platform/machine/cpu.h"
 #include "platform/test_machine.h"
-
-namespace pc::internal {
-void attachVideoHost(Machine& m);
-}
 
 namespace {
 

@@ -27,23 +27,11 @@ void resetMemory(const MachineConfig& config);
 uint32_t heapBlockEnd(uint32_t linear);
 void resetCode();
 
-// Whether the program holds a file open for writing (the power button waits for it).
-bool fileWriteUnderWay();
-
 // Text for a message line: control bytes (NUL included) as \xNN.
 std::string escapeControlBytes(std::string_view text);
 
-#ifdef __EMSCRIPTEN__
-// Gives the browser its turn for `ms` milliseconds (the web page's loop host).
-void webSleep(uint32_t ms);
-#endif
-
-// Called by the keyboard, mouse and joystick services when the program asks for input.
-void inputPolled();
 // The exit code of a run whose input (script or standard input) ended first.
 inline constexpr int kInputEndedCode = 3;
-// The keyboard host read the end of standard input and has handed on every key.
-void keyboardInputEnded();
 // A BIOS service registered at F000:xxxx.
 FarPtr installBiosCode(Handler code);
 

@@ -151,11 +151,9 @@ void Machine::poll() {
             // Nothing new yet: give the host core back until something is due.
             uint64_t until = std::max(now_ + kQuantum, nextWake(target + kLongestSleepClocks));
             uint64_t wait = until - target;
-#ifdef __EMSCRIPTEN__
-            internal::webSleep(uint32_t(wait * 1000 / kPitHz) + 1);  // the page's turn
-#else
-            std::this_thread::sleep_for(std::chrono::nanoseconds(wait * 1000000000ull / kPitHz));
-#endif
+            auto idle = std::chrono::nanoseconds(wait * 1000000000ull / kPitHz);
+            if (s.idleWait) s.idleWait(idle);
+            else std::this_thread::sleep_for(idle);
             target = std::max<uint64_t>(wall(), now_ + kQuantum);
         }
         fireDueEvents(target);
@@ -163,7 +161,7 @@ void Machine::poll() {
     if (s.scripted && s.interruptDepth == 0) s.script->poll(*this);
     pumpHosts();
     if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
-        !internal::fileWriteUnderWay()) {
+        !(s.writeUnderWay && s.writeUnderWay())) {
         s.powerButtonTaken = true;
         Regs r;
         intr(0x23, r);

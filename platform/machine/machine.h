@@ -34,7 +34,7 @@ enum class ClockMode { Real, Virtual };
 enum class DisplayMode { Window, Headless };
 enum class TextDisplay { Terminal, Window, None };
 
-// Everything the PC_* variables say.
+// Everything the PC_* variables say (config.h reads them).
 struct MachineConfig {
     ClockMode clock = ClockMode::Virtual;
     std::optional<uint32_t> startSeconds;  // PC_TIME, seconds after midnight
@@ -63,9 +63,6 @@ struct MachineConfig {
     std::string inputScript;  // PC_INPUT
     std::vector<std::string> args;  // argv[0] first, as the host gave them
 };
-
-// Reads the PC_* variables; on an error, `error` names the variable and its form.
-std::optional<MachineConfig> configFromEnvironment(std::string& error);
 
 // Thrown to end the program: by DOS program end, a fatal error, or a power-off.
 struct ProgramExit {

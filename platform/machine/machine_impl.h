@@ -44,6 +44,12 @@ struct Machine::Impl {
     bool programRunning = false;
     bool powerButtonTaken = false;
     bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
+
+    // Asked of the layers above, set by the assembly: whether a file is open for
+    // writing (DOS; the power button waits for it), and the host's wait while nothing
+    // is due on the real clock (the web page gives the browser its turn; else a sleep).
+    std::function<bool()> writeUnderWay;
+    std::function<void(std::chrono::nanoseconds)> idleWait;
 };
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 // The console library over the text screen: characters go straight into video memory,
 // the cursor and scrolling through int 10h, keys through int 16h.
 #include "platform/runtime/crt.h"
+#include "platform/runtime/crt_internal.h"
 
 #include <algorithm>
 

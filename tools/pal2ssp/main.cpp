@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"pal2ssp", R"(Usage: pal2ssp
+constexpr pc::ProgramInfo kInfo{"pal2ssp", "PC_DRIVE_C", R"(Usage: pal2ssp
        pal2ssp --help | --version
 
 Converts every *.PAL palette text file of the current folder to an SSP palette of
@@ -17,9 +17,6 @@ value is written as one byte. Nothing is printed.
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PAL (ordinary files, any letter case)
 Writes:  NAME.ssp for each NAME.PAL
-
-Machine variables: PC_DRIVE_C, the folder mounted as drive C: (default: the
-current folder). The others of the virtual PC are described in the README.
 
 Exit codes:
   0    the palettes were converted, or there was none

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"pcx2obr", R"(Usage: pcx2obr
+constexpr pc::ProgramInfo kInfo{"pcx2obr", "PC_DRIVE_C", R"(Usage: pcx2obr
        pcx2obr --help | --version
 
 Converts every *.PCX picture of the current folder to an OBR picture of the same
@@ -18,9 +18,6 @@ one line on standard error each. Nothing else is printed.
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PCX (ordinary files, any letter case)
 Writes:  NAME.obr for each NAME.PCX
-
-Machine variables: PC_DRIVE_C, the folder mounted as drive C: (default: the
-current folder). The others of the virtual PC are described in the README.
 
 Exit codes:
   0    every picture was converted, or there was none

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"ssvmaker", R"(Usage: ssvmaker FOLDER
+constexpr pc::ProgramInfo kInfo{"ssvmaker", "PC_INPUT PC_DRIVE_C PC_TEXT PC_AUDIO", R"(Usage: ssvmaker FOLDER
        ssvmaker --help | --version
 
 Builds an SSV video script command by command on the 80 x 25 text screen. FOLDER
@@ -16,10 +16,6 @@ palette colouring, load sound, play sound) and ask for its values; 0 ends.
 
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Writes:  NAME.ssv
-
-Machine variables: PC_TEXT (terminal, window or none: where the text screen is
-shown), PC_DRIVE_C, PC_INPUT (a script of keys instead of the keyboard), PC_AUDIO
-(the speaker's beeps). The others of the virtual PC are described in the README.
 
 Exit codes:
   0    the script was written, or a message said why not

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr pc::ProgramInfo kInfo{"textdef", R"(Usage: textdef
+constexpr pc::ProgramInfo kInfo{"textdef", "PC_INPUT PC_DRIVE_C PC_TEXT", R"(Usage: textdef
        textdef --help | --version
 
 Appends one text to the text definitions file texty.def of the current folder: a
@@ -15,10 +15,6 @@ number. texty.def is created when it does not exist.
 
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Writes:  texty.def (one record appended)
-
-Machine variables: PC_TEXT (terminal, window or none: where the text screen is
-shown), PC_DRIVE_C, PC_INPUT (a script of keys instead of the keyboard). The
-others of the virtual PC are described in the README.
 
 Exit codes:
   0    the record was appended

@@ -12,8 +12,6 @@
 
 namespace pc::internal {
 
-void setStickPresent(bool present);
-
 namespace {
 
 // An axis from -1 to 1 as the count a typical stick on a PC gives.
