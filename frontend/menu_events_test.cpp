@@ -17,9 +17,10 @@ TEST(HitBoxes, EveryEdgeOfTheItemsAndTheIdleButtonsOnePixelInAndOut) {
     auto edges = [](int left, int top, int right, int bottom) {
         const int mx = (left + right) / 2, my = (top + bottom) / 2;
         return std::vector<Edge>{
-            {left, my, true, "left"},      {left - 1, my, false, "left"},  {right, my, true, "right"},
-            {right + 1, my, false, "right"}, {mx, top, true, "top"},       {mx, top - 1, false, "top"},
-            {mx, bottom, true, "bottom"},  {mx, bottom + 1, false, "bottom"},
+            {left, my, true, "left"},     {left - 1, my, false, "left"},
+            {right, my, true, "right"},   {right + 1, my, false, "right"},
+            {mx, top, true, "top"},       {mx, top - 1, false, "top"},
+            {mx, bottom, true, "bottom"}, {mx, bottom + 1, false, "bottom"},
         };
     };
     for (int i = 0; i < 5; ++i)
@@ -50,11 +51,16 @@ TEST(MenuEvents, KeysOfTheMenusAndOfTheIdleSpeedScreen) {
         int idleStep;
     };
     const Case cases[] = {
-        {kKeyEnter, MenuEvent::Confirm, MenuEvent::Confirm, 0}, {kKeyEsc, MenuEvent::Back, MenuEvent::Back, 0},
-        {kKeyUp, MenuEvent::Previous, MenuEvent::None, 0},      {kKeyDown, MenuEvent::Next, MenuEvent::None, 0},
-        {kKeyLeft, MenuEvent::None, MenuEvent::Step, -1},       {kKeyRight, MenuEvent::None, MenuEvent::Step, 1},
-        {kKeyF1, MenuEvent::FunctionKey, MenuEvent::None, 0},   {kKeyF4, MenuEvent::None, MenuEvent::None, 0},
-        {kKeyF6, MenuEvent::None, MenuEvent::None, 0},          {kKeyF10, MenuEvent::FunctionKey, MenuEvent::None, 0},
+        {kKeyEnter, MenuEvent::Confirm, MenuEvent::Confirm, 0},
+        {kKeyEsc, MenuEvent::Back, MenuEvent::Back, 0},
+        {kKeyUp, MenuEvent::Previous, MenuEvent::None, 0},
+        {kKeyDown, MenuEvent::Next, MenuEvent::None, 0},
+        {kKeyLeft, MenuEvent::None, MenuEvent::Step, -1},
+        {kKeyRight, MenuEvent::None, MenuEvent::Step, 1},
+        {kKeyF1, MenuEvent::FunctionKey, MenuEvent::None, 0},
+        {kKeyF4, MenuEvent::None, MenuEvent::None, 0},
+        {kKeyF6, MenuEvent::None, MenuEvent::None, 0},
+        {kKeyF10, MenuEvent::FunctionKey, MenuEvent::None, 0},
         {'a', MenuEvent::None, MenuEvent::None, 0},
     };
     for (const Case& c : cases) {

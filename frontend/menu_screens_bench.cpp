@@ -67,11 +67,12 @@ void HelpScreen(benchmark::State& state) {
     drawMenuScreen(kMainMenuScreen);
     std::vector<uint8_t> menu(4 * kFrameBlockSize);
     for (int b = 0; b < 4; ++b)
-        std::memcpy(&menu[b * kFrameBlockSize], graphicsState().frameBuffer.blocks[b].data, kFrameBlockSize);
+        std::memcpy(&menu[size_t(b) * kFrameBlockSize], graphicsState().frameBuffer.blocks[b].data, kFrameBlockSize);
     for (auto _ : state) {
         state.PauseTiming();
         for (int b = 0; b < 4; ++b)
-            std::memcpy(graphicsState().frameBuffer.blocks[b].data, &menu[b * kFrameBlockSize], kFrameBlockSize);
+            std::memcpy(graphicsState().frameBuffer.blocks[b].data, &menu[size_t(b) * kFrameBlockSize],
+                        kFrameBlockSize);
         state.ResumeTiming();
         drawHelpScreen();
         showFrame();

@@ -52,7 +52,7 @@ bool loadCursor(std::string_view name) {
             uint8_t pixels[kCursorSize * kCursorSize];
             file.read(pixels, uint32_t(header.pixelCount()));
             for (uint32_t row = 0; row < header.height(); ++row)
-                std::memcpy(g.cursorImage[row], pixels + row * header.width(), header.width());
+                std::memcpy(g.cursorImage[row], pixels + size_t(row) * header.width(), header.width());
             file.close();
             return true;
         }
@@ -135,16 +135,14 @@ void updateMouseCursor() {
     moveCursor(int16_t(x), int16_t(y));
 
     // Below line 200 of the VESA screen the whole frame goes out.
-    if (g.videoMode == kVesaMode && g.cursorY > 200) {
+    if ((g.videoMode == kVesaMode && g.cursorY > 200) || !settings.intelligentDisplay) {
         showFrame();
-    } else if (settings.intelligentDisplay) {
-        // The lines around both places: where the cursor was taken off and where it is.
-        const int reach = (2 / g.videoMode) * 32 + settings.extraMouseRedrawLines;
-        const int top = std::min<int>(oldY, g.cursorY), bottom = std::max<int>(oldY, g.cursorY);
-        copyRowsToScreen(uint16_t(std::max(0, top - reach)), uint16_t(bottom + reach));
-    } else {
-        showFrame();
+        return;
     }
+    // The lines around both places: where the cursor was taken off and where it is.
+    const int reach = (2 / g.videoMode) * 32 + settings.extraMouseRedrawLines;
+    const int top = std::min<int>(oldY, g.cursorY), bottom = std::max<int>(oldY, g.cursorY);
+    copyRowsToScreen(uint16_t(std::max(0, top - reach)), uint16_t(bottom + reach));
 }
 
 uint16_t cursorLastLine() {

@@ -189,7 +189,8 @@ void forBandLines(uint16_t top, uint8_t height, Copy copy) {
     int h = std::min<int>(height, 99);
     int bottom = std::min<int>(top + h, 399);
     if (bottom < top || !graphicsState().frameBuffer.scratchAllocated) return;
-    for (int y = top; y <= bottom; ++y) copy(y, graphicsState().frameBuffer.scratch.data + (99 - h + (y - top)) * 640);
+    for (int y = top; y <= bottom; ++y)
+        copy(y, graphicsState().frameBuffer.scratch.data + ptrdiff_t(99 - h + (y - top)) * 640);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 // A line of the frame buffer in the mode's own resolution (320 or 640 bytes).
 inline uint8_t* frameRow(int row) {
     const GraphicsState& g = graphicsState();
-    if (g.videoMode == kVgaMode) return g.frameBuffer.blocks[0].data + row * 320;
-    return g.frameBuffer.blocks[row / 100].data + (row % 100) * 640;
+    if (g.videoMode == kVgaMode) return g.frameBuffer.blocks[0].data + ptrdiff_t(row) * 320;
+    return g.frameBuffer.blocks[row / 100].data + ptrdiff_t(row % 100) * 640;
 }
 inline int frameWidth() { return graphicsState().videoMode == kVgaMode ? 320 : 640; }
 inline int frameHeight() { return graphicsState().videoMode == kVgaMode ? 200 : 400; }

@@ -222,9 +222,9 @@ TEST(Bands, BelowTheScreenNothing) {
     Screen s(kVesaMode);
     std::memset(graphicsState().frameBuffer.scratch.data, 0x55, kFrameBlockSize);
     saveBand(450, 10);
-    EXPECT_EQ(graphicsState().frameBuffer.scratch.data[99 * 640], 0x55);
+    EXPECT_EQ(graphicsState().frameBuffer.scratch.data[size_t(99) * 640], 0x55);
     clearScratch();
-    EXPECT_EQ(graphicsState().frameBuffer.scratch.data[99 * 640], 0);
+    EXPECT_EQ(graphicsState().frameBuffer.scratch.data[size_t(99) * 640], 0);
 }
 
 TEST(ClearFrame, ZeroesAndAsksForTheCursor) {

@@ -41,8 +41,8 @@ TEST(LoadPaletteFile, RecordsSetTheirEntries) {
         ASSERT_TRUE(loadPaletteFile("test.ssp"));
         EXPECT_EQ(graphicsState().currentPaletteName, "test.ssp");
         EXPECT_EQ(graphicsState().workingPalette[0].red, bytes[size_t(c.wrappedFrom) * 3]) << c.records;
-        EXPECT_EQ(graphicsState().workingPalette[c.lastSet].blue, bytes[size_t(c.lastSet) * 3 + 2 +
-                                                        (c.records > 256 && c.lastSet < c.records - 256 ? 768 : 0)]);
+        EXPECT_EQ(graphicsState().workingPalette[c.lastSet].blue,
+                  bytes[size_t(c.lastSet) * 3 + 2 + (c.records > 256 && c.lastSet < c.records - 256 ? 768 : 0)]);
         expectDacShowsWorkingPalette(0);
         expectDacShowsWorkingPalette(c.lastSet);
         if (c.lastSet < 255) {

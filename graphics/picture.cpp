@@ -168,7 +168,8 @@ namespace {
 // Writes one prepared row: blends it over the target row when asked, then draws its
 // opaque pixels (every `step`th byte in VGA). Out of the row loop, so the blend's loop
 // keeps its registers.
-[[gnu::noinline]] void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, uint8_t transparent) {
+[[gnu::noinline]] void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend,
+                               uint8_t transparent) {
     uint8_t* target = frameRow(targetRow) + place.screenLeft;
     const int first = place.firstColumn, last = place.lastColumn;
     if (blend) blendSearch.blendRow(row, place.step, target, first, last);
@@ -177,7 +178,7 @@ namespace {
         return;
     }
     for (int k = first; k <= last; ++k) {
-        const uint8_t p = row[k * place.step];
+        const uint8_t p = row[ptrdiff_t(k) * place.step];
         if (p != transparent) target[k] = p;
     }
 }
@@ -195,8 +196,8 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     if (!formats::fitsObrRowBuffer(header)) return false;  // wider than the row buffer
     const int maxX = header.maxX, maxY = header.maxY;
 
-    const PicturePlacement place =
-        placePicture(maxX, maxY, x0, y0, scalePercent, anchor, graphicsState().videoMode == kVesaMode);
+    const PicturePlacement place = placePicture(maxX, maxY, x0, y0, scalePercent, anchor,
+                                                graphicsState().videoMode == kVesaMode);
     if (lastLine) *lastLine = place.lastLine;
 
     // Where each byte lands when a row is shrunk, once for the whole picture.

@@ -9,9 +9,15 @@
 
 // Anchor points laid out like a numeric keypad; other values act as 7.
 enum Anchor : uint8_t {
-    kAnchorBottomLeft = 1, kAnchorBottom = 2, kAnchorBottomRight = 3,
-    kAnchorLeft = 4, kAnchorCentre = 5, kAnchorRight = 6,
-    kAnchorTopLeft = 7, kAnchorTop = 8, kAnchorTopRight = 9,
+    kAnchorBottomLeft = 1,
+    kAnchorBottom = 2,
+    kAnchorBottomRight = 3,
+    kAnchorLeft = 4,
+    kAnchorCentre = 5,
+    kAnchorRight = 6,
+    kAnchorTopLeft = 7,
+    kAnchorTop = 8,
+    kAnchorTopRight = 9,
 };
 
 // The row buffer of a draw: one row and slack that a shrink of a clipped row at a small
@@ -37,14 +43,14 @@ struct PictureScale {
 
 struct PicturePlacement {
     bool vesa = true;
-    int x = 0, y = 0;       // the top-left after the anchor, 640 x 400
-    int lastLine = 0;       // the last 640 x 400 line the picture reaches
-    int step = 1;           // row bytes per drawn column: 2 in VGA
-    int screenLeft = 0;     // the frame-buffer column of drawn column 0
-    int firstColumn = 0;    // drawn columns, inside the frame buffer and the row buffer;
-    int lastColumn = -1;    // none when first > last
-    bool shrunk = false;    // scale below 100: rows are shrunk in place
-    int shrinkLast = -1;    // the shrink moves row bytes 0..shrinkLast
+    int x = 0, y = 0;     // the top-left after the anchor, 640 x 400
+    int lastLine = 0;     // the last 640 x 400 line the picture reaches
+    int step = 1;         // row bytes per drawn column: 2 in VGA
+    int screenLeft = 0;   // the frame-buffer column of drawn column 0
+    int firstColumn = 0;  // drawn columns, inside the frame buffer and the row buffer;
+    int lastColumn = -1;  // none when first > last
+    bool shrunk = false;  // scale below 100: rows are shrunk in place
+    int shrinkLast = -1;  // the shrink moves row bytes 0..shrinkLast
     PictureScale scale;
 
     // VGA shows source row i only when Round((i * s + y) / 2) lies in 0..199.

@@ -16,7 +16,7 @@ static_assert(std::numeric_limits<long double>::digits >= 56, "the reference nee
 // integer placement must match exactly.
 long double referenceScale(uint8_t scalePercent) {
     uint64_t p = std::min<uint8_t>(scalePercent, 100);
-    if (p == 0 || p == 100) return (long double)(p / 100);
+    if (p == 0 || p == 100) return p == 100 ? 1.0L : 0.0L;
     int e = 0;
     while ((p << e) < (uint64_t(100) << 39)) ++e;
     uint64_t m = ((p << e) + 50) / 100;
@@ -114,8 +114,8 @@ TEST(PicturePlacement, AnchorClipAndShrinkInBothModes) {
     };
     const Case cases[] = {
         {"centred 101 x 51", 100, 50, 320, 200, 100, kAnchorCentre, true, 270, 175, 225, 270, 0, 100, -1},
-        {"bottom-right on its last pixel", 100, 50, 630, 390, 100, kAnchorBottomRight, true, 530, 340, 390, 530, 0,
-         100, -1},
+        {"bottom-right on its last pixel", 100, 50, 630, 390, 100, kAnchorBottomRight, true, 530, 340, 390, 530, 0, 100,
+         -1},
         {"anchor 0 acts as 7", 100, 50, 320, 200, 100, 0, true, 320, 200, 250, 320, 0, 100, -1},
         {"anchor 10 acts as 7", 100, 50, 320, 200, 100, 10, true, 320, 200, 250, 320, 0, 100, -1},
         {"120 % is full size", 639, 0, 0, 0, 120, kAnchorTopLeft, true, 0, 0, 0, 0, 0, 639, -1},
@@ -134,8 +134,7 @@ TEST(PicturePlacement, AnchorClipAndShrinkInBothModes) {
         {"collapsed right of the screen", 49, 49, 700, 10, 0, kAnchorTopLeft, true, 700, 10, 10, 700, 0, -61, -1},
     };
     for (const Case& c : cases) {
-        const PicturePlacement p =
-            placePicture(c.maxX, c.maxY, int16_t(c.x), int16_t(c.y), c.scale, c.anchor, c.vesa);
+        const PicturePlacement p = placePicture(c.maxX, c.maxY, int16_t(c.x), int16_t(c.y), c.scale, c.anchor, c.vesa);
         EXPECT_EQ(p.x, c.left) << c.what;
         EXPECT_EQ(p.y, c.top) << c.what;
         EXPECT_EQ(p.lastLine, c.lastLine) << c.what;
@@ -205,10 +204,10 @@ TEST(PicturePlacement, MatchesTheLongDoublePlacementForEverySize) {
                 for (int x : xs)
                     for (uint8_t anchor : {uint8_t(kAnchorTopLeft), uint8_t(kAnchorBottomRight)}) {
                         const int maxY = maxX * 399 / 641;
-                        const PicturePlacement got =
-                            placePicture(maxX, maxY, int16_t(x), 200, uint8_t(percent), anchor, vesa);
-                        const PicturePlacement want =
-                            referencePlacement(maxX, maxY, x, 200, uint8_t(percent), anchor, vesa);
+                        const PicturePlacement got = placePicture(maxX, maxY, int16_t(x), 200, uint8_t(percent), anchor,
+                                                                  vesa);
+                        const PicturePlacement want = referencePlacement(maxX, maxY, x, 200, uint8_t(percent), anchor,
+                                                                         vesa);
                         if (!samePlacement(got, want) && ++mismatches < 4)
                             ADD_FAILURE() << "maxX " << maxX << " at " << x << ": " << describe(got) << " instead of "
                                           << describe(want);

@@ -208,7 +208,7 @@ void setBlendPalette() {
     graphicsState().workingPalette[4] = {100, 0, 100};  // the exact mix, but later
     graphicsState().workingPalette[5] = {60, 0, 140};   // the 30 % mix of 1 over 2
     graphicsState().workingPalette[6] = {250, 250, 250};
-    graphicsState().workingPalette[7] = {200, 5, 4};    // near 1
+    graphicsState().workingPalette[7] = {200, 5, 4};  // near 1
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ public:
         formats::ObrImage font{{639, 47}, std::vector<uint8_t>(640 * 48)};
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 640; ++x)
-                font.pixels[size_t(y * 640 + x)] = shade((y / 12) * 80 + x / 8, x % 8, y % 12);
+                font.pixels[size_t(y) * 640 + size_t(x)] = shade((y / 12) * 80 + x / 8, x % 8, y % 12);
         write("GRAFIKA/fontsvga.obr", formats::encodeObr(font));
     }
 

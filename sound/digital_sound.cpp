@@ -94,7 +94,7 @@ bool allocateRingBuffer() {
 }
 
 void clearQuarter(uint16_t quarter) {
-    uint8_t* q = soundState().ringBuffer.data + uint32_t(quarter) * kQuarterSize;
+    uint8_t* q = soundState().ringBuffer.data + size_t(quarter) * kQuarterSize;
     for (uint32_t i = 0; i < kQuarterSize; ++i) q[i] = 0x80;
 }
 

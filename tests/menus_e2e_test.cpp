@@ -615,7 +615,8 @@ TEST(HitBoxes, EveryScreensItemsAnswerAtTheirEdges) {
         auto shots = screenshots(m.folder);
         ASSERT_EQ(shots.size(), probes.size()) << "screen " << sc.screen;
         for (size_t k = 0; k < probes.size(); ++k)
-            expectMenu(shots[k], sc.screen, expected[k], "screen " + std::to_string(sc.screen) + ", " + probes[k].label);
+            expectMenu(shots[k], sc.screen, expected[k],
+                       "screen " + std::to_string(sc.screen) + ", " + probes[k].label);
     }
 }
 
@@ -625,8 +626,8 @@ TEST(HitBoxes, EveryScreensItemsAnswerAtTheirEdges) {
 TEST(HitBoxes, TheIdleSpeedButtonsAnswerAtTheirEdges) {
     struct Probe {
         int x, y;
-        int step;      // the needle's move
-        bool leaves;   // the confirm button
+        int step;     // the needle's move
+        bool leaves;  // the confirm button
         std::string label;
     };
     std::vector<Probe> probes;
@@ -636,15 +637,18 @@ TEST(HitBoxes, TheIdleSpeedButtonsAnswerAtTheirEdges) {
         const bool confirm = b.button == kIdleConfirm;
         const int step = confirm ? 0 : b.button;
         const Probe edges[] = {
-            {h.left - 1, my, 0, false, "left of it"},      {h.left, my, step, confirm, "left edge"},
-            {h.right + 1, my, 0, false, "right of it"},    {h.right, my, step, confirm, "right edge"},
-            {mx, evenAtOrBelow(h.top - 1), 0, false, "above it"}, {mx, evenAtOrAbove(h.top), step, confirm, "top edge"},
+            {h.left - 1, my, 0, false, "left of it"},
+            {h.left, my, step, confirm, "left edge"},
+            {h.right + 1, my, 0, false, "right of it"},
+            {h.right, my, step, confirm, "right edge"},
+            {mx, evenAtOrBelow(h.top - 1), 0, false, "above it"},
+            {mx, evenAtOrAbove(h.top), step, confirm, "top edge"},
             {mx, evenAtOrAbove(h.bottom + 1), 0, false, "below it"},
             {mx, evenAtOrBelow(h.bottom), step, confirm, "bottom edge"},
         };
         for (Probe p : edges) {
-            p.label = "button " + std::to_string(int(b.button)) + ", " + p.label + " (" + std::to_string(p.x) +
-                      ", " + std::to_string(p.y) + ")";
+            p.label = "button " + std::to_string(int(b.button)) + ", " + p.label + " (" + std::to_string(p.x) + ", " +
+                      std::to_string(p.y) + ")";
             probes.push_back(p);
         }
     }
