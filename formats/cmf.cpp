@@ -17,10 +17,8 @@ void putWord(std::vector<uint8_t>& out, size_t at, uint16_t v) {
 int channelDataLength(uint8_t status) {
     switch (status & 0xF0) {
     case 0xC0:
-    case 0xD0:
-        return 1;
-    default:
-        return 2;
+    case 0xD0: return 1;
+    default: return 2;
     }
 }
 

@@ -29,8 +29,8 @@ using Palette = formats::Palette;
 inline constexpr int kCursorSize = 16;
 
 struct GraphicsState {
-    FrameBuffer frameBuffer;
     VideoMode videoMode = kVgaMode;
+    FrameBuffer frameBuffer;
     uint16_t currentWindow = 0;
     // Whether 640 x 400 may be switched on at run time; whether a mouse answered.
     bool vesaAvailable = false;

@@ -83,7 +83,8 @@ public:
     // Blends the opaque pixels of a row (every `step`th byte) with the target row: the
     // pairs first, all at once, then one lookup per pixel. Pixels change too often for
     // remembering the last pair to pay.
-    void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last) {
+    // Out of the drawing loop, so this one keeps its registers.
+    [[gnu::noinline]] void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last) {
         uint16_t* const pairs = pairs_;
         for (int k = first; k <= last; ++k) pairs[k] = uint16_t(row[k * step] << 8 | target[k]);
         for (int k = first; k <= last; ++k) {
@@ -153,23 +154,32 @@ uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage,
         uint16_t((uint16_t(100 - percentage) * d.green + uint16_t(percentage) * s.green) / 100),
         uint16_t((uint16_t(100 - percentage) * d.blue + uint16_t(percentage) * s.blue) / 100),
     };
-    auto within = [colourTolerance](uint16_t m, uint8_t c) {
-        return std::max(0, int(m) - colourTolerance) <= c && c <= std::min(255, int(m) + colourTolerance);
-    };
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = std::max(0, int(mix[k]) - colourTolerance);
+        hi[k] = std::min(255, int(mix[k]) + colourTolerance);
+    }
+    const Palette& palette = graphicsState().workingPalette;
     for (int j = 0; j < 256; ++j) {
-        const auto& e = graphicsState().workingPalette[j];
-        if (within(mix[0], e.red) && within(mix[1], e.green) && within(mix[2], e.blue)) return uint8_t(j);
+        const auto& e = palette[j];
+        if (lo[0] <= e.red && e.red <= hi[0] && lo[1] <= e.green && e.green <= hi[1] && lo[2] <= e.blue &&
+            e.blue <= hi[2])
+            return uint8_t(j);
     }
     return 0;
 }
 
 namespace {
 
+// Shrinks a row in place: byte j moves to to[j], in ascending order, the last one
+// landing on a place winning.
+[[gnu::noinline]] void shrinkRow(uint8_t* row, const uint16_t* to, int last) {
+    for (int j = 0; j <= last; ++j) row[to[j]] = row[j];
+}
+
 // Writes one prepared row: blends it over the target row when asked, then draws its
-// opaque pixels (every `step`th byte in VGA). Out of the row loop, so the blend's loop
-// keeps its registers.
-[[gnu::noinline]] void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend,
-                               uint8_t transparent) {
+// opaque pixels (every `step`th byte in VGA).
+void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, uint8_t transparent) {
     uint8_t* target = frameRow(targetRow) + place.screenLeft;
     const int first = place.firstColumn, last = place.lastColumn;
     if (blend) blendSearch.blendRow(row, place.step, target, first, last);
@@ -201,8 +211,10 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     if (lastLine) *lastLine = place.lastLine;
 
     // Where each byte lands when a row is shrunk, once for the whole picture.
+    const bool shrunk = place.shrunk;
+    const int shrinkLast = place.shrinkLast;
     static std::array<uint16_t, kPictureRowBufferBytes> shrinkTo;
-    for (int j = 0; j <= place.shrinkLast; ++j) shrinkTo[j] = uint16_t(place.shrinkTarget(j));
+    for (int j = 0; j <= shrinkLast; ++j) shrinkTo[j] = uint16_t(place.shrinkTarget(j));
 
     const uint8_t opacity = std::min<uint8_t>(opacityPercent, 100);
     const bool blend = opacity != 100;
@@ -216,12 +228,11 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const uint8_t* lastRow = buffer;
     for (int i = 0; i <= maxY; ++i) {
         uint8_t* row = buffer;
-        if (place.shrunk) reader.read(buffer, uint32_t(maxX + 1));
+        if (shrunk) reader.read(buffer, uint32_t(maxX + 1));
         else row = reader.next(uint32_t(maxX + 1), buffer);
         lastRow = row;
         if (!place.rowShown(i)) continue;
-        if (place.shrunk)
-            for (int j = 0; j <= place.shrinkLast; ++j) buffer[shrinkTo[j]] = buffer[j];
+        if (shrunk) shrinkRow(buffer, shrinkTo.data(), shrinkLast);
         const int ty = place.targetRow(i);
         if (ty < 0 || ty >= height || !anyColumn) continue;
         drawRow(row, place, ty, blend, colours.transparentColour);

@@ -26,18 +26,18 @@ var korvandaPage = (function () {
 
   // What the tests and the buttons read.
   var state = {
-    ready: false,
-    exitCode: null,
-    output: [],
-    audioFrames: 0,
-    audioPeak: 0,
-    framesDrawn: 0,
+      ready: false,
+      exitCode: null,
+      output: [],
+      audioFrames: 0,
+      audioPeak: 0,
+      framesDrawn: 0,
   };
 
   // Machine variables: defaults of the page, then the address's PC_* parameters.
   var variables = {PC_DISPLAY: 'window', PC_TEXT: 'window', PC_DRIVE_C: kDrive};
-  params.forEach(function (value, name) {
-    if (/^PC_[A-Z_]+$/.test(name)) variables[name] = value;
+  params.forEach(function(value, name) {
+      if (/^PC_[A-Z_]+$/.test(name)) variables[name] = value;
   });
   var scriptText = params.get('script');
 
@@ -55,20 +55,20 @@ var korvandaPage = (function () {
     FS.mkdir(kSaved);
     FS.mount(IDBFS, {}, kSaved);
     addRunDependency('korvanda-saved');
-    FS.syncfs(true, function (err) {
-      if (err) outputLine('page: the kept files cannot be read (' + err + ')');
-      removeRunDependency('korvanda-saved');
+    FS.syncfs(true, function(err) {
+        if (err) outputLine('page: the kept files cannot be read (' + err + ')');
+        removeRunDependency('korvanda-saved');
     });
   });
-  Module.onRuntimeInitialized = function () {
-    copyTree('/demo', kDrive);
-    FS.readdir(kSaved).forEach(function (name) {
-      if (kKept.test(name)) FS.writeFile(kDrive + '/' + name, FS.readFile(kSaved + '/' + name));
-    });
-    FS.chdir(kDrive);
-    rememberKept();
-    state.ready = true;
-    status('Running');
+  Module.onRuntimeInitialized = function() {
+      copyTree('/demo', kDrive);
+      FS.readdir(kSaved).forEach(function(name) {
+          if (kKept.test(name)) FS.writeFile(kDrive + '/' + name, FS.readFile(kSaved + '/' + name));
+      });
+      FS.chdir(kDrive);
+      rememberKept();
+      state.ready = true;
+      status('Running');
   };
 
   function copyTree(from, to) {
@@ -90,16 +90,19 @@ var korvandaPage = (function () {
     keptNames().forEach(function (name) { seen[name] = FS.stat(kDrive + '/' + name).mtime.getTime(); });
   }
   function keep() {
-    if (!state.ready) return;
-    var changed = false;
-    keptNames().forEach(function (name) {
-      var time = FS.stat(kDrive + '/' + name).mtime.getTime();
-      if (seen[name] === time) return;
-      seen[name] = time;
-      FS.writeFile(kSaved + '/' + name, FS.readFile(kDrive + '/' + name));
-      changed = true;
-    });
-    if (changed) FS.syncfs(false, function (err) { if (err) outputLine('page: files not kept (' + err + ')'); });
+      if (!state.ready) return;
+      var changed = false;
+      keptNames().forEach(function(name) {
+          var time = FS.stat(kDrive + '/' + name).mtime.getTime();
+          if (seen[name] === time) return;
+          seen[name] = time;
+          FS.writeFile(kSaved + '/' + name, FS.readFile(kDrive + '/' + name));
+          changed = true;
+      });
+      if (changed)
+          FS.syncfs(false, function(err) {
+              if (err) outputLine('page: files not kept (' + err + ')');
+          });
   }
   setInterval(keep, 1000);
 
@@ -120,7 +123,10 @@ var korvandaPage = (function () {
   }
   function zip(files) {
     var parts = [], directory = [], offset = 0;
-    var header = function (size) { var b = new DataView(new ArrayBuffer(size)); return b; };
+    var header = function(size) {
+        var b = new DataView(new ArrayBuffer(size));
+        return b;
+    };
     files.forEach(function (f) {
       var name = new TextEncoder().encode(f.name), crc = crc32(f.data);
       var local = header(30);
@@ -143,23 +149,27 @@ var korvandaPage = (function () {
     return new Blob(parts.concat(directory, [end]), {type: 'application/zip'});
   }
   function download() {
-    if (!state.ready) return;
-    var files = keptNames().map(function (name) { return {name: name, data: FS.readFile(kDrive + '/' + name)}; });
-    var a = document.createElement('a');
-    a.href = URL.createObjectURL(zip(files));
-    a.download = 'korvanda-files.zip';
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
+      if (!state.ready) return;
+      var files = keptNames().map(function(name) {
+          return {name: name, data: FS.readFile(kDrive + '/' + name)};
+      });
+      var a = document.createElement('a');
+      a.href = URL.createObjectURL(zip(files));
+      a.download = 'korvanda-files.zip';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function() {
+          URL.revokeObjectURL(a.href);
+      }, 10000);
   }
 
   // Web Audio, started by the first click or key as browsers require.
   var audio = null;
   function startAudio() {
     if (audio) {
-      if (audio.context.state === 'suspended') audio.context.resume();
-      return;
+        if (audio.context.state === 'suspended') audio.context.resume();
+        return;
     }
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
@@ -168,38 +178,38 @@ var korvandaPage = (function () {
     context.resume();
   }
   function play(samples, rate) {
-    if (!audio || audio.context.state !== 'running') return;
-    var c = audio.context, now = c.currentTime;
-    if (audio.next < now) audio.next = now + kAheadSeconds;
-    if (audio.next > now + kMaxAheadSeconds) return;  // the machine runs ahead: dropped
-    var buffer = c.createBuffer(1, samples.length, rate);
-    buffer.copyToChannel(samples, 0);
-    var source = c.createBufferSource();
-    source.buffer = buffer;
-    source.connect(c.destination);
-    source.start(audio.next);
-    audio.next += samples.length / rate;
-    state.audioFrames += samples.length;
-    for (var i = 0; i < samples.length; ++i) {
-      var v = Math.abs(samples[i]);
-      if (v > state.audioPeak) state.audioPeak = v;
-    }
+      if (!audio || audio.context.state !== 'running') return;
+      var c = audio.context, now = c.currentTime;
+      if (audio.next < now) audio.next = now + kAheadSeconds;
+      if (audio.next > now + kMaxAheadSeconds) return;  // the machine runs ahead: dropped
+      var buffer = c.createBuffer(1, samples.length, rate);
+      buffer.copyToChannel(samples, 0);
+      var source = c.createBufferSource();
+      source.buffer = buffer;
+      source.connect(c.destination);
+      source.start(audio.next);
+      audio.next += samples.length / rate;
+      state.audioFrames += samples.length;
+      for (var i = 0; i < samples.length; ++i) {
+          var v = Math.abs(samples[i]);
+          if (v > state.audioPeak) state.audioPeak = v;
+      }
   }
   // The canvas: one ImageData per screen size.
   var image = null;
   function canvas() { return document.getElementById('canvas'); }
   function draw(pixels, width, height, aspect) {
-    var el = canvas();
-    if (!el) return;
-    if (el.width !== width || el.height !== height || !image) {
-      el.width = width;
-      el.height = height;
-      el.style.aspectRatio = aspect ? '4 / 3' : width + ' / ' + height;
-      image = el.getContext('2d').createImageData(width, height);
-    }
-    image.data.set(pixels);
-    el.getContext('2d').putImageData(image, 0, 0);
-    state.framesDrawn++;
+      var el = canvas();
+      if (!el) return;
+      if (el.width !== width || el.height !== height || !image) {
+          el.width = width;
+          el.height = height;
+          el.style.aspectRatio = aspect ? '4 / 3' : width + ' / ' + height;
+          image = el.getContext('2d').createImageData(width, height);
+      }
+      image.data.set(pixels);
+      el.getContext('2d').putImageData(image, 0, 0);
+      state.framesDrawn++;
   }
   function clear() {
     var el = canvas();
@@ -212,19 +222,19 @@ var korvandaPage = (function () {
   // A turn of the event loop without the clamp of nested timers.
   var channel = new MessageChannel();
   var waiting = [];
-  channel.port1.onmessage = function () {
-    var wake = waiting.shift();
-    if (wake) wake();
+  channel.port1.onmessage = function() {
+      var wake = waiting.shift();
+      if (wake) wake();
   };
   function yieldOnce(wake) {
-    waiting.push(wake);
-    channel.port2.postMessage(0);
+      waiting.push(wake);
+      channel.port2.postMessage(0);
   }
 
   function programEnded(code) {
-    state.exitCode = code;
-    keep();
-    status('The program ended (exit code ' + code + '). Reload the page to start it again.');
+      state.exitCode = code;
+      keep();
+      status('The program ended (exit code ' + code + '). Reload the page to start it again.');
   }
 
   // The page keeps its files for a start without the network (offline.js).
@@ -235,7 +245,9 @@ var korvandaPage = (function () {
   window.addEventListener('pointerdown', startAudio, true);
   window.addEventListener('DOMContentLoaded', function () {
     var el = canvas();
-    el.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    el.addEventListener('contextmenu', function(e) {
+        e.preventDefault();
+    });
     el.focus();
     document.getElementById('download').addEventListener('click', download);
   });
@@ -247,21 +259,26 @@ var korvandaPage = (function () {
   }
 
   window.korvanda = {
-    state: state,
-    // What the canvas shows now, every `step`th pixel of every `step`th row, RGBA as base64.
-    screen: function (step) {
-      if (!image) return null;
-      step = step || 1;
-      var w = Math.ceil(image.width / step), h = Math.ceil(image.height / step);
-      var out = new Uint8Array(w * h * 4), src = new Uint32Array(image.data.buffer), dst = new Uint32Array(out.buffer);
-      for (var y = 0; y < h; ++y)
-        for (var x = 0; x < w; ++x) dst[y * w + x] = src[y * step * image.width + x * step];
-      return {width: image.width, height: image.height, step: step, rgba: base64(out)};
-    },
-    files: function () { return state.ready ? keptNames() : []; },
-    // A file of drive C: as base64 (for the tests).
-    readFile: function (name) { return base64(FS.readFile(kDrive + '/' + name)); },
-    download: download,
+      state: state,
+      // What the canvas shows now, every `step`th pixel of every `step`th row, RGBA as base64.
+      screen: function(step) {
+          if (!image) return null;
+          step = step || 1;
+          var w = Math.ceil(image.width / step), h = Math.ceil(image.height / step);
+          var out = new Uint8Array(w * h * 4), src = new Uint32Array(image.data.buffer),
+              dst = new Uint32Array(out.buffer);
+          for (var y = 0; y < h; ++y)
+              for (var x = 0; x < w; ++x) dst[y * w + x] = src[y * step * image.width + x * step];
+          return {width: image.width, height: image.height, step: step, rgba: base64(out)};
+      },
+      files: function() {
+          return state.ready ? keptNames() : [];
+      },
+      // A file of drive C: as base64 (for the tests).
+      readFile: function(name) {
+          return base64(FS.readFile(kDrive + '/' + name));
+      },
+      download: download,
   };
 
   return {draw: draw, clear: clear, play: play, yieldOnce: yieldOnce, programEnded: programEnded};

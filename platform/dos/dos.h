@@ -35,7 +35,7 @@ struct Result {
 };
 
 Result openFile(std::string_view path, OpenMode mode);  // 3Dh
-Result createFile(std::string_view path);              // 3Ch: truncates an existing file
+Result createFile(std::string_view path);               // 3Ch: truncates an existing file
 Result readFile(uint16_t handle, void* buffer, uint32_t count);         // 3Fh
 // 40h: fewer bytes written than asked is a full disk; no bytes cuts the file at the
 // current position.

@@ -48,11 +48,11 @@ R failedCall() {
 }  // namespace
 
 // `name` of the library, or `missing` when the library or the function is not there.
-#define KORVANDA_FORWARD_OR(library, R, name, params, args, missing)                      \
-    extern "C" R name params {                                                            \
+#define KORVANDA_FORWARD_OR(library, R, name, params, args, missing)                           \
+    extern "C" R name params {                                                                 \
         static const auto function = reinterpret_cast<decltype(&name)>(library.symbol(#name)); \
-        if (!function) return missing;                                                    \
-        return function args;                                                             \
+        if (!function) return missing;                                                         \
+        return function args;                                                                  \
     }
 #define KORVANDA_FORWARD(library, R, name, params, args) \
     KORVANDA_FORWARD_OR(library, R, name, params, args, failedCall<R>())
