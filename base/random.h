@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-extern uint32_t randomSeed;
+#include "base/base_state.h"
 
 // Seeds the generator from the BIOS tick count.
 void randomize();

@@ -3,9 +3,6 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/memory.h"
 
-bool xmsPresent = false;
-XmsMoveRecord xmsRecord{};
-
 namespace {
 
 pc::FarPtr entryPoint;
@@ -79,5 +76,5 @@ uint16_t xmsQueryFree(int which) {
 
 void startExtendedMemory() {
     moveArea = pc::HeapBlock{};
-    xmsPresent = xmsDetect();
+    baseState().xmsPresent = xmsDetect();
 }

@@ -3,17 +3,9 @@
 
 #include <cstdint>
 
+#include "base/base_state.h"
+
 using XmsHandle = uint16_t;
-
-struct XmsMoveRecord {
-    uint32_t length;
-    uint16_t sourceHandle;
-    uint32_t sourceOffset;
-    uint16_t destHandle;
-    uint32_t destOffset;
-};
-
-extern bool xmsPresent;
 
 bool xmsDetect();
 XmsHandle xmsAllocate(uint16_t sizeKb);
@@ -22,8 +14,5 @@ void xmsFillMove(XmsMoveRecord& record, uint32_t length, uint16_t sourceHandle, 
                  uint16_t destHandle, uint32_t destOffset);
 bool xmsMove(const XmsMoveRecord& record);
 uint16_t xmsQueryFree(int which);
-
-// The record the program keeps for its moves.
-extern XmsMoveRecord xmsRecord;
 
 void startExtendedMemory();

@@ -1,10 +1,10 @@
 #include "frontend/menu_flows.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/clock.h"
 #include "base/settings.h"
+#include "frontend/menu_events.h"
 #include "frontend/menu_input.h"
 #include "frontend/menu_screens.h"
 #include "graphics/cursor.h"
@@ -18,13 +18,13 @@
 #include "sound/music.h"
 
 MenuChoice runMainMenu() {
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     loadPalette("hlmenu.ssp");
     drawMenuScreen(kMainMenuScreen);
     loadEffect(0, "ZVUKY\\vyber.wav");
     loadEffect(1, "ZVUKY\\potvrd.wav");
     runMenuInput(kMainMenuScreen, 0, 4);
-    return MenuChoice(menuSelection);
+    return MenuChoice(menuState().menuSelection);
 }
 
 void runStartItem() {
@@ -37,13 +37,13 @@ namespace {
 // The cars and the tracks screens differ only in their data.
 void runPickScreen(uint8_t screen, const char* refusal, const char* palette) {
     loadEffect(3, refusal);
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     loadPalette(palette);
     drawMenuScreen(screen);
     for (;;) {
         runMenuInput(screen, 0, 2);
-        if (menuSelection == 2) return;
-        if (menuSelection == 0) {
+        if (menuState().menuSelection == 2) return;
+        if (menuState().menuSelection == 0) {
             playEffect(3, 0, true);
         } else {
             stopMusic();
@@ -58,47 +58,77 @@ void showLines(uint16_t first, uint16_t last) {
     else showFrame();
 }
 
-void drawControl(const char* name, int16_t x, int16_t y, uint8_t anchor = kAnchorTopLeft) {
-    drawPicture(name, x, y, 100, 100, anchor);
+// The idle-speed controls leave this index out.
+constexpr uint8_t kControlTransparent = 200;
+
+void drawControl(const char* name, int16_t x, int16_t y, uint8_t anchor = kAnchorTopLeft, int* lastLine = nullptr) {
+    drawPicture(name, x, y, 100, 100, anchor, {kControlTransparent}, lastLine);
 }
 
 // The needle's lower end (drawLine stops a line above it; the copy takes it in too).
 constexpr int kNeedleEnd = 179;
-constexpr int kConfirmButton = 2;
 
-// The idle-speed control under the cursor: -1 minus, 1 plus, kConfirmButton, or 0.
-int idleButtonUnderCursor() {
-    if (cursorY < 107 || cursorY > 139) return 0;
-    if (cursorX >= 320 && cursorX <= 352) return -1;
-    if (cursorX >= 390 && cursorX <= 422) return 1;
-    if (cursorX >= 510 && cursorX <= 582) return kConfirmButton;
-    return 0;
-}
-
-// The repeat of a held "-" or "+": after about 0.4 s, then about ten steps a second,
-// as long as the cursor stays on the button that was pressed.
-class TypematicButton {
+// The idle-speed screen: the value being edited and whether its controls need drawing.
+class IdleSpeedScreen {
 public:
-    void start(int button) {
-        button_ = button;
-        pressedAt_ = readClockTicks();
-        repeats_ = 0;
+    explicit IdleSpeedScreen(int n) : n_(n) {}
+    bool done() const { return done_; }
+    int value() const { return n_; }
+
+    // Steps the value within -128..127; the pressed button shows even at a limit.
+    void step(int delta) {
+        if (delta < 0 && n_ > -128) --n_;
+        if (delta > 0 && n_ < 127) ++n_;
+        changed_ = true;
+        restoreUnderCursor();
+        drawControl(delta < 0 ? "GRAFIKA\\behmenes.obr" : "GRAFIKA\\behvices.obr", delta < 0 ? 320 : 390, 107);
     }
-    void stop() { button_ = 0; }
-    bool due(int under) {
-        if (button_ == 0 || under != button_) return false;
-        const int64_t held = std::llabs(int64_t(readClockTicks()) - int64_t(pressedAt_));
-        if (held < kDelayTicks + kRepeatTicks * repeats_) return false;
-        ++repeats_;
-        return true;
+
+    void act(const MenuInput& in) {
+        switch (in.event) {
+        case MenuEvent::Step: step(in.value); break;
+        case MenuEvent::Confirm:
+            settings.idleSpeed = int8_t(n_);
+            done_ = true;
+            break;
+        case MenuEvent::Back:
+            done_ = true;
+            if (in.value > 0) waitTicks(uint16_t(in.value));
+            break;
+        default: break;
+        }
+    }
+
+    // After a change: the pressed button, the click, then the released controls, the
+    // scale, the needle and the cursor over them.
+    void showChange() {
+        if (!changed_) return;
+        showLines(107, 140);
+        playEffect(2, 0, true);
+        const GraphicsState& g = graphicsState();
+        if (settings.mouseTrackingCorner != 0) drawMagnifier(g.cursorX, g.cursorY);
+        drawControl("GRAFIKA\\behmene.obr", 320, 107);
+        drawControl("GRAFIKA\\behvice.obr", 390, 107);
+        int last = kNeedleEnd;
+        drawControl("GRAFIKA\\volnomot.obr", 370, 160, kAnchorCentre, &last);
+        drawLine(uint16_t(idleNeedleX(n_)), 143, uint16_t(idleNeedleX(n_)), kNeedleEnd, 167);
+        // The cursor goes back over the controls in the same copy.
+        saveUnderCursor();
+        int first = 107;
+        if (g.mousePresent) {
+            drawCursor(g.cursorX, g.cursorY);
+            first = std::min<int>(first, g.cursorY);
+            last = std::max<int>(last, cursorLastLine());
+        }
+        if (settings.intelligentDisplay) copyRowsToScreen(uint16_t(first), uint16_t(last));
+        else showFrame();
+        changed_ = false;
     }
 
 private:
-    static constexpr int64_t kDelayTicks = 7;   // 0.38 s
-    static constexpr int64_t kRepeatTicks = 2;  // 9.1 a second
-    int button_ = 0;
-    uint32_t pressedAt_ = 0;
-    int64_t repeats_ = 0;
+    int n_;
+    bool done_ = false;
+    bool changed_ = true;
 };
 
 }  // namespace
@@ -108,12 +138,12 @@ void runCarsScreen() { runPickScreen(kCarsScreen, "ZVUKY\\nocars.wav", "auta.ssp
 void runTracksScreen() { runPickScreen(kTracksScreen, "ZVUKY\\notrack.wav", "trasy.ssp"); }
 
 void runOptionsMenu() {
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     loadPalette("setup.ssp");
     drawMenuScreen(kOptionsScreen);
     for (;;) {
         runMenuInput(kOptionsScreen, 0, 4);
-        switch (menuSelection) {
+        switch (menuState().menuSelection) {
         case 0:
             adjustIdleSpeed();
             drawMenuScreen(kOptionsScreen);
@@ -139,88 +169,26 @@ void adjustIdleSpeed() {
     loadEffect(3, "ZVUKY\\volnobeh.wav");
     if (settings.showMenuHints) restoreBand(115, hintBandHeight());
     playEffect(3, 0, true);
-    int n = settings.idleSpeed;
-    bool done = false;
-    bool changed = true;
-    transparentColour = 200;
+    IdleSpeedScreen idle(settings.idleSpeed);
     restoreUnderCursor();
     drawControl("GRAFIKA\\serizok.obr", 510, 107);
     if (keyPressed()) readKey();
 
-    auto step = [&](int delta) {
-        if (delta < 0 && n > -128) --n;
-        if (delta > 0 && n < 127) ++n;
-        changed = true;
-        restoreUnderCursor();
-        drawControl(delta < 0 ? "GRAFIKA\\behmenes.obr" : "GRAFIKA\\behvices.obr", delta < 0 ? 320 : 390, 107);
-    };
-
-    // A click on "-" or "+" steps once; held, it repeats like a key.
-    ButtonPresses clicks, stickButtons;
-    TypematicButton repeat;
-    while (!done) {
-        if (keyPressed()) {
-            switch (readKey()) {
-            case kKeyLeft: step(-1); break;
-            case kKeyRight: step(1); break;
-            case kKeyEnter:
-                settings.idleSpeed = int8_t(n);
-                done = true;
-                break;
-            case kKeyEsc: done = true; break;
-            default: break;
-            }
-        }
-        if (mousePresent) {
-            const uint8_t held = mouseButtons();
-            const uint8_t press = clicks.read(held);
-            const int under = idleButtonUnderCursor();
-            if (press == 1) {
-                if (under == kConfirmButton) {
-                    settings.idleSpeed = int8_t(n);
-                    done = true;
-                } else if (under != 0) {
-                    step(under);
-                    repeat.start(under);
-                }
-            } else if (press == 2) {
-                done = true;
-                waitTicks(3);
-            } else if (held == 1 && repeat.due(under)) {
-                step(under);
-            }
-            if (held != 1) repeat.stop();
+    // Keyboard, mouse, then stick, each read once a pass; a click on "-" or "+" steps
+    // once and, held, repeats like a key.
+    MenuDevices devices;
+    while (!idle.done()) {
+        idle.act(devices.idleKey());
+        if (graphicsState().mousePresent) {
+            const MenuInput in = devices.idleMouse();
+            idle.act(in);
+            if (in.repeats) devices.startRepeat(in.value);
         }
         if (settings.useJoystick) {
-            if (stickButtons.read(joystickButtons()) != 0) {
-                settings.idleSpeed = int8_t(n);
-                done = true;
-            }
-            int dx = joystickDirectionX();
-            if (dx < 0 && n > -128) step(-1);
-            else if (dx > 0 && n < 127) step(1);
+            idle.act(devices.stickButtons());
+            idle.act(devices.stickStep(idle.value()));
         }
-        if (changed) {
-            showLines(107, 140);
-            playEffect(2, 0, true);
-            if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
-            drawControl("GRAFIKA\\behmene.obr", 320, 107);
-            drawControl("GRAFIKA\\behvice.obr", 390, 107);
-            int last = kNeedleEnd;
-            drawPicture("GRAFIKA\\volnomot.obr", 370, 160, 100, 100, kAnchorCentre, &last);
-            drawLine(uint16_t(idleNeedleX(n)), 143, uint16_t(idleNeedleX(n)), kNeedleEnd, 167);
-            // The cursor goes back over the controls in the same copy.
-            saveUnderCursor();
-            int first = 107;
-            if (mousePresent) {
-                drawCursor(cursorX, cursorY);
-                first = std::min<int>(first, cursorY);
-                last = std::max<int>(last, cursorLastLine());
-            }
-            if (settings.intelligentDisplay) copyRowsToScreen(uint16_t(first), uint16_t(last));
-            else showFrame();
-            changed = false;
-        }
+        idle.showChange();
         updateMenuEffect();
         updateMouseCursor();
     }
@@ -228,6 +196,7 @@ void adjustIdleSpeed() {
     drawControl("GRAFIKA\\serizoks.obr", 510, 107);
     showLines(107, 140);
     playEffect(3, 0, true);
-    if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
+    const GraphicsState& g = graphicsState();
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(g.cursorX, g.cursorY);
     waitTicks(1);
 }

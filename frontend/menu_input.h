@@ -5,8 +5,6 @@
 
 // Runs until an item of first..last is confirmed; the item is left in menuSelection.
 void runMenuInput(uint8_t screen, uint8_t first, uint8_t last);
-// Forgets where the pointer rested: the next screen starts afresh (a new program run).
-void resetMenuInput();
 // The help picture and texts over the frame buffer, not yet shown.
 void drawHelpScreen();
 void showHelpScreen();

@@ -10,8 +10,6 @@
 #include "platform/machine/cp852.h"
 #include "texts/defined_text.h"
 
-uint8_t menuSelection = 0;
-
 namespace {
 
 struct FixedPicture {
@@ -50,33 +48,32 @@ constexpr Hint kHints[] = {{0, 5},  {1, 6},  {2, 7},  {3, 8},  {4, 9},  {10, 10}
 
 uint8_t hintBandHeight() { return uint8_t((2 - (settings.normalTextStyle ? 1 : 0)) * 11); }
 
-void drawMenuItem(uint8_t index, std::string_view fileName) {
+void drawMenuItem(uint8_t index, std::string_view fileName, uint8_t transparentColour) {
     std::string name = "GRAFIKA\\";
     name += fileName;
-    bool selected = index == menuSelection;
-    drawPicture(name, selected ? 9 : 10, int16_t(125 + 60 * index), selected ? 100 : 75, 100, kAnchorLeft);
+    bool selected = index == menuState().menuSelection;
+    drawPicture(name, selected ? 9 : 10, int16_t(125 + 60 * index), selected ? 100 : 75, 100, kAnchorLeft,
+                {transparentColour});
 }
 
 void drawMenuScreen(uint8_t screen) {
     clearFrame();
     for (const FixedPicture& p : kFixedPictures[screen]) {
-        transparentColour = p.transparent;
-        drawPicture(p.name, p.x, p.y, 100, 100, kAnchorTopLeft);
+        drawPicture(p.name, p.x, p.y, 100, 100, kAnchorTopLeft, {p.transparent});
     }
-    transparentColour = kItemTransparent[screen];
     for (uint8_t i = 0; i < 5; ++i)
-        if (!kItems[screen][i].empty()) drawMenuItem(i, kItems[screen][i]);
-    if (screen == kOptionsScreen && menuSelection < 4) {
-        drawPicture(kOptionPictures[menuSelection], 630, 390, 100, settings.menuItemTransparency ? 75 : 100,
-                    kAnchorBottomRight);
-        if ((menuSelection == 1 && !settings.soundsEnabled) || (menuSelection == 2 && !settings.musicEnabled)) {
-            transparentColour = 0;
-            drawPicture("GRAFIKA\\offpol.obr", 590, 350, 100, 100, kAnchorBottomRight);
+        if (!kItems[screen][i].empty()) drawMenuItem(i, kItems[screen][i], kItemTransparent[screen]);
+    if (screen == kOptionsScreen && menuState().menuSelection < 4) {
+        drawPicture(kOptionPictures[menuState().menuSelection], 630, 390, 100, settings.menuItemTransparency ? 75 : 100,
+                    kAnchorBottomRight, {kItemTransparent[screen]});
+        if ((menuState().menuSelection == 1 && !settings.soundsEnabled) ||
+            (menuState().menuSelection == 2 && !settings.musicEnabled)) {
+            drawPicture("GRAFIKA\\offpol.obr", 590, 350, 100, 100, kAnchorBottomRight, {0});
         }
     }
     saveUnderCursor();
     showFrame();
-    if (settings.showMenuHints) showItemHint(uint8_t(menuSelection + screen * 10));
+    if (settings.showMenuHints) showItemHint(uint8_t(menuState().menuSelection + screen * 10));
 }
 
 void showItemHint(uint8_t code) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frontend/menu_state.h"
+
 enum MenuScreen : uint8_t {
     kMainMenuScreen = 0,
     kCarsScreen = 1,
@@ -12,10 +14,8 @@ enum MenuScreen : uint8_t {
     kOptionsScreen = 3,
 };
 
-extern uint8_t menuSelection;
-
 void drawMenuScreen(uint8_t screen);
-void drawMenuItem(uint8_t index, std::string_view fileName);
+void drawMenuItem(uint8_t index, std::string_view fileName, uint8_t transparentColour);
 void showItemHint(uint8_t code);
 void drawHint(uint16_t textNumber);
 // The height of the hint band: 22 lines, 11 with the normal text style.

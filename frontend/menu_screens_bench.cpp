@@ -43,7 +43,7 @@ public:
         std::error_code ec;
         fs::remove_all(folder_, ec);
     }
-    bool ready() const { return videoMode == kVesaMode; }
+    bool ready() const { return graphicsState().videoMode == kVesaMode; }
 
 private:
     std::string folder_ = pc::testing::makeTempFolder();
@@ -53,7 +53,7 @@ private:
 void MainMenuScreen(benchmark::State& state) {
     DemoFrontend frontend;
     if (!frontend.ready()) return state.SkipWithError("no VESA mode");
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     for (auto _ : state) drawMenuScreen(kMainMenuScreen);
 }
 BENCHMARK(MainMenuScreen)->Unit(benchmark::kMicrosecond);
@@ -63,13 +63,16 @@ void HelpScreen(benchmark::State& state) {
     DemoFrontend frontend;
     if (!frontend.ready()) return state.SkipWithError("no VESA mode");
     settings.menuItemTransparency = state.range(0) != 100;
-    menuSelection = 0;
+    menuState().menuSelection = 0;
     drawMenuScreen(kMainMenuScreen);
     std::vector<uint8_t> menu(4 * kFrameBlockSize);
-    for (int b = 0; b < 4; ++b) std::memcpy(&menu[b * kFrameBlockSize], frameBuffer.blocks[b].data, kFrameBlockSize);
+    for (int b = 0; b < 4; ++b)
+        std::memcpy(&menu[size_t(b) * kFrameBlockSize], graphicsState().frameBuffer.blocks[b].data, kFrameBlockSize);
     for (auto _ : state) {
         state.PauseTiming();
-        for (int b = 0; b < 4; ++b) std::memcpy(frameBuffer.blocks[b].data, &menu[b * kFrameBlockSize], kFrameBlockSize);
+        for (int b = 0; b < 4; ++b)
+            std::memcpy(graphicsState().frameBuffer.blocks[b].data, &menu[size_t(b) * kFrameBlockSize],
+                        kFrameBlockSize);
         state.ResumeTiming();
         drawHelpScreen();
         showFrame();

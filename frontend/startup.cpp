@@ -20,8 +20,6 @@
 #include "sound/music.h"
 #include "video/video_player.h"
 
-bool setupMode = false;
-
 namespace {
 
 struct ErrorText {
@@ -47,31 +45,32 @@ bool isSetupSwitch(const std::string& p) { return p == "/s" || p == "/S"; }
 
 // Screen mode with the VESA fallback, frame buffer and font.
 void startScreenMode() {
-    frameBuffer.scratchAllocated = false;
+    GraphicsState& g = graphicsState();
+    g.frameBuffer.scratchAllocated = false;
     bool allocated;
     if (settings.initialVideoMode == 1) {
-        videoMode = kVgaMode;
+        g.videoMode = kVgaMode;
         setVgaMode();
         allocated = allocateFrameBuffer();
         loadFont();
     } else {
         if (setVesaMode()) {
-            vesaAvailable = true;
-            videoMode = kVesaMode;
+            g.vesaAvailable = true;
+            g.videoMode = kVesaMode;
         } else {
-            videoMode = kVgaMode;
+            g.videoMode = kVgaMode;
             setVgaMode();
         }
         allocated = allocateFrameBuffer();
         loadFont();
-        if (!allocated && videoMode == kVesaMode) {
+        if (!allocated && g.videoMode == kVesaMode) {
             freeScratchBuffer();
-            if (fontHandle) {
-                xmsFree(fontHandle);
-                fontHandle = 0;
+            if (g.fontHandle) {
+                xmsFree(g.fontHandle);
+                g.fontHandle = 0;
             }
-            videoMode = kVgaMode;
-            vesaAvailable = false;
+            g.videoMode = kVgaMode;
+            g.vesaAvailable = false;
             setVgaMode();
             allocated = allocateFrameBuffer();
             loadFont();
@@ -90,7 +89,7 @@ void reportStartupError(StartupError code) {
     pc::dos::writeConsoleLine(line);
     pc::dos::writeConsoleLine(" MemAvail: " + kb(pc::heapFreeBytes() / 1024));
     pc::dos::writeConsoleLine(" MaxAvail: " + kb(pc::heapLargestFree() / 1024));
-    if (xmsPresent) {
+    if (baseState().xmsPresent) {
         pc::dos::writeConsoleLine(" XMSAvail: " + kb(xmsQueryFree(1)));
         pc::dos::writeConsoleLine(" XMSBlock: " + kb(xmsQueryFree(0)));
     } else {
@@ -118,13 +117,12 @@ int checkStartupMemory(int mode) {
 }
 
 void graphicsStartup() {
-    colourTolerance = 5;
-    if (!xmsPresent) reportStartupError(kErrNoXms);
-    transparentColour = 0;
-    setupMode = pc::dos::paramCount() >= 1 && isSetupSwitch(pc::dos::paramStr(1));
-    if (setupMode) runSetupProgram();  // ends the program itself
+    GraphicsState& g = graphicsState();
+    if (!baseState().xmsPresent) reportStartupError(kErrNoXms);
+    menuState().setupMode = pc::dos::paramCount() >= 1 && isSetupSwitch(pc::dos::paramStr(1));
+    if (menuState().setupMode) runSetupProgram();  // ends the program itself
 
-    vesaAvailable = false;
+    g.vesaAvailable = false;
     int mode = settings.initialVideoMode == 1 ? 1 : 2;
     int error = checkStartupMemory(mode);
     if (error >= 0) reportStartupError(StartupError(error));
@@ -135,19 +133,19 @@ void graphicsStartup() {
     startScreenMode();
     clearFrame();
     loadPalette("standard.ssp");
-    currentWindow = 0;
+    g.currentWindow = 0;
     randomize();  // drives the corner animation
     saveUnderCursor();
     loadCursor(kCursorFileName);
     if (settings.useMouse) {
         mouseResetHidden();
-        mousePresent = mouseResetAndShow();
-        if (mousePresent) {
+        g.mousePresent = mouseResetAndShow();
+        if (g.mousePresent) {
             mouseResetHidden();
             mouseSetPosition(320, 100);
         }
     } else {
-        mousePresent = false;
+        g.mousePresent = false;
     }
 }
 
@@ -189,7 +187,7 @@ void runFrontend() {
     shuttingDown = false;
     startModules();
     setBreakAction(quitOnBreak);
-    playVideoScript("intro.ssv");
+    playVideoScript("intro.ssv", 0);
     if (settings.musicEnabled) playMusicFile("hlmenu.cmf");
     for (;;) {
         switch (runMainMenu()) {

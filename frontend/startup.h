@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-extern bool setupMode;
-extern bool vesaAvailable;
-extern bool mousePresent;
+#include "frontend/menu_state.h"
 
 enum StartupError : uint8_t {
     kErrVgaConventional = 0,

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 settings = Settings{};
                 setDefaultSoundHardware();
                 startDigitalSound();
-                if (loadSoundFile(0, "ZVUKY\\vyber.wav")) mixSound(soundSlots[0]);
+                if (loadSoundFile(0, "ZVUKY\\vyber.wav")) mixSound(soundState().soundSlots[0]);
                 waitTicks(10);
                 stopDigitalSound();
             },

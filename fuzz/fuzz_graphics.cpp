@@ -10,7 +10,7 @@ void startGraphics(bool vesa) {
     settings.windowGranularityShift = 16;
     settings.windowOffsetMask = 0xFFFF;
     startExtendedMemory();
-    videoMode = vesa ? kVesaMode : kVgaMode;
+    graphicsState().videoMode = vesa ? kVesaMode : kVgaMode;
     if (vesa) setVesaMode();
     else setVgaMode();
     allocateFrameBuffer();

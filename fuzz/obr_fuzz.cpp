@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile("fuzz.obr", file);
     fuzz::runOnMachine([&] {
         fuzz::startGraphics(vesa);
-        transparentColour = transparent;
-        drawPicture("fuzz.obr", x, y, scale, opacity, anchor);
+        drawPicture("fuzz.obr", x, y, scale, opacity, anchor, {transparent});
     });
     return 0;
 }

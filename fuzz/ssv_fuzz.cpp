@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::runOnMachine(
         [] {
             startModules();
-            playVideoScript("fuzz.ssv");
+            playVideoScript("fuzz.ssv", 0);
         },
         150);
     return 0;

@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.soundsEnabled = true;
         startDigitalSound();
         if (loadSoundFile(7, "fuzz.wav")) {
-            mixSound(soundSlots[7]);
+            mixSound(soundState().soundSlots[7]);
             waitTicks(2);
-            mixSound(soundSlots[7]);
+            mixSound(soundState().soundSlots[7]);
             waitTicks(15);  // past the first quarter of the ring and its interrupt
         }
-        emptySoundSlot(soundSlots[7]);
+        emptySoundSlot(soundState().soundSlots[7]);
         stopDigitalSound();
     });
     return 0;

@@ -5,15 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-inline constexpr int kCursorSize = 16;
-inline constexpr std::string_view kCursorFileName = "kurzor.obr";
+#include "graphics/graphics_state.h"
 
-// Palette indices, [row][column]; 0 is transparent.
-extern uint8_t cursorImage[kCursorSize][kCursorSize];
-// The frame-buffer pixels last saved from under the cursor, [row][column].
-extern uint8_t underCursor[kCursorSize][kCursorSize];
-// The cursor's top-left pixel; (0, 0) at start.
-extern int16_t cursorX, cursorY;
+inline constexpr std::string_view kCursorFileName = "kurzor.obr";
 
 // Reads a cursor picture of at most 16 x 16; otherwise (missing or larger) sets the
 // built-in arrow and returns false.

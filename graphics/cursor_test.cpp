@@ -25,7 +25,9 @@ void paintBackground() {
         for (int column = 0; column < frameWidth(); ++column) frameRow(row)[column] = background(column, row);
 }
 
-void solidCursor(uint8_t colour) { std::memset(cursorImage, colour, sizeof cursorImage); }
+void solidCursor(uint8_t colour) {
+    std::memset(graphicsState().cursorImage, colour, sizeof graphicsState().cursorImage);
+}
 
 std::vector<uint8_t> obr(uint16_t maxX, uint16_t maxY, uint8_t base) {
     formats::ObrImage image{{maxX, maxY}, {}};
@@ -34,10 +36,10 @@ std::vector<uint8_t> obr(uint16_t maxX, uint16_t maxY, uint8_t base) {
 }
 
 void resetCursor() {
-    std::memset(cursorImage, 0, sizeof cursorImage);
-    std::memset(underCursor, 0, sizeof underCursor);
-    cursorX = cursorY = 0;
-    cursorRedrawNeeded = false;
+    std::memset(graphicsState().cursorImage, 0, sizeof graphicsState().cursorImage);
+    std::memset(graphicsState().underCursor, 0, sizeof graphicsState().underCursor);
+    graphicsState().cursorX = graphicsState().cursorY = 0;
+    graphicsState().cursorRedrawNeeded = false;
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ TEST(Cursor, BuiltInCursorPixels) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             char c = expected[y][x];
-            EXPECT_EQ(cursorImage[y][x], c == '.' ? 0 : c - '0') << x << "," << y;
+            EXPECT_EQ(graphicsState().cursorImage[y][x], c == '.' ? 0 : c - '0') << x << "," << y;
         }
 }
 
@@ -73,19 +75,19 @@ TEST(Cursor, LoadTakesPicturesUpTo16By16) {
     };
     for (const Case& c : cases) {
         GraphicsMachine g(kVesaMode);
-        std::memset(cursorImage, 0xAA, sizeof cursorImage);
+        std::memset(graphicsState().cursorImage, 0xAA, sizeof graphicsState().cursorImage);
         if (c.present) g.write("KURZOR.OBR", obr(c.maxX, c.maxY, 20));
         EXPECT_EQ(loadCursor(kCursorFileName), c.taken) << c.name;
         if (c.taken) {
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 16; ++x) {
                     uint8_t expected = x <= c.maxX && y <= c.maxY ? uint8_t(20 + y * (c.maxX + 1) + x) : 0;
-                    ASSERT_EQ(cursorImage[y][x], expected) << c.name << " " << x << "," << y;
+                    ASSERT_EQ(graphicsState().cursorImage[y][x], expected) << c.name << " " << x << "," << y;
                 }
         } else {
-            EXPECT_EQ(cursorImage[0][0], 2) << c.name;
-            EXPECT_EQ(cursorImage[15][15], 0) << c.name;
-            EXPECT_EQ(cursorImage[7][5], 1) << c.name;
+            EXPECT_EQ(graphicsState().cursorImage[0][0], 2) << c.name;
+            EXPECT_EQ(graphicsState().cursorImage[15][15], 0) << c.name;
+            EXPECT_EQ(graphicsState().cursorImage[7][5], 1) << c.name;
         }
     }
 }
@@ -114,12 +116,12 @@ TEST(Cursor, DrawAndRestoreInBothModesAndSizesNearTheEdges) {
         settings.normalCursor = c.normalCursor;
         paintBackground();
         solidCursor(5);
-        cursorX = c.x;
-        cursorY = c.y;
+        graphicsState().cursorX = c.x;
+        graphicsState().cursorY = c.y;
         saveUnderCursor();
         drawCursor(c.x, c.y);
-        EXPECT_EQ(cursorX, c.x);
-        EXPECT_EQ(cursorY, c.y);
+        EXPECT_EQ(graphicsState().cursorX, c.x);
+        EXPECT_EQ(graphicsState().cursorY, c.y);
         for (int row = 0; row < frameHeight(); ++row)
             for (int column = 0; column < frameWidth(); ++column) {
                 bool covered = column >= c.left && column <= c.right && row >= c.top && row <= c.bottom;
@@ -139,9 +141,9 @@ TEST(Cursor, TransparentPixelsAndTheLastOfSharedPixelsWin) {
     resetCursor();
     settings.normalCursor = true;
     GraphicsMachine::fillFrame(40);
-    cursorImage[0][0] = 7;
-    cursorImage[0][1] = 8;  // same VGA pixel as (0, 0), drawn later
-    cursorImage[0][3] = 9;
+    graphicsState().cursorImage[0][0] = 7;
+    graphicsState().cursorImage[0][1] = 8;  // same VGA pixel as (0, 0), drawn later
+    graphicsState().cursorImage[0][3] = 9;
     drawCursor(100, 100);
     EXPECT_EQ(GraphicsMachine::frame(50, 50), 8);
     EXPECT_EQ(GraphicsMachine::frame(51, 50), 9);
@@ -162,7 +164,7 @@ TEST(Cursor, MoveTakesTheCursorOffItsOldPlace) {
     EXPECT_EQ(GraphicsMachine::frame(150, 75), 5);
     EXPECT_EQ(GraphicsMachine::frame(165, 90), 5);
     EXPECT_EQ(GraphicsMachine::frame(166, 90), background(166, 90));
-    EXPECT_EQ(underCursor[0][0], background(150, 75));
+    EXPECT_EQ(graphicsState().underCursor[0][0], background(150, 75));
 }
 
 // A jump of the pointer shows the lines around the place the cursor left as well as
@@ -189,7 +191,7 @@ TEST(Cursor, AJumpShowsTheOldPlaceAndTheNewOne) {
         settings.intelligentDisplay = true;
         settings.normalCursor = c.normalCursor;
         settings.extraMouseRedrawLines = 0;
-        mousePresent = true;
+        graphicsState().mousePresent = true;
         GraphicsMachine::fillFrame(9);
         showFrame();
         mouseSetPosition(40, c.fromY);
@@ -229,16 +231,16 @@ TEST(Cursor, UpdateCopiesTheLinesAroundTheCursor) {
         setBuiltInCursor();
         settings.intelligentDisplay = c.intelligentDisplay;
         settings.extraMouseRedrawLines = c.extraLines;
-        mousePresent = true;
+        graphicsState().mousePresent = true;
         GraphicsMachine::fillFrame(9);
         mouseSetPosition(c.driverX, c.driverY);
         // Drawn again where it is: only the lines around that one place.
-        cursorX = int16_t(c.driverX);
-        cursorY = int16_t(2 * c.driverY);
-        cursorRedrawNeeded = true;
+        graphicsState().cursorX = int16_t(c.driverX);
+        graphicsState().cursorY = int16_t(2 * c.driverY);
+        graphicsState().cursorRedrawNeeded = true;
         updateMouseCursor();
-        EXPECT_EQ(cursorX, c.driverX) << c.name;
-        EXPECT_EQ(cursorY, 2 * c.driverY) << c.name;
+        EXPECT_EQ(graphicsState().cursorX, c.driverX) << c.name;
+        EXPECT_EQ(graphicsState().cursorY, 2 * c.driverY) << c.name;
         std::vector<uint8_t> screen = g.screen();
         const int width = frameWidth();
         for (int line = 0; line < frameHeight(); ++line) {
@@ -268,7 +270,7 @@ TEST(Cursor, AJumpLeavesNoCopyOfTheCursorOnTheScreen) {
         setBuiltInCursor();
         settings.intelligentDisplay = true;
         settings.normalCursor = c.normalCursor;
-        mousePresent = true;
+        graphicsState().mousePresent = true;
         GraphicsMachine::fillFrame(9);
         showFrame();
         saveUnderCursor();
@@ -295,14 +297,14 @@ TEST(Cursor, UpdateWaitsForAMoveOrARedrawRequest) {
     settings.intelligentDisplay = true;
     mouseSetPosition(100, 50);
 
-    mousePresent = false;
+    graphicsState().mousePresent = false;
     updateMouseCursor();
-    EXPECT_EQ(cursorX, 0);
+    EXPECT_EQ(graphicsState().cursorX, 0);
 
-    mousePresent = true;
+    graphicsState().mousePresent = true;
     updateMouseCursor();
-    EXPECT_EQ(cursorX, 100);
-    EXPECT_EQ(cursorY, 100);
+    EXPECT_EQ(graphicsState().cursorX, 100);
+    EXPECT_EQ(graphicsState().cursorY, 100);
     EXPECT_EQ(g.screen()[100 * 640 + 100], 2);
 
     GraphicsMachine::fillFrame(0);  // the cursor is gone from the frame, nobody asked for it
@@ -311,9 +313,9 @@ TEST(Cursor, UpdateWaitsForAMoveOrARedrawRequest) {
     EXPECT_EQ(g.screen()[100 * 640 + 100], 0);
 
     clearFrame();  // asks for a redraw
-    EXPECT_TRUE(cursorRedrawNeeded);
+    EXPECT_TRUE(graphicsState().cursorRedrawNeeded);
     updateMouseCursor();
-    EXPECT_FALSE(cursorRedrawNeeded);
+    EXPECT_FALSE(graphicsState().cursorRedrawNeeded);
     EXPECT_EQ(g.screen()[100 * 640 + 100], 2);
 }
 
@@ -322,8 +324,8 @@ TEST(Magnifier, SourceOffTheScreenReadsZero) {
     resetCursor();
     paintBackground();
     settings.mouseTrackingCorner = 4;  // top right: far from its source
-    cursorX = cursorY = 10;
-    drawMagnifier(cursorX, cursorY);
+    graphicsState().cursorX = graphicsState().cursorY = 10;
+    drawMagnifier(graphicsState().cursorX, graphicsState().cursorY);
     for (int i = 0; i < 128; ++i)
         for (int j = 0; j < 128; ++j) {
             int sx = -22 + j / 2, sy = -22 + i / 2;
@@ -359,14 +361,14 @@ TEST(Magnifier, CornersFollowTheSetupLabels) {
         resetCursor();
         settings.mouseTrackingCorner = c.corner;
         settings.intelligentDisplay = true;
-        cursorX = 320;
-        cursorY = 200;
+        graphicsState().cursorX = 320;
+        graphicsState().cursorY = 200;
         // Only the 64 x 64 source around the cursor has colour 6.
         for (int y = 168; y < 232; ++y)
             for (int x = 288; x < 352; ++x) putPixel(uint16_t(x), uint16_t(y), 6);
         const int sourceLeft = c.mode == kVgaMode ? 144 : 288, sourceTop = c.mode == kVgaMode ? 84 : 168;
         const int sourceSize = c.mode == kVgaMode ? 32 : 64;
-        drawMagnifier(cursorX, cursorY);
+        drawMagnifier(graphicsState().cursorX, graphicsState().cursorY);
         std::vector<uint8_t> screen = g.screen();
         for (int row = 0; row < frameHeight(); ++row)
             for (int column = 0; column < frameWidth(); ++column) {

@@ -8,16 +8,14 @@
 #include "graphics/frame_buffer.h"
 #include "platform/runtime/file.h"
 
-XmsHandle fontHandle = 0;
-
 namespace {
 
 constexpr uint32_t kFontPixels = uint32_t(kFontPictureWidth) * kFontPictureHeight;
 
-bool fontReady() { return fontHandle != 0 && frameBuffer.scratchAllocated; }
+bool fontReady() { return graphicsState().fontHandle != 0 && graphicsState().frameBuffer.scratchAllocated; }
 
 // VGA with `normalTextStyle` off writes the 320 x 200 buffer itself at full size.
-bool readableStyle() { return videoMode == kVgaMode && !settings.normalTextStyle; }
+bool readableStyle() { return graphicsState().videoMode == kVgaMode && !settings.normalTextStyle; }
 
 // The eight shades of a glyph row drawn at once where they all lie on the screen: a
 // shade p becomes colour base + p - 1 byte by byte, and shade 0 keeps the frame's byte.
@@ -74,22 +72,24 @@ void drawHalfSizeGlyph(const uint8_t* cell, int x, int y, uint8_t colourBase) {
 }  // namespace
 
 void freeFont() {
-    if (fontHandle) {
-        xmsFree(fontHandle);
-        fontHandle = 0;
+    GraphicsState& g = graphicsState();
+    if (g.fontHandle) {
+        xmsFree(g.fontHandle);
+        g.fontHandle = 0;
     }
 }
 
 bool loadFont() {
+    GraphicsState& g = graphicsState();
     pc::File file;
     if (!file.reset(kFontFileName, pc::dos::OpenMode::Read)) return false;
     // Nothing to read through, or no block to keep it in: the program runs without text.
-    if (!frameBuffer.scratchAllocated) return false;
-    fontHandle = xmsAllocate(kFontBlockBytes / 1024);
-    if (fontHandle == 0) return false;
+    if (!g.frameBuffer.scratchAllocated) return false;
+    g.fontHandle = xmsAllocate(kFontBlockBytes / 1024);
+    if (g.fontHandle == 0) return false;
 
     clearScratch();
-    uint8_t* glyphs = frameBuffer.scratch.data;
+    uint8_t* glyphs = g.frameBuffer.scratch.data;
     uint8_t header[4] = {0, 0, 0, 0};
     uint32_t headerRead = file.readSome(header, sizeof header);
     uint32_t got = file.readSome(glyphs, kFontPixels);
@@ -100,21 +100,22 @@ bool loadFont() {
     }
     file.close();
 
-    xmsFillMove(xmsRecord, kFontBlockBytes, 0, frameBuffer.scratch.address.packed(), fontHandle, 0);
-    xmsMove(xmsRecord);
+    xmsFillMove(baseState().xmsRecord, kFontBlockBytes, 0, g.frameBuffer.scratch.address.packed(), g.fontHandle, 0);
+    xmsMove(baseState().xmsRecord);
     return true;
 }
 
 void drawText(std::string_view text, int16_t x, int16_t y, uint8_t colourBase, uint8_t letterDelay) {
+    GraphicsState& g = graphicsState();
     if (!fontReady()) return;
-    xmsFillMove(xmsRecord, kFontBlockBytes, fontHandle, 0, 0, frameBuffer.scratch.address.packed());
-    xmsMove(xmsRecord);
-    const uint8_t* glyphs = frameBuffer.scratch.data;
+    xmsFillMove(baseState().xmsRecord, kFontBlockBytes, g.fontHandle, 0, 0, g.frameBuffer.scratch.address.packed());
+    xmsMove(baseState().xmsRecord);
+    const uint8_t* glyphs = g.frameBuffer.scratch.data;
 
     const size_t length = std::min<size_t>(text.size(), 255);
     const bool readable = readableStyle();
     const bool letterByLetter = settings.animatedHints && letterDelay > 0;
-    const bool fullSize = readable || videoMode == kVesaMode;
+    const bool fullSize = readable || g.videoMode == kVesaMode;
     const int left = readable ? x / 2 : x;
     const TextLines lines(readable ? y / 2 : y, fullSize ? frameHeight() : 0);
     for (size_t i = 0; i < length; ++i) {

@@ -15,9 +15,6 @@ inline constexpr int kFontPictureWidth = 640;
 inline constexpr int kFontPictureHeight = 48;
 inline constexpr uint32_t kFontBlockBytes = 32768;
 
-// The font's extended-memory block, 0 when none; freed with the frame buffer.
-extern XmsHandle fontHandle;
-
 // Gives the font's block back (with the frame buffer, before a mode switch or at exit).
 void freeFont();
 

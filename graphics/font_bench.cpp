@@ -28,9 +28,9 @@ void BM_DrawMagnifier(benchmark::State& state) {
     GraphicsMachine g(state.range(0) == 1 ? kVgaMode : kVesaMode);
     settings.mouseTrackingCorner = 1;
     settings.intelligentDisplay = true;
-    cursorX = 320;
-    cursorY = 200;
-    for (auto _ : state) drawMagnifier(cursorX, cursorY);
+    graphicsState().cursorX = 320;
+    graphicsState().cursorY = 200;
+    for (auto _ : state) drawMagnifier(graphicsState().cursorX, graphicsState().cursorY);
 }
 BENCHMARK(BM_DrawMagnifier)->Arg(1)->Arg(2);
 

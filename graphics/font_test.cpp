@@ -37,7 +37,7 @@ TEST(Font, EachCodeDrawsItsOwnCell) {
     GraphicsMachine g(kVesaMode);
     g.writeFont(patternShade);
     ASSERT_TRUE(loadFont());
-    ASSERT_NE(fontHandle, 0);
+    ASSERT_NE(graphicsState().fontHandle, 0);
     // 65: cell column 65 of row 0; 200: cell column 40 of row 2 (picture column 320, row 24).
     for (int code : {0, 1, 65, 79, 80, 159, 200, 255}) {
         clearFrame();
@@ -54,7 +54,8 @@ TEST(Font, ShadesCountFromTheBaseAndWrap) {
     struct Case {
         uint8_t base, shade, expected;
     };
-    const Case cases[] = {{200, 1, 200}, {200, 60, 3}, {200, 56, 255}, {200, 57, 0}, {0, 1, 0}, {1, 255, 255}, {255, 2, 0}};
+    const Case cases[] = {{200, 1, 200}, {200, 60, 3},  {200, 56, 255}, {200, 57, 0},
+                          {0, 1, 0},     {1, 255, 255}, {255, 2, 0}};
     for (const Case& c : cases) {
         GraphicsMachine g(kVesaMode);
         g.writeFont([&](int, int, int) { return c.shade; });
@@ -164,7 +165,9 @@ TEST(Font, WholeTextsMatchThePixelRule) {
         {"640 x 400 bottom", kVesaMode, 300, 393},   {"readable inside", kVgaMode, 101, 51},
         {"readable off the left", kVgaMode, -27, 0}, {"readable off the right", kVgaMode, 560, 390},
     };
-    auto shade = [](int cell, int gx, int gy) { return uint8_t((gx + gy + cell) % 3 == 0 ? 0 : (cell * 37 + gx * 29 + gy * 11) % 256); };
+    auto shade = [](int cell, int gx, int gy) {
+        return uint8_t((gx + gy + cell) % 3 == 0 ? 0 : (cell * 37 + gx * 29 + gy * 11) % 256);
+    };
     const std::string text = codes({1, 66, 130, 200, 255, 7, 99, 180});
     const uint8_t base = 201;
     for (const Case& c : cases) {
@@ -193,12 +196,12 @@ TEST(Font, GlyphsAreFetchedFromExtendedMemoryForEveryText) {
     g.writeFont(patternShade);
     ASSERT_TRUE(loadFont());
     // The scratch buffer is shared; a saved band or anything else may overwrite it.
-    std::memset(frameBuffer.scratch.data, 0xEE, kFrameBlockSize);
+    std::memset(graphicsState().frameBuffer.scratch.data, 0xEE, kFrameBlockSize);
     drawText("A", 0, 0, 1, 0);
     EXPECT_EQ(GraphicsMachine::frame(0, 0), patternShade(65, 0, 0));
     EXPECT_EQ(GraphicsMachine::frame(7, 11), patternShade(65, 7, 11));
     // Beyond the font picture the block holds zeros from the cleared scratch buffer.
-    const uint8_t* scratch = frameBuffer.scratch.data;
+    const uint8_t* scratch = graphicsState().frameBuffer.scratch.data;
     for (uint32_t i = 30720; i < kFontBlockBytes; ++i) ASSERT_EQ(scratch[i], 0) << i;
     EXPECT_EQ(scratch[kFontBlockBytes], 0xEE);
 }
@@ -234,7 +237,7 @@ TEST(Font, WithoutAFontNothingIsDrawnAndNoMoveTouchesHandleZero) {
         std::vector<uint8_t> lowMemory(pc::memoryAt(0u), pc::memoryAt(0u) + kFontBlockBytes);
 
         EXPECT_FALSE(loadFont()) << c.name;
-        EXPECT_EQ(fontHandle, 0) << c.name;
+        EXPECT_EQ(graphicsState().fontHandle, 0) << c.name;
         EXPECT_EQ(xmsQueryFree(1), freeBefore) << c.name;
         settings.animatedHints = true;
         drawText(codes({1, 2, 3}), 100, 40, 1, 0);
@@ -286,8 +289,8 @@ TEST(Font, ModeSwitchLoadsTheFontIntoANewBlock) {
     ASSERT_TRUE(loadFont());
     const uint16_t freeWithFont = xmsQueryFree(1);
     switchVideoMode();
-    ASSERT_EQ(videoMode, kVgaMode);
-    EXPECT_NE(fontHandle, 0);
+    ASSERT_EQ(graphicsState().videoMode, kVgaMode);
+    EXPECT_NE(graphicsState().fontHandle, 0);
     EXPECT_EQ(xmsQueryFree(1), freeWithFont);  // the old block was freed
     drawText(codes({2}), 100, 40, 1, 0);
     EXPECT_EQ(GraphicsMachine::frame(50, 20), 2);

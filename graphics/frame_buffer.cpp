@@ -11,13 +11,6 @@
 #include "platform/machine/cpu.h"
 #include "platform/machine/memory.h"
 
-FrameBuffer frameBuffer;
-VideoMode videoMode = kVgaMode;
-uint16_t currentWindow = 0;
-bool vesaAvailable = false;
-bool mousePresent = false;
-bool cursorRedrawNeeded = false;
-
 namespace {
 
 constexpr uint32_t kVideoMemory = 0xA0000;
@@ -25,7 +18,7 @@ constexpr uint32_t kWindowSize = 0x10000;
 
 uint8_t* videoMemory() { return pc::memoryAt(kVideoMemory); }
 
-int blockCount() { return videoMode == kVgaMode ? 1 : 4; }
+int blockCount() { return graphicsState().videoMode == kVgaMode ? 1 : 4; }
 
 void videoBios(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
     pc::Regs r;
@@ -46,9 +39,9 @@ void copyVesaLine(int line) {
         auto position = uint16_t(uint64_t(address) >> shift);
         auto offset = uint16_t(address & settings.windowOffsetMask);
         uint32_t piece = std::min<uint32_t>(remaining, kWindowSize - offset);
-        if (position != currentWindow) {
+        if (position != graphicsState().currentWindow) {
             setVesaWindow(position);
-            currentWindow = position;
+            graphicsState().currentWindow = position;
         }
         std::memcpy(videoMemory() + offset, source, piece);
         address += piece;
@@ -60,38 +53,40 @@ void copyVesaLine(int line) {
 }  // namespace
 
 bool allocateFrameBuffer() {
+    GraphicsState& g = graphicsState();
     bool allocated = false;
-    if (videoMode == kVgaMode) {
+    if (g.videoMode == kVgaMode) {
         if (pc::heapLargestFree() > kFrameBlockSize) {
-            frameBuffer.blocks[0] = pc::heapAllocate(kFrameBlockSize);
-            allocated = bool(frameBuffer.blocks[0]);
+            g.frameBuffer.blocks[0] = pc::heapAllocate(kFrameBlockSize);
+            allocated = bool(g.frameBuffer.blocks[0]);
         }
     } else if (pc::heapLargestFree() > 4 * kFrameBlockSize) {
         allocated = true;
-        for (auto& block : frameBuffer.blocks) {
+        for (auto& block : g.frameBuffer.blocks) {
             block = pc::heapAllocate(kFrameBlockSize);
             allocated = allocated && bool(block);
         }
     }
     if (pc::heapLargestFree() > kFrameBlockSize) {
-        frameBuffer.scratch = pc::heapAllocate(kFrameBlockSize);
-        frameBuffer.scratchAllocated = bool(frameBuffer.scratch);
+        g.frameBuffer.scratch = pc::heapAllocate(kFrameBlockSize);
+        g.frameBuffer.scratchAllocated = bool(g.frameBuffer.scratch);
     } else {
-        frameBuffer.scratchAllocated = false;
+        g.frameBuffer.scratchAllocated = false;
     }
     return allocated;
 }
 
 void freeScratchBuffer() {
-    if (frameBuffer.scratchAllocated) pc::heapFree(frameBuffer.scratch);
-    frameBuffer.scratch = {};
-    frameBuffer.scratchAllocated = false;
+    GraphicsState& g = graphicsState();
+    if (g.frameBuffer.scratchAllocated) pc::heapFree(g.frameBuffer.scratch);
+    g.frameBuffer.scratch = {};
+    g.frameBuffer.scratchAllocated = false;
 }
 
 void freeFrameBuffer() {
     for (int i = 0; i < blockCount(); ++i) {
-        pc::heapFree(frameBuffer.blocks[i]);
-        frameBuffer.blocks[i] = {};
+        pc::heapFree(graphicsState().frameBuffer.blocks[i]);
+        graphicsState().frameBuffer.blocks[i] = {};
     }
     freeScratchBuffer();
 }
@@ -121,13 +116,13 @@ void waitForVerticalRetrace() {
 void copyLinesToScreen(uint16_t first, uint16_t last) {
     int from = first, to = last;
     // A range of exactly 200 lines is already in VGA lines.
-    if (videoMode == kVgaMode && to - from != 199) {
+    if (graphicsState().videoMode == kVgaMode && to - from != 199) {
         from /= 2;
         to /= 2;
     }
     if (settings.waitForRetrace) waitForVerticalRetrace();
     if (to < from) return;
-    if (videoMode == kVgaMode) {
+    if (graphicsState().videoMode == kVgaMode) {
         to = std::min(to, 199);
         for (int line = from; line <= to; ++line)
             std::memcpy(videoMemory() + line * 320, frameRow(line), 320);
@@ -138,30 +133,32 @@ void copyLinesToScreen(uint16_t first, uint16_t last) {
 }
 
 void copyRowsToScreen(uint16_t first, uint16_t last) {
-    if (videoMode == kVgaMode && last - first == 199) ++last;
+    if (graphicsState().videoMode == kVgaMode && last - first == 199) ++last;
     copyLinesToScreen(first, last);
 }
 
 void showFrame() {
-    if (videoMode == kVgaMode) std::memcpy(videoMemory(), frameBuffer.blocks[0].data, kFrameBlockSize);
+    if (graphicsState().videoMode == kVgaMode)
+        std::memcpy(videoMemory(), graphicsState().frameBuffer.blocks[0].data, kFrameBlockSize);
     else copyLinesToScreen(0, 399);
 }
 
 void clearFrame() {
+    GraphicsState& g = graphicsState();
     for (int i = 0; i < blockCount(); ++i)
-        if (frameBuffer.blocks[i]) std::memset(frameBuffer.blocks[i].data, 0, kFrameBlockSize);
-    cursorRedrawNeeded = true;
+        if (g.frameBuffer.blocks[i]) std::memset(g.frameBuffer.blocks[i].data, 0, kFrameBlockSize);
+    g.cursorRedrawNeeded = true;
 }
 
 void putPixel(uint16_t x, uint16_t y, uint8_t colour) {
     if (x > 639 || y > 399) return;
-    if (videoMode == kVgaMode) frameRow(y / 2)[x / 2] = colour;
+    if (graphicsState().videoMode == kVgaMode) frameRow(y / 2)[x / 2] = colour;
     else frameRow(y)[x] = colour;
 }
 
 uint8_t getPixel(uint16_t x, uint16_t y) {
     if (x > 639 || y > 399) return 0;
-    if (videoMode == kVgaMode) return frameRow(y / 2)[x / 2];
+    if (graphicsState().videoMode == kVgaMode) return frameRow(y / 2)[x / 2];
     return frameRow(y)[x];
 }
 
@@ -191,8 +188,9 @@ template <typename Copy>
 void forBandLines(uint16_t top, uint8_t height, Copy copy) {
     int h = std::min<int>(height, 99);
     int bottom = std::min<int>(top + h, 399);
-    if (bottom < top || !frameBuffer.scratchAllocated) return;
-    for (int y = top; y <= bottom; ++y) copy(y, frameBuffer.scratch.data + (99 - h + (y - top)) * 640);
+    if (bottom < top || !graphicsState().frameBuffer.scratchAllocated) return;
+    for (int y = top; y <= bottom; ++y)
+        copy(y, graphicsState().frameBuffer.scratch.data + ptrdiff_t(99 - h + (y - top)) * 640);
 }
 
 }  // namespace
@@ -201,7 +199,7 @@ void forBandLines(uint16_t top, uint8_t height, Copy copy) {
 // pixels twice, and takes back the second of each pair (the one putPixel writes last).
 void saveBand(uint16_t top, uint8_t height) {
     forBandLines(top, height, [](int y, uint8_t* row) {
-        if (videoMode == kVesaMode) {
+        if (graphicsState().videoMode == kVesaMode) {
             std::memcpy(row, frameRow(y), 640);
             return;
         }
@@ -212,7 +210,7 @@ void saveBand(uint16_t top, uint8_t height) {
 
 void restoreBand(uint16_t top, uint8_t height) {
     forBandLines(top, height, [](int y, uint8_t* row) {
-        if (videoMode == kVesaMode) {
+        if (graphicsState().videoMode == kVesaMode) {
             std::memcpy(frameRow(y), row, 640);
             return;
         }
@@ -222,7 +220,8 @@ void restoreBand(uint16_t top, uint8_t height) {
 }
 
 void clearScratch() {
-    if (frameBuffer.scratchAllocated) std::memset(frameBuffer.scratch.data, 0, kFrameBlockSize);
+    if (graphicsState().frameBuffer.scratchAllocated)
+        std::memset(graphicsState().frameBuffer.scratch.data, 0, kFrameBlockSize);
 }
 
 namespace {

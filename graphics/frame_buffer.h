@@ -5,39 +5,16 @@
 
 #include <cstdint>
 
-#include "platform/machine/memory.h"
-
-enum VideoMode : uint8_t {
-    kVgaMode = 1,   // 320 x 200 x 256, BIOS mode 13h
-    kVesaMode = 2,  // 640 x 400 x 256, VESA mode 0100h
-};
-
-inline constexpr uint32_t kFrameBlockSize = 64000;
-
-struct FrameBuffer {
-    // VGA: block 0, 200 lines of 320; VESA: four blocks of 100 lines of 640.
-    pc::HeapBlock blocks[4];
-    pc::HeapBlock scratch;  // 100 rows of 640, for the font and saved bands
-    bool scratchAllocated = false;
-};
-
-extern FrameBuffer frameBuffer;
-extern VideoMode videoMode;
-extern uint16_t currentWindow;
-// Whether 640 x 400 may be switched on at run time; whether a mouse answered.
-extern bool vesaAvailable;
-extern bool mousePresent;
-// Set when the frame is cleared: the cursor is drawn anew at its next update although
-// the mouse did not move.
-extern bool cursorRedrawNeeded;
+#include "graphics/graphics_state.h"
 
 // A line of the frame buffer in the mode's own resolution (320 or 640 bytes).
 inline uint8_t* frameRow(int row) {
-    if (videoMode == kVgaMode) return frameBuffer.blocks[0].data + row * 320;
-    return frameBuffer.blocks[row / 100].data + (row % 100) * 640;
+    const GraphicsState& g = graphicsState();
+    if (g.videoMode == kVgaMode) return g.frameBuffer.blocks[0].data + ptrdiff_t(row) * 320;
+    return g.frameBuffer.blocks[row / 100].data + ptrdiff_t(row % 100) * 640;
 }
-inline int frameWidth() { return videoMode == kVgaMode ? 320 : 640; }
-inline int frameHeight() { return videoMode == kVgaMode ? 200 : 400; }
+inline int frameWidth() { return graphicsState().videoMode == kVgaMode ? 320 : 640; }
+inline int frameHeight() { return graphicsState().videoMode == kVgaMode ? 200 : 400; }
 
 bool allocateFrameBuffer();
 void freeFrameBuffer();

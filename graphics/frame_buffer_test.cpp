@@ -49,7 +49,7 @@ TEST(CopyLinesToScreen, VesaWholeFrameWithSplitLines) {
         int wrong = 0;
         for (int line = 0; line < 400; ++line) wrong += !screenLineIs(image, line, 1);
         EXPECT_EQ(wrong, 0);
-        EXPECT_EQ(currentWindow, c.lastWindow);
+        EXPECT_EQ(graphicsState().currentWindow, c.lastWindow);
     }
 }
 
@@ -65,7 +65,7 @@ TEST(CopyLinesToScreen, VesaSplitLinesEndInTheNextWindow) {
         Screen s(kVesaMode);
         fillFrame(2);
         copyLinesToScreen(uint16_t(c.line), uint16_t(c.line));
-        EXPECT_EQ(currentWindow, c.window);
+        EXPECT_EQ(graphicsState().currentWindow, c.window);
         const uint8_t* window = pc::memoryAt(0xA0000);
         EXPECT_EQ(window[0], pattern(640 - c.tail, c.line, 2));
         EXPECT_EQ(window[c.tail - 1], pattern(639, c.line, 2));
@@ -92,7 +92,7 @@ TEST(CopyLinesToScreen, ShiftTwelveGoesToTheWindowOffset) {
     for (int line : {0, 6, 102, 250, 399}) {
         copyLinesToScreen(uint16_t(line), uint16_t(line));
         uint32_t address = uint32_t(line) * 640;
-        EXPECT_EQ(currentWindow, address / 4096) << "line " << line;
+        EXPECT_EQ(graphicsState().currentWindow, address / 4096) << "line " << line;
         EXPECT_EQ(pc::memoryAt(0xA0000)[address & 4095], pattern(0, line, 3)) << "line " << line;
     }
 }
@@ -126,7 +126,7 @@ TEST(ShowFrame, VgaCopiesTheWholeBlock) {
     showFrame();
     auto image = Screen::screen();
     EXPECT_EQ(image.width, 320);
-    EXPECT_EQ(std::memcmp(image.pixels.data(), frameBuffer.blocks[0].data, 64000), 0);
+    EXPECT_EQ(std::memcmp(image.pixels.data(), graphicsState().frameBuffer.blocks[0].data, 64000), 0);
 }
 
 TEST(CopyLinesToScreen, WaitsForTheRetraceOnce) {
@@ -182,7 +182,7 @@ TEST(DrawLine, Cases) {
 TEST(DrawShadowedLine, ShadowsBelowTheColour) {
     for (bool lower : {false, true}) {
         Screen s(kVesaMode);
-        drawShadowedLine(10, 20, 30, 20, 3, lower, colourTolerance);
+        drawShadowedLine(10, 20, 30, 20, 3, lower, kColourTolerance);
         EXPECT_EQ(getPixel(10, 20), 3);
         EXPECT_EQ(getPixel(31, 20), uint8_t(3 - 5));  // wraps below 0
         EXPECT_EQ(getPixel(10, 21), lower ? uint8_t(3 - 15) : 0);
@@ -202,7 +202,8 @@ TEST(Bands, SaveAndRestore) {
             fillFrame(8);
             saveBand(c.top, c.height);
             for (int y = c.firstLine; y <= c.lastLine; ++y)
-                ASSERT_EQ(frameBuffer.scratch.data[(c.firstRow + y - c.firstLine) * 640 + 1], getPixel(1, uint16_t(y)))
+                ASSERT_EQ(graphicsState().frameBuffer.scratch.data[(c.firstRow + y - c.firstLine) * 640 + 1],
+                          getPixel(1, uint16_t(y)))
                     << "line " << y;
             clearFrame();
             restoreBand(c.top, c.height);
@@ -219,21 +220,21 @@ TEST(Bands, SaveAndRestore) {
 
 TEST(Bands, BelowTheScreenNothing) {
     Screen s(kVesaMode);
-    std::memset(frameBuffer.scratch.data, 0x55, kFrameBlockSize);
+    std::memset(graphicsState().frameBuffer.scratch.data, 0x55, kFrameBlockSize);
     saveBand(450, 10);
-    EXPECT_EQ(frameBuffer.scratch.data[99 * 640], 0x55);
+    EXPECT_EQ(graphicsState().frameBuffer.scratch.data[size_t(99) * 640], 0x55);
     clearScratch();
-    EXPECT_EQ(frameBuffer.scratch.data[99 * 640], 0);
+    EXPECT_EQ(graphicsState().frameBuffer.scratch.data[size_t(99) * 640], 0);
 }
 
 TEST(ClearFrame, ZeroesAndAsksForTheCursor) {
     for (VideoMode mode : {kVgaMode, kVesaMode}) {
         Screen s(mode);
         fillFrame(1);
-        cursorRedrawNeeded = false;
+        graphicsState().cursorRedrawNeeded = false;
         clearFrame();
         EXPECT_EQ(Screen::drawnBox(), Screen::Box{});
-        EXPECT_TRUE(cursorRedrawNeeded);
+        EXPECT_TRUE(graphicsState().cursorRedrawNeeded);
     }
 }
 
@@ -251,63 +252,63 @@ TEST(AllocateFrameBuffer, NeedsMoreThanTheBlocks) {
         config.convKb = c.blockKb;
         config.convBlockKb = c.blockKb;
         pc::testing::TestMachine t(config);
-        frameBuffer = FrameBuffer{};
-        videoMode = c.mode;
+        graphicsState().frameBuffer = FrameBuffer{};
+        graphicsState().videoMode = c.mode;
         EXPECT_EQ(allocateFrameBuffer(), c.allocated) << int(c.mode) << " " << c.blockKb;
-        EXPECT_EQ(frameBuffer.scratchAllocated, c.scratch) << int(c.mode) << " " << c.blockKb;
+        EXPECT_EQ(graphicsState().frameBuffer.scratchAllocated, c.scratch) << int(c.mode) << " " << c.blockKb;
         uint32_t before = pc::heapFreeBytes();
         freeFrameBuffer();
         EXPECT_GE(pc::heapFreeBytes(), before);
-        EXPECT_FALSE(frameBuffer.scratchAllocated);
+        EXPECT_FALSE(graphicsState().frameBuffer.scratchAllocated);
     }
 }
 
 TEST(SwitchVideoMode, BothWaysReloadingThePalette) {
     Screen s(kVesaMode);
-    vesaAvailable = true;
-    mousePresent = false;
+    graphicsState().vesaAvailable = true;
+    graphicsState().mousePresent = false;
     std::vector<uint8_t> ssp(768, 0);
     ssp[3] = 200;
     s.writeFile("hlmenu.ssp", ssp);
     ASSERT_TRUE(loadPaletteFile("hlmenu.ssp"));
     fadeOut(10, 0);
-    EXPECT_EQ(workingPalette[1].red, 0);
+    EXPECT_EQ(graphicsState().workingPalette[1].red, 0);
     switchVideoMode();
-    EXPECT_EQ(videoMode, kVgaMode);
+    EXPECT_EQ(graphicsState().videoMode, kVgaMode);
     EXPECT_EQ(pc::internal::videoCard().mode, pc::internal::ScreenMode::Vga);
-    EXPECT_EQ(workingPalette[1].red, 200);
+    EXPECT_EQ(graphicsState().workingPalette[1].red, 200);
     EXPECT_EQ(pc::internal::videoCard().dac[3], 200 >> 2);
     switchVideoMode();
-    EXPECT_EQ(videoMode, kVesaMode);
+    EXPECT_EQ(graphicsState().videoMode, kVesaMode);
     EXPECT_EQ(pc::internal::videoCard().mode, pc::internal::ScreenMode::Vesa);
-    vesaAvailable = false;
+    graphicsState().vesaAvailable = false;
     switchVideoMode();
     switchVideoMode();  // VGA stays VGA without VESA
-    EXPECT_EQ(videoMode, kVgaMode);
+    EXPECT_EQ(graphicsState().videoMode, kVgaMode);
 }
 
 TEST(SwitchVideoMode, GoesBackWhenTheNewBlocksNoLongerFit) {
     pc::MachineConfig config;
     config.convKb = config.convBlockKb = 400;
     Screen s(kVgaMode, config);
-    vesaAvailable = true;
-    mousePresent = false;
+    graphicsState().vesaAvailable = true;
+    graphicsState().mousePresent = false;
     // A sound loaded behind the VGA buffers splits the room four VESA blocks need.
     pc::HeapBlock sound = pc::heapAllocate(kFrameBlockSize);
     ASSERT_TRUE(sound);
     uint32_t before = pc::heapFreeBytes();
     switchVideoMode();
-    EXPECT_EQ(videoMode, kVgaMode);
+    EXPECT_EQ(graphicsState().videoMode, kVgaMode);
     EXPECT_EQ(pc::internal::videoCard().mode, pc::internal::ScreenMode::Vga);
-    ASSERT_TRUE(frameBuffer.blocks[0]);
+    ASSERT_TRUE(graphicsState().frameBuffer.blocks[0]);
     EXPECT_EQ(pc::heapFreeBytes(), before);
     putPixel(639, 399, 7);
     EXPECT_EQ(getPixel(639, 399), 7);
     // With the sound gone the blocks fit again.
     pc::heapFree(sound);
     switchVideoMode();
-    EXPECT_EQ(videoMode, kVesaMode);
-    for (auto& block : frameBuffer.blocks) EXPECT_TRUE(block);
+    EXPECT_EQ(graphicsState().videoMode, kVesaMode);
+    for (auto& block : graphicsState().frameBuffer.blocks) EXPECT_TRUE(block);
 }
 
 TEST(Clock, WaitTicks) {

@@ -10,11 +10,6 @@
 #include "graphics/frame_buffer.h"
 #include "graphics/magnifier.h"
 
-uint8_t effectPhase = 0;
-uint8_t effectPosition = 2;
-uint8_t effectStride = 2;
-uint32_t lastEffectTick = 0;
-
 namespace {
 
 const std::array<int, 101> kLineLengths = [] {
@@ -33,30 +28,31 @@ void effectLine(int row, int length, uint8_t colour) {
 int effectLineLength(int n) { return kLineLengths[size_t(n)]; }
 
 void updateMenuEffect() {
-    if (settings.mainMenuEffect && readClockTicks() != lastEffectTick) {
-        if (effectPhase == 0) {
-            effectPhase = uint8_t(1 + randomNumber(3));
-            effectPosition = 2;
-            effectStride = uint8_t(4 / videoMode);
+    GraphicsState& g = graphicsState();
+    if (settings.mainMenuEffect && readClockTicks() != g.lastEffectTick) {
+        if (g.effectPhase == 0) {
+            g.effectPhase = uint8_t(1 + randomNumber(3));
+            g.effectPosition = 2;
+            g.effectStride = uint8_t(4 / g.videoMode);
         }
         for (int n = 100; n >= 1; --n)
-            if (n % effectStride == 0) effectLine(100 - n, effectLineLength(n), kEffectLineColour);
+            if (n % g.effectStride == 0) effectLine(100 - n, effectLineLength(n), kEffectLineColour);
 
-        effectPosition = uint8_t(effectPosition + 2);
-        const int p = effectPosition;
-        if (p % effectStride == 0) {
-            const bool upward = effectPhase == 1 || effectPhase == 3;
-            const bool downward = effectPhase == 2 || effectPhase == 3;
+        g.effectPosition = uint8_t(g.effectPosition + 2);
+        const int p = g.effectPosition;
+        if (p % g.effectStride == 0) {
+            const bool upward = g.effectPhase == 1 || g.effectPhase == 3;
+            const bool downward = g.effectPhase == 2 || g.effectPhase == 3;
             if (upward && p != 102) effectLine(100 - p, effectLineLength(p), kEffectHighlightColour);
             if (downward && p <= 99) effectLine(p, effectLineLength(100 - p), kEffectHighlightColour);
         }
-        if (p >= 102) effectPhase = 0;
+        if (p >= 102) g.effectPhase = 0;
 
         if (settings.intelligentDisplay) copyLinesToScreen(0, 100);
         else showFrame();
-        lastEffectTick = readClockTicks();
+        g.lastEffectTick = readClockTicks();
     }
-    if (settings.mouseTrackingCorner != 0) drawMagnifier(cursorX, cursorY);
+    if (settings.mouseTrackingCorner != 0) drawMagnifier(g.cursorX, g.cursorY);
 }
 
-void restartMenuEffect() { effectPhase = 0; }
+void restartMenuEffect() { graphicsState().effectPhase = 0; }

@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-// 0 start a new sweep, 1 upward, 2 downward, 3 both.
-extern uint8_t effectPhase;
-extern uint8_t effectPosition;  // 2..102, even
-extern uint8_t effectStride;    // 4 div VideoMode
-extern uint32_t lastEffectTick;
+#include "graphics/graphics_state.h"
 
 inline constexpr uint8_t kEffectLineColour = 100;
 inline constexpr uint8_t kEffectHighlightColour = 200;

@@ -18,7 +18,7 @@ namespace {
 
 // Makes the next updateMenuEffect see a tick it has not stepped in.
 void nextStep() {
-    lastEffectTick = readClockTicks() + 1000;
+    graphicsState().lastEffectTick = readClockTicks() + 1000;
     updateMenuEffect();
 }
 
@@ -36,10 +36,10 @@ LineRun runAtRight(int line) {
 
 void startEffect() {
     settings.mainMenuEffect = true;
-    effectPhase = 0;
-    effectPosition = 2;
-    effectStride = 2;
-    randomSeed = 1;
+    graphicsState().effectPhase = 0;
+    graphicsState().effectPosition = 2;
+    graphicsState().effectStride = 2;
+    baseState().randomSeed = 1;
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ TEST(MenuEffect, BasePatternInEachMode) {
         GraphicsMachine g(c.mode);
         startEffect();
         nextStep();
-        EXPECT_EQ(effectStride, 4 / c.mode);
+        EXPECT_EQ(graphicsState().effectStride, 4 / c.mode);
         int length = 0;
         while (length < frameWidth() && GraphicsMachine::frame(frameWidth() - 1 - length, c.line) != 0) ++length;
         EXPECT_EQ(length, c.length) << "mode " << int(c.mode) << " line " << c.line;
@@ -89,12 +89,12 @@ TEST(MenuEffect, HighlightByPhase) {
     for (const Case& c : cases) {
         GraphicsMachine g(kVesaMode);
         startEffect();
-        effectPhase = c.phase;
-        effectPosition = c.positionBefore;
+        graphicsState().effectPhase = c.phase;
+        graphicsState().effectPosition = c.positionBefore;
         nextStep();
         const int p = c.positionBefore + 2;
-        EXPECT_EQ(effectPosition, p);
-        EXPECT_EQ(effectPhase, c.phaseAfter) << int(c.phase) << " at " << p;
+        EXPECT_EQ(graphicsState().effectPosition, p);
+        EXPECT_EQ(graphicsState().effectPhase, c.phaseAfter) << int(c.phase) << " at " << p;
         for (int line = 0; line < 100; ++line) {
             LineRun r = runAtRight(line);
             bool up = line == c.upLine, down = line == c.downLine;
@@ -114,20 +114,20 @@ TEST(MenuEffect, StepsOncePerTickAndASweepTakesFifty) {
     GraphicsMachine g(kVesaMode);
     startEffect();
     nextStep();
-    ASSERT_NE(effectPhase, 0);
-    EXPECT_EQ(effectPosition, 4);
+    ASSERT_NE(graphicsState().effectPhase, 0);
+    EXPECT_EQ(graphicsState().effectPosition, 4);
     updateMenuEffect();  // same tick
-    EXPECT_EQ(effectPosition, 4);
+    EXPECT_EQ(graphicsState().effectPosition, 4);
     g.test().machine().advance(65536);  // one BIOS tick
     updateMenuEffect();
-    EXPECT_EQ(effectPosition, 6);
+    EXPECT_EQ(graphicsState().effectPosition, 6);
     for (int step = 3; step < 50; ++step) {
         nextStep();
-        ASSERT_NE(effectPhase, 0) << step;
+        ASSERT_NE(graphicsState().effectPhase, 0) << step;
     }
     nextStep();
-    EXPECT_EQ(effectPosition, 102);
-    EXPECT_EQ(effectPhase, 0);
+    EXPECT_EQ(graphicsState().effectPosition, 102);
+    EXPECT_EQ(graphicsState().effectPhase, 0);
 }
 
 TEST(MenuEffect, SweepsPickEveryPhase) {
@@ -135,11 +135,11 @@ TEST(MenuEffect, SweepsPickEveryPhase) {
     startEffect();
     std::set<int> phases;
     for (int sweep = 0; sweep < 30; ++sweep) {
-        effectPhase = 0;
+        graphicsState().effectPhase = 0;
         nextStep();
-        ASSERT_GE(effectPhase, 1);
-        ASSERT_LE(effectPhase, 3);
-        phases.insert(effectPhase);
+        ASSERT_GE(graphicsState().effectPhase, 1);
+        ASSERT_LE(graphicsState().effectPhase, 3);
+        phases.insert(graphicsState().effectPhase);
     }
     EXPECT_EQ(phases.size(), 3u);
 }
@@ -149,14 +149,14 @@ TEST(MenuEffect, ModeSwitchRestartsWithTheNewStride) {
     startEffect();
     nextStep();
     nextStep();
-    ASSERT_EQ(effectStride, 2);
-    ASSERT_NE(effectPhase, 0);
+    ASSERT_EQ(graphicsState().effectStride, 2);
+    ASSERT_NE(graphicsState().effectPhase, 0);
     switchVideoMode();
-    ASSERT_EQ(videoMode, kVgaMode);
-    EXPECT_EQ(effectPhase, 0);
+    ASSERT_EQ(graphicsState().videoMode, kVgaMode);
+    EXPECT_EQ(graphicsState().effectPhase, 0);
     nextStep();
-    EXPECT_EQ(effectStride, 4);
-    EXPECT_EQ(effectPosition, 4);
+    EXPECT_EQ(graphicsState().effectStride, 4);
+    EXPECT_EQ(graphicsState().effectPosition, 4);
     EXPECT_NE(GraphicsMachine::frame(319, 0), 0);   // line 0, n = 100
     EXPECT_EQ(GraphicsMachine::frame(319, 1), 0);   // lines 2 and 3 are not drawn with stride 4
     EXPECT_NE(GraphicsMachine::frame(319, 2), 0);   // line 4, n = 96
@@ -180,11 +180,11 @@ TEST(MenuEffect, MagnifierIsRefreshedEvenWithTheEffectOff) {
     startEffect();
     settings.mainMenuEffect = false;
     settings.mouseTrackingCorner = 3;
-    cursorX = 320;
-    cursorY = 200;
+    graphicsState().cursorX = 320;
+    graphicsState().cursorY = 200;
     putPixel(320, 200, 44);
     nextStep();
-    EXPECT_EQ(effectPosition, 2);
+    EXPECT_EQ(graphicsState().effectPosition, 2);
     EXPECT_EQ(GraphicsMachine::frame(639, 0), 0);
     EXPECT_EQ(GraphicsMachine::frame(64, 64), 44);
     EXPECT_EQ(GraphicsMachine::frame(65, 65), 44);

@@ -10,13 +10,10 @@
 #include "platform/machine/cpu.h"
 #include "platform/runtime/file.h"
 
-Palette workingPalette{};
-std::string currentPaletteName;
-
 namespace {
 
 void writeEntry(uint8_t index) {
-    const auto& e = workingPalette[index];
+    const auto& e = graphicsState().workingPalette[index];
     setDacEntry(index, uint8_t(e.red >> 2), uint8_t(e.green >> 2), uint8_t(e.blue >> 2));
 }
 
@@ -54,20 +51,21 @@ void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 bool loadPaletteFile(std::string_view name) {
+    GraphicsState& g = graphicsState();
     pc::File file;
     if (!file.reset(name, pc::dos::OpenMode::Read)) return false;
     if (settings.waitForRetrace) waitForVerticalRetrace();
     static std::vector<uint8_t> bytes;
     bytes.resize(file.size());
     if (!bytes.empty()) file.read(bytes.data(), uint32_t(bytes.size()));
-    auto load = formats::loadSspRecords(workingPalette, bytes);
+    auto load = formats::loadSspRecords(g.workingPalette, bytes);
     // Records are read three bytes at a time and at least one always is: an empty
     // file or a broken last record is the read error past the end.
     if (!load) pc::dos::fatalIoError(100, name);
-    workingPalette = load.palette;
+    g.workingPalette = load.palette;
     for (uint16_t i = 0; i < load.entriesSet; ++i) writeEntry(uint8_t(i));
     file.close();
-    currentPaletteName = std::string(name);
+    g.currentPaletteName = std::string(name);
     return true;
 }
 
@@ -84,7 +82,7 @@ void loadPalette(std::string_view name) {
 void scalePalette(uint8_t red, uint8_t green, uint8_t blue) {
     if (settings.waitForRetrace) waitForVerticalRetrace();
     for (int i = 0; i < 256; ++i) {
-        scaleEntry(workingPalette[i], red, green, blue);
+        scaleEntry(graphicsState().workingPalette[i], red, green, blue);
         writeEntry(uint8_t(i));
     }
 }

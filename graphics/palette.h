@@ -7,13 +7,7 @@
 #include <string_view>
 
 #include "formats/ssp.h"
-
-using Palette = formats::Palette;
-
-// The last palette loaded or scaled; drawing, blending and screenshots read it.
-extern Palette workingPalette;
-// The last palette file that opened, reloaded after a screen-mode switch.
-extern std::string currentPaletteName;
+#include "graphics/graphics_state.h"
 
 // One DAC entry from 6-bit components, through ports 3C8h and 3C9h.
 void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);

@@ -22,7 +22,7 @@ std::vector<uint8_t> records(int count, int seed) {
 const uint8_t* dac(int index) { return &pc::internal::videoCard().dac[size_t(index) * 3]; }
 
 void expectDacShowsWorkingPalette(int index) {
-    const auto& e = workingPalette[index];
+    const auto& e = graphicsState().workingPalette[index];
     EXPECT_EQ(dac(index)[0], e.red >> 2) << index;
     EXPECT_EQ(dac(index)[1], e.green >> 2) << index;
     EXPECT_EQ(dac(index)[2], e.blue >> 2) << index;
@@ -38,19 +38,19 @@ TEST(LoadPaletteFile, RecordsSetTheirEntries) {
     };
     for (Case c : {Case{256, 255, 0}, Case{10, 9, 0}, Case{1, 0, 0}, Case{258, 255, 256}}) {
         Screen s(kVgaMode);
-        for (auto& e : workingPalette) e = {1, 2, 3};
+        for (auto& e : graphicsState().workingPalette) e = {1, 2, 3};
         for (int i = 0; i < 256; ++i) setDacEntry(uint8_t(i), 1, 1, 1);
         auto bytes = records(c.records, 3);
         s.writeFile("test.ssp", bytes);
         ASSERT_TRUE(loadPaletteFile("test.ssp"));
-        EXPECT_EQ(currentPaletteName, "test.ssp");
-        EXPECT_EQ(workingPalette[0].red, bytes[size_t(c.wrappedFrom) * 3]) << c.records;
-        EXPECT_EQ(workingPalette[c.lastSet].blue, bytes[size_t(c.lastSet) * 3 + 2 +
-                                                        (c.records > 256 && c.lastSet < c.records - 256 ? 768 : 0)]);
+        EXPECT_EQ(graphicsState().currentPaletteName, "test.ssp");
+        EXPECT_EQ(graphicsState().workingPalette[0].red, bytes[size_t(c.wrappedFrom) * 3]) << c.records;
+        EXPECT_EQ(graphicsState().workingPalette[c.lastSet].blue,
+                  bytes[size_t(c.lastSet) * 3 + 2 + (c.records > 256 && c.lastSet < c.records - 256 ? 768 : 0)]);
         expectDacShowsWorkingPalette(0);
         expectDacShowsWorkingPalette(c.lastSet);
         if (c.lastSet < 255) {
-            EXPECT_EQ(workingPalette[c.lastSet + 1], (formats::PaletteEntry{1, 2, 3})) << c.records;
+            EXPECT_EQ(graphicsState().workingPalette[c.lastSet + 1], (formats::PaletteEntry{1, 2, 3})) << c.records;
             EXPECT_EQ(dac(c.lastSet + 1)[0], 1) << c.records;
         }
     }
@@ -60,10 +60,10 @@ TEST(LoadPaletteFile, MissingFileChangesNothing) {
     Screen s(kVgaMode);
     s.writeFile("a.ssp", records(256, 1));
     ASSERT_TRUE(loadPaletteFile("a.ssp"));
-    Palette before = workingPalette;
+    Palette before = graphicsState().workingPalette;
     EXPECT_FALSE(loadPaletteFile("missing.ssp"));
-    EXPECT_EQ(workingPalette, before);
-    EXPECT_EQ(currentPaletteName, "a.ssp");
+    EXPECT_EQ(graphicsState().workingPalette, before);
+    EXPECT_EQ(graphicsState().currentPaletteName, "a.ssp");
 }
 
 TEST(LoadPaletteFile, BrokenLengthIsAFatalReadError) {
@@ -87,7 +87,7 @@ TEST(LoadPalette, GreyWithoutColourDisplay) {
         bytes[3] = 252;  // entry 1 pure red
         s.writeFile("standard.ssp", bytes);
         loadPalette("standard.ssp");
-        EXPECT_EQ(workingPalette[1].red, 252);  // the working copy keeps the colour
+        EXPECT_EQ(graphicsState().workingPalette[1].red, 252);  // the working copy keeps the colour
         uint8_t grey = pc::internal::greyOf(63, 0, 0);
         EXPECT_EQ(dac(1)[0], colour ? 63 : grey);
         EXPECT_EQ(dac(1)[1], colour ? 0 : grey);
@@ -109,22 +109,22 @@ TEST(ScalePalette, Cases) {
     };
     for (const Case& c : cases) {
         Screen s(kVgaMode);
-        for (auto& e : workingPalette) e = {c.start, c.start, c.start};
+        for (auto& e : graphicsState().workingPalette) e = {c.start, c.start, c.start};
         for (uint8_t p : c.steps) scalePalette(p, p, p);
-        EXPECT_EQ(workingPalette[17].green, c.expected) << int(c.start);
+        EXPECT_EQ(graphicsState().workingPalette[17].green, c.expected) << int(c.start);
         expectDacShowsWorkingPalette(17);
     }
 }
 
 TEST(ScalePalette, RewritesTheDacAndKeepsLostRedLost) {
     Screen s(kVgaMode);
-    for (auto& e : workingPalette) e = {200, 100, 40};
+    for (auto& e : graphicsState().workingPalette) e = {200, 100, 40};
     setDacEntry(5, 0, 0, 0);
     scalePalette(100, 100, 100);
     expectDacShowsWorkingPalette(5);
     scalePalette(0, 100, 100);
     scalePalette(100, 100, 100);
-    EXPECT_EQ(workingPalette[5], (formats::PaletteEntry{0, 100, 40}));
+    EXPECT_EQ(graphicsState().workingPalette[5], (formats::PaletteEntry{0, 100, 40}));
 }
 
 TEST(FadeOut, EndsBlack) {
@@ -134,10 +134,11 @@ TEST(FadeOut, EndsBlack) {
     };
     for (Case c : {Case{255, 0}, Case{4, 0}, Case{3, 2}, Case{1, 0}}) {
         Screen s(kVgaMode);
-        for (auto& e : workingPalette) e = {255, 128, 7};
+        for (auto& e : graphicsState().workingPalette) e = {255, 128, 7};
         uint64_t start = pc::Machine::get().now();
         fadeOut(c.steps, c.pause);
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(workingPalette[i], (formats::PaletteEntry{0, 0, 0})) << i;
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(graphicsState().workingPalette[i], (formats::PaletteEntry{0, 0, 0})) << i;
         expectDacShowsWorkingPalette(255);
         uint64_t ticks = (pc::Machine::get().now() - start) / 65536;
         EXPECT_GE(ticks, uint64_t(c.steps) * c.pause) << int(c.steps);
@@ -147,15 +148,15 @@ TEST(FadeOut, EndsBlack) {
 TEST(FadeOut, StepsMultiply) {
     // 4 steps: 100, 75, 50, 25, 0 % of what the previous step left.
     Screen s(kVgaMode);
-    for (auto& e : workingPalette) e = {200, 200, 200};
+    for (auto& e : graphicsState().workingPalette) e = {200, 200, 200};
     settings.waitForRetrace = false;
     fadeOut(4, 0);
-    EXPECT_EQ(workingPalette[0].red, 0);
-    for (auto& e : workingPalette) e = {200, 200, 200};
+    EXPECT_EQ(graphicsState().workingPalette[0].red, 0);
+    for (auto& e : graphicsState().workingPalette) e = {200, 200, 200};
     scalePalette(75, 75, 75);
     scalePalette(50, 50, 50);
     scalePalette(25, 25, 25);
-    EXPECT_EQ(workingPalette[0].red, 18);  // 200 -> 150 -> 75 -> 18
+    EXPECT_EQ(graphicsState().workingPalette[0].red, 18);  // 200 -> 150 -> 75 -> 18
 }
 
 namespace {

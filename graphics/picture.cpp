@@ -3,30 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
+#include "graphics/picture_placement.h"
 #include "platform/dos/dos.h"
 #include "platform/runtime/file.h"
-
-static_assert(std::numeric_limits<long double>::digits >= 56,
-              "picture scaling needs products of 40-bit factors and 16-bit numbers to be exact");
-
-uint8_t transparentColour = 0;
-uint8_t colourTolerance = 5;
 
 namespace {
 
 // The row buffer holds one row while it is shrunk and blended; bytes past the row
-// keep what earlier rows left there. The slack after it is only ever read (a shrink
-// of a clipped row at a small scale reads a little past the row).
-constexpr uint32_t kRowSlack = 384;
-constexpr uint32_t kRowBufferTotal = formats::kObrRowBufferSize + kRowSlack;
-std::array<uint8_t, kRowBufferTotal> obrRowBuffer{};
+// keep what earlier rows left there. The slack after it is only ever read.
+std::array<uint8_t, kPictureRowBufferBytes> obrRowBuffer{};
 
 constexpr uint32_t kReadBlock = 64 * 1024;
 std::array<uint8_t, kReadBlock> readBlock;
@@ -69,23 +59,20 @@ private:
     uint32_t pos_ = 0, len_ = 0;
 };
 
-long double roundHalfEven(long double v) { return std::nearbyint(v); }  // halves to even
-int truncToInt(long double v) { return int(std::trunc(v)); }
-int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
-
 // The blend search of one draw: for each component value, the set of palette entries
 // within the tolerance, so the first accepted index is the lowest bit of an AND; each
 // pair of indices is searched once a draw (the palette does not change during one).
 class BlendSearch {
 public:
-    void prepare(uint8_t percentage, uint8_t transparent) {
+    void prepare(uint8_t percentage, uint8_t transparent, uint8_t colourTolerance) {
         percentage_ = percentage;
         std::memset(results_, 0, sizeof results_);
         // A transparent pixel stays as it is, so its pairs are known at once.
         for (int d = 0; d < 256; ++d) results_[transparent << 8 | d] = uint16_t(kKnown | transparent);
         std::memset(sets_, 0, sizeof sets_);
         for (int j = 0; j < 256; ++j) {
-            const uint8_t c[3] = {workingPalette[j].red, workingPalette[j].green, workingPalette[j].blue};
+            const auto& e = graphicsState().workingPalette[j];
+            const uint8_t c[3] = {e.red, e.green, e.blue};
             for (int k = 0; k < 3; ++k) {
                 int lo = std::max(0, c[k] - colourTolerance), hi = std::min(255, c[k] + colourTolerance);
                 for (int v = lo; v <= hi; ++v) sets_[k][v][j >> 6] |= uint64_t(1) << (j & 63);
@@ -96,7 +83,8 @@ public:
     // Blends the opaque pixels of a row (every `step`th byte) with the target row: the
     // pairs first, all at once, then one lookup per pixel. Pixels change too often for
     // remembering the last pair to pay.
-    void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last) {
+    // Out of the drawing loop, so this one keeps its registers.
+    [[gnu::noinline]] void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last) {
         uint16_t* const pairs = pairs_;
         for (int k = first; k <= last; ++k) pairs[k] = uint16_t(row[k * step] << 8 | target[k]);
         for (int k = first; k <= last; ++k) {
@@ -114,8 +102,8 @@ private:
     }
 
     uint8_t find(uint8_t source, uint8_t destination) const {
-        const auto& s = workingPalette[source];
-        const auto& d = workingPalette[destination];
+        const auto& s = graphicsState().workingPalette[source];
+        const auto& d = graphicsState().workingPalette[destination];
         const uint16_t keep = uint16_t(100 - percentage_), take = percentage_;
         const uint16_t r = uint16_t((keep * d.red + take * s.red) / 100);
         const uint16_t g = uint16_t((keep * d.green + take * s.green) / 100);
@@ -131,7 +119,7 @@ private:
     uint8_t percentage_ = 100;
     uint64_t sets_[3][256][4];
     uint16_t results_[65536];  // kKnown | index by source << 8 | destination; 0: not searched
-    uint16_t pairs_[kRowBufferTotal];
+    uint16_t pairs_[kPictureRowBufferBytes];
 };
 
 // Sixteen pixels at a time; the compiler maps these to the host's vector registers.
@@ -158,36 +146,57 @@ BlendSearch blendSearch;
 
 }  // namespace
 
-long double pictureScale(uint8_t scalePercent) {
-    uint64_t p = std::min<uint8_t>(scalePercent, 100);
-    if (p == 0 || p == 100) return (long double)(p / 100);
-    // p / 100 with 40 significant bits: M / 2^e with 2^39 <= M < 2^40, half up.
-    int e = 0;
-    while ((p << e) < (uint64_t(100) << 39)) ++e;
-    uint64_t m = ((p << e) + 50) / 100;
-    return std::ldexp((long double)m, -e);
-}
-
-uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage) {
-    const auto& s = workingPalette[source];
-    const auto& d = workingPalette[destination];
+uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage, uint8_t colourTolerance) {
+    const auto& s = graphicsState().workingPalette[source];
+    const auto& d = graphicsState().workingPalette[destination];
     const uint16_t mix[3] = {
         uint16_t((uint16_t(100 - percentage) * d.red + uint16_t(percentage) * s.red) / 100),
         uint16_t((uint16_t(100 - percentage) * d.green + uint16_t(percentage) * s.green) / 100),
         uint16_t((uint16_t(100 - percentage) * d.blue + uint16_t(percentage) * s.blue) / 100),
     };
-    auto within = [](uint16_t m, uint8_t c) {
-        return std::max(0, int(m) - colourTolerance) <= c && c <= std::min(255, int(m) + colourTolerance);
-    };
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = std::max(0, int(mix[k]) - colourTolerance);
+        hi[k] = std::min(255, int(mix[k]) + colourTolerance);
+    }
+    const Palette& palette = graphicsState().workingPalette;
     for (int j = 0; j < 256; ++j) {
-        const auto& e = workingPalette[j];
-        if (within(mix[0], e.red) && within(mix[1], e.green) && within(mix[2], e.blue)) return uint8_t(j);
+        const auto& e = palette[j];
+        if (lo[0] <= e.red && e.red <= hi[0] && lo[1] <= e.green && e.green <= hi[1] && lo[2] <= e.blue &&
+            e.blue <= hi[2])
+            return uint8_t(j);
     }
     return 0;
 }
 
+namespace {
+
+// Shrinks a row in place: byte j moves to to[j], in ascending order, the last one
+// landing on a place winning.
+[[gnu::noinline]] void shrinkRow(uint8_t* row, const uint16_t* to, int last) {
+    for (int j = 0; j <= last; ++j) row[to[j]] = row[j];
+}
+
+// Writes one prepared row: blends it over the target row when asked, then draws its
+// opaque pixels (every `step`th byte in VGA).
+void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, uint8_t transparent) {
+    uint8_t* target = frameRow(targetRow) + place.screenLeft;
+    const int first = place.firstColumn, last = place.lastColumn;
+    if (blend) blendSearch.blendRow(row, place.step, target, first, last);
+    if (place.step == 1) {
+        copyOpaque(target + first, row + first, last - first + 1, transparent);
+        return;
+    }
+    for (int k = first; k <= last; ++k) {
+        const uint8_t p = row[ptrdiff_t(k) * place.step];
+        if (p != transparent) target[k] = p;
+    }
+}
+
+}  // namespace
+
 bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePercent, uint8_t opacityPercent,
-                 uint8_t anchor, int* lastLine) {
+                 uint8_t anchor, PictureColours colours, int* lastLine) {
     pc::File file;
     if (!file.reset(name, pc::dos::OpenMode::Read)) return false;
     std::array<uint8_t, formats::kObrHeaderSize> headerBytes;
@@ -197,57 +206,21 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     if (!formats::fitsObrRowBuffer(header)) return false;  // wider than the row buffer
     const int maxX = header.maxX, maxY = header.maxY;
 
-    const uint8_t scale = std::min<uint8_t>(scalePercent, 100);
+    const PicturePlacement place = placePicture(maxX, maxY, x0, y0, scalePercent, anchor,
+                                                graphicsState().videoMode == kVesaMode);
+    if (lastLine) *lastLine = place.lastLine;
+
+    // Where each byte lands when a row is shrunk, once for the whole picture.
+    const bool shrunk = place.shrunk;
+    const int shrinkLast = place.shrinkLast;
+    static std::array<uint16_t, kPictureRowBufferBytes> shrinkTo;
+    for (int j = 0; j <= shrinkLast; ++j) shrinkTo[j] = uint16_t(place.shrinkTarget(j));
+
     const uint8_t opacity = std::min<uint8_t>(opacityPercent, 100);
-    const long double s = pictureScale(scale);
-    const bool vesa = videoMode == kVesaMode;
-
-    int x = x0, y = y0;
-    const int w = int(roundHalfEven(maxX * s)), h = int(roundHalfEven(maxY * s));
-    switch (anchor) {
-    case kAnchorTop: x -= w / 2; break;
-    case kAnchorTopRight: x -= w; break;
-    case kAnchorLeft: y -= h / 2; break;
-    case kAnchorCentre: x -= w / 2, y -= h / 2; break;
-    case kAnchorRight: x -= w, y -= h / 2; break;
-    case kAnchorBottomLeft: y -= h; break;
-    case kAnchorBottom: x -= w / 2, y -= h; break;
-    case kAnchorBottomRight: x -= w, y -= h; break;
-    default: break;
-    }
-
-    const int startColumn = x >= 0 ? 0 : (vesa ? -x : -x / 2);
-    const int screenLeft = vesa ? x : x / 2;  // screen column of picture column 0
-    int lastColumn, sourceLast = 0;
-    const int room = vesa ? 639 - x : 319 - x / 2;  // columns left of the right edge
-    const bool clipped = vesa ? x + maxX * s > 639 : (x + maxX * s) / 2 > 319;
-    if (clipped && s == 0) {
-        // Collapsed to one pixel: on the screen or not at all.
-        lastColumn = sourceLast = room >= 0 ? 0 : -1;
-    } else {
-        lastColumn = clipped ? truncToInt(room * (1 / s)) : (vesa ? maxX : maxX / 2);
-        if (scale != 100) {
-            sourceLast = lastColumn;
-            lastColumn = truncToInt(lastColumn * s);
-        }
-    }
-    if (lastLine) *lastLine = y + (scale == 100 ? maxY : truncToInt(maxY * s));
-    const int shrinkLast = vesa ? sourceLast : 2 * sourceLast;
-    const int step = vesa ? 1 : 2;
-
-    // Where each column lands when the row is shrunk.
-    static std::array<uint16_t, kRowBufferTotal> shrinkTo;
-    const int shrinkEnd = std::min<int>(shrinkLast, int(kRowBufferTotal) - 1);
-    if (scale != 100)
-        for (int j = 0; j <= shrinkEnd; ++j) shrinkTo[j] = uint16_t(truncToInt(j * s));
-
-    // Columns actually drawn, kept inside the frame buffer's width.
-    const int width = frameWidth(), height = frameHeight();
-    const int kFirst = std::max(startColumn, -screenLeft);
-    const int kLast = std::min({lastColumn, width - 1 - screenLeft, int(kRowBufferTotal - 1) / step});
     const bool blend = opacity != 100;
-    if (blend) blendSearch.prepare(opacity, transparentColour);
-    const uint8_t transparent = transparentColour;
+    if (blend) blendSearch.prepare(opacity, colours.transparentColour, colours.colourTolerance);
+    const int height = frameHeight();
+    const bool anyColumn = place.firstColumn <= place.lastColumn;
     uint8_t* const buffer = obrRowBuffer.data();
 
     // Full-size rows are used where they were read; the row buffer gets the last one at
@@ -255,30 +228,14 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const uint8_t* lastRow = buffer;
     for (int i = 0; i <= maxY; ++i) {
         uint8_t* row = buffer;
-        if (scale != 100) reader.read(buffer, uint32_t(maxX + 1));
+        if (shrunk) reader.read(buffer, uint32_t(maxX + 1));
         else row = reader.next(uint32_t(maxX + 1), buffer);
         lastRow = row;
-        if (!vesa) {
-            long double row = roundHalfEven((i * s + y) / 2);
-            if (row < 0 || row > 199) continue;
-        }
-        int rowOffset = i;
-        if (scale != 100) {
-            for (int j = 0; j <= shrinkEnd; ++j) buffer[shrinkTo[j]] = buffer[j];
-            rowOffset = truncToInt(i * s);
-        }
-        const int ty = vesa ? y + rowOffset : floorDiv2(y + rowOffset);
-        if (ty < 0 || ty >= height || kFirst > kLast) continue;
-        uint8_t* target = frameRow(ty) + screenLeft;
-        if (blend) blendSearch.blendRow(row, step, target, kFirst, kLast);
-        if (step == 1) {
-            copyOpaque(target + kFirst, row + kFirst, kLast - kFirst + 1, transparent);
-        } else {
-            for (int k = kFirst; k <= kLast; ++k) {
-                uint8_t p = row[k * step];
-                if (p != transparent) target[k] = p;
-            }
-        }
+        if (!place.rowShown(i)) continue;
+        if (shrunk) shrinkRow(buffer, shrinkTo.data(), shrinkLast);
+        const int ty = place.targetRow(i);
+        if (ty < 0 || ty >= height || !anyColumn) continue;
+        drawRow(row, place, ty, blend, colours.transparentColour);
     }
     if (lastRow != buffer) std::memcpy(buffer, lastRow, size_t(maxX) + 1);
     file.close();

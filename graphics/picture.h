@@ -5,28 +5,25 @@
 #include <cstdint>
 #include <string_view>
 
-// The palette index that picture drawing leaves out; set by callers before a draw.
-extern uint8_t transparentColour;
-// Per-component tolerance of the blend colour search.
-extern uint8_t colourTolerance;
+#include "graphics/picture_placement.h"
 
-// Anchor points laid out like a numeric keypad; other values act as 7.
-enum Anchor : uint8_t {
-    kAnchorBottomLeft = 1, kAnchorBottom = 2, kAnchorBottomRight = 3,
-    kAnchorLeft = 4, kAnchorCentre = 5, kAnchorRight = 6,
-    kAnchorTopLeft = 7, kAnchorTop = 8, kAnchorTopRight = 9,
+// The per-component tolerance of the blend colour search that the program uses.
+inline constexpr uint8_t kColourTolerance = 5;
+
+// How a picture's pixels meet the frame buffer: the palette index a draw leaves out,
+// and how near a blend's colour must come to a palette entry, per component.
+struct PictureColours {
+    uint8_t transparentColour = 0;
+    uint8_t colourTolerance = kColourTolerance;
 };
 
 // False when the file does not open; then nothing is drawn. A picture wider than the
 // row buffer is refused the same way before any row is read. `lastLine`, when given,
 // gets the last 640 x 400 line the picture reaches (kept when nothing is drawn).
 bool drawPicture(std::string_view name, int16_t x, int16_t y, uint8_t scalePercent, uint8_t opacityPercent,
-                 uint8_t anchor, int* lastLine = nullptr);
+                 uint8_t anchor, PictureColours colours, int* lastLine = nullptr);
 
 // The first palette index within `colourTolerance` of the mix of two entries, 0 when
 // none is: the plain search over the working palette.
-uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage);
-
-// scalePercent / 100 held with 40 significant bits (rounded half up), in a type
-// whose products with whole numbers below 65536 are exact.
-long double pictureScale(uint8_t scalePercent);
+uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage,
+                        uint8_t colourTolerance = kColourTolerance);

@@ -11,7 +11,7 @@ namespace {
 
 void setRandomPalette() {
     std::mt19937 random(3);
-    for (auto& e : workingPalette) e = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
+    for (auto& e : graphicsState().workingPalette) e = {uint8_t(random()), uint8_t(random()), uint8_t(random())};
 }
 
 void writeBackground(Screen& s) {
@@ -22,14 +22,14 @@ void writeBackground(Screen& s) {
 void DrawPictureOpaque(benchmark::State& state) {
     Screen s(kVesaMode);
     writeBackground(s);
-    for (auto _ : state) benchmark::DoNotOptimize(drawPicture("bg.obr", 0, 0, 100, 100, kAnchorTopLeft));
+    for (auto _ : state) benchmark::DoNotOptimize(drawPicture("bg.obr", 0, 0, 100, 100, kAnchorTopLeft, {}));
 }
 BENCHMARK(DrawPictureOpaque)->Unit(benchmark::kMicrosecond);
 
 void DrawMenuItemShrunk(benchmark::State& state) {
     Screen s(kVesaMode);
     s.writePicture("item.obr", 300, 80, [](int x, int y) { return uint8_t((x + y) % 200 + 1); });
-    for (auto _ : state) benchmark::DoNotOptimize(drawPicture("item.obr", 320, 200, 75, 100, kAnchorCentre));
+    for (auto _ : state) benchmark::DoNotOptimize(drawPicture("item.obr", 320, 200, 75, 100, kAnchorCentre, {}));
 }
 BENCHMARK(DrawMenuItemShrunk)->Unit(benchmark::kMicrosecond);
 
@@ -41,7 +41,7 @@ void DrawPictureBlended(benchmark::State& state) {
     std::mt19937 random(9);
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 640; ++x) frameRow(y)[x] = uint8_t(random());
-    for (auto _ : state) benchmark::DoNotOptimize(drawPicture("bg.obr", 0, 0, 100, 33, kAnchorTopLeft));
+    for (auto _ : state) benchmark::DoNotOptimize(drawPicture("bg.obr", 0, 0, 100, 33, kAnchorTopLeft, {}));
 }
 BENCHMARK(DrawPictureBlended)->Unit(benchmark::kMillisecond);
 

@@ -27,8 +27,7 @@ TEST(PictureScale, FortyBitFactor) {
     };
     for (Case c : {Case{33, 100, 32}, Case{33, 103, 33}, Case{75, 639, 479}, Case{75, 4, 3}, Case{50, 639, 319},
                    Case{99, 100, 98}, Case{10, 10, 1}, Case{100, 639, 639}, Case{0, 639, 0}, Case{120, 639, 639}}) {
-        long double s = pictureScale(c.percent);
-        EXPECT_EQ(int(std::trunc(c.whole * s)), c.expected) << int(c.percent) << "% of " << c.whole;
+        EXPECT_EQ(PictureScale::of(c.percent).trunc(c.whole), c.expected) << int(c.percent) << "% of " << c.whole;
     }
 }
 
@@ -49,7 +48,7 @@ TEST(DrawPicture, Anchors) {
     for (const Case& c : cases) {
         Screen s(kVesaMode);
         s.writePicture("p.obr", 101, 51, [](int, int) { return kFill; });
-        ASSERT_TRUE(drawPicture("p.obr", int16_t(c.x), int16_t(c.y), 100, 100, c.anchor));
+        ASSERT_TRUE(drawPicture("p.obr", int16_t(c.x), int16_t(c.y), 100, 100, c.anchor, {}));
         EXPECT_EQ(Screen::drawnBox(), c.box) << "anchor " << int(c.anchor) << " at " << c.x << "," << c.y;
     }
 }
@@ -85,7 +84,7 @@ TEST(DrawPicture, ClippingAtEachEdge) {
     for (const Case& c : cases) {
         Screen s(c.mode);
         s.writePicture("p.obr", 100, 50, [&](int x, int y) { return columnCode(c.rows ? y : x); });
-        ASSERT_TRUE(drawPicture("p.obr", int16_t(c.x), int16_t(c.y), 100, 100, kAnchorTopLeft));
+        ASSERT_TRUE(drawPicture("p.obr", int16_t(c.x), int16_t(c.y), 100, 100, kAnchorTopLeft, {}));
         int expected = c.expected < 0 ? 0 : columnCode(c.expected);
         EXPECT_EQ(Screen::at(c.screenColumn, c.screenRow), expected)
             << "mode " << int(c.mode) << " at " << c.x << "," << c.y << " screen " << c.screenColumn << ","
@@ -109,7 +108,7 @@ TEST(DrawPicture, ShrunkColumns) {
     for (const Case& c : cases) {
         Screen s(c.mode);
         s.writePicture("p.obr", 640, 2, [](int x, int) { return columnCode(x); });
-        ASSERT_TRUE(drawPicture("p.obr", 0, 0, c.scale, 100, kAnchorTopLeft));
+        ASSERT_TRUE(drawPicture("p.obr", 0, 0, c.scale, 100, kAnchorTopLeft, {}));
         int expected = c.expected < 0 ? 0 : columnCode(c.expected);
         EXPECT_EQ(Screen::at(c.screenColumn, 0), expected)
             << "mode " << int(c.mode) << " " << int(c.scale) << "% column " << c.screenColumn;
@@ -119,7 +118,7 @@ TEST(DrawPicture, ShrunkColumns) {
 TEST(DrawPicture, ShrunkRows) {
     Screen s(kVesaMode);
     s.writePicture("p.obr", 4, 400, [](int, int y) { return columnCode(y); });
-    ASSERT_TRUE(drawPicture("p.obr", 0, 0, 75, 100, kAnchorTopLeft));
+    ASSERT_TRUE(drawPicture("p.obr", 0, 0, 75, 100, kAnchorTopLeft, {}));
     // Row i lands on Trunc(0.75 i); the later row wins.
     EXPECT_EQ(Screen::at(0, 0), columnCode(1));
     EXPECT_EQ(Screen::at(0, 299), columnCode(399));
@@ -136,7 +135,7 @@ TEST(DrawPicture, VgaRowTestSkipsRoundedRows) {
     for (Case c : {Case{0, 199, 398}, Case{0, 198, 397}, Case{0, 0, 1}, Case{1, 199, 397}, Case{1, 0, 0}}) {
         Screen s(kVgaMode);
         s.writePicture("p.obr", 2, 400, [](int, int y) { return columnCode(y); });
-        ASSERT_TRUE(drawPicture("p.obr", 0, int16_t(c.y), 100, 100, kAnchorTopLeft));
+        ASSERT_TRUE(drawPicture("p.obr", 0, int16_t(c.y), 100, 100, kAnchorTopLeft, {}));
         EXPECT_EQ(Screen::at(0, c.screenRow), columnCode(c.expected)) << "y " << c.y << " row " << c.screenRow;
     }
 }
@@ -146,8 +145,7 @@ TEST(DrawPicture, TransparentColourIsLeftOut) {
     frameRow(0)[0] = 9;
     frameRow(0)[1] = 9;
     s.writePicture("p.obr", 2, 1, [](int x, int) { return x == 0 ? 3 : 4; });
-    transparentColour = 3;
-    ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, 100, kAnchorTopLeft));
+    ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, 100, kAnchorTopLeft, {3}));
     EXPECT_EQ(Screen::at(0, 0), 9);
     EXPECT_EQ(Screen::at(1, 0), 4);
 }
@@ -155,21 +153,21 @@ TEST(DrawPicture, TransparentColourIsLeftOut) {
 TEST(DrawPicture, CollapsesAtScaleZero) {
     Screen s(kVesaMode);
     s.writePicture("p.obr", 50, 50, [](int x, int y) { return columnCode(x + y); });
-    ASSERT_TRUE(drawPicture("p.obr", 100, 100, 0, 100, kAnchorTopLeft));
+    ASSERT_TRUE(drawPicture("p.obr", 100, 100, 0, 100, kAnchorTopLeft, {}));
     EXPECT_EQ(Screen::drawnBox(), (Screen::Box{100, 100, 100, 100}));
     // Right of the screen nothing is drawn at all.
-    ASSERT_TRUE(drawPicture("p.obr", 700, 10, 0, 100, kAnchorTopLeft));
+    ASSERT_TRUE(drawPicture("p.obr", 700, 10, 0, 100, kAnchorTopLeft, {}));
     EXPECT_EQ(Screen::drawnBox(), (Screen::Box{100, 100, 100, 100}));
 }
 
 TEST(DrawPicture, FilesThatAreNotDrawn) {
     Screen s(kVesaMode);
-    EXPECT_FALSE(drawPicture("missing.obr", 0, 0, 100, 100, kAnchorTopLeft));
+    EXPECT_FALSE(drawPicture("missing.obr", 0, 0, 100, 100, kAnchorTopLeft, {}));
     s.writePicture("wide.obr", 643, 1, [](int, int) { return kFill; });
-    EXPECT_FALSE(drawPicture("wide.obr", 0, 0, 100, 100, kAnchorTopLeft));
+    EXPECT_FALSE(drawPicture("wide.obr", 0, 0, 100, 100, kAnchorTopLeft, {}));
     EXPECT_EQ(Screen::drawnBox(), Screen::Box{});
     s.writePicture("widest.obr", 642, 1, [](int, int) { return kFill; });
-    EXPECT_TRUE(drawPicture("widest.obr", 0, 0, 100, 100, kAnchorTopLeft));
+    EXPECT_TRUE(drawPicture("widest.obr", 0, 0, 100, 100, kAnchorTopLeft, {}));
     EXPECT_EQ(Screen::drawnBox(), (Screen::Box{0, 0, 639, 0}));
 }
 
@@ -179,7 +177,7 @@ TEST(DrawPicture, TrailingBytesChangeNothing) {
     auto bytes = s.readFile("p.obr");
     bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
     s.writeFile("q.obr", bytes);
-    ASSERT_TRUE(drawPicture("q.obr", 0, 0, 100, 100, kAnchorTopLeft));
+    ASSERT_TRUE(drawPicture("q.obr", 0, 0, 100, 100, kAnchorTopLeft, {}));
     EXPECT_EQ(Screen::drawnBox(), (Screen::Box{0, 0, 2, 1}));
     EXPECT_EQ(Screen::at(2, 1), columnCode(5));
 }
@@ -191,7 +189,7 @@ TEST(DrawPicture, ShortFileIsAFatalReadErrorAfterTheRowsDrawn) {
     bytes.resize(4 + 4 + 2);  // one row and a half
     s.writeFile("p.obr", bytes);
     try {
-        drawPicture("p.obr", 0, 0, 100, 100, kAnchorTopLeft);
+        drawPicture("p.obr", 0, 0, 100, 100, kAnchorTopLeft, {});
         FAIL() << "no read error";
     } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 100);
@@ -203,14 +201,14 @@ namespace {
 
 // Palette with entries whose order matters for the first match.
 void setBlendPalette() {
-    workingPalette = Palette{};
-    workingPalette[1] = {200, 0, 0};
-    workingPalette[2] = {0, 0, 200};
-    workingPalette[3] = {98, 0, 98};    // within 5 of the 50 % mix of 1 and 2
-    workingPalette[4] = {100, 0, 100};  // the exact mix, but later
-    workingPalette[5] = {60, 0, 140};   // the 30 % mix of 1 over 2
-    workingPalette[6] = {250, 250, 250};
-    workingPalette[7] = {200, 5, 4};    // near 1
+    graphicsState().workingPalette = Palette{};
+    graphicsState().workingPalette[1] = {200, 0, 0};
+    graphicsState().workingPalette[2] = {0, 0, 200};
+    graphicsState().workingPalette[3] = {98, 0, 98};    // within 5 of the 50 % mix of 1 and 2
+    graphicsState().workingPalette[4] = {100, 0, 100};  // the exact mix, but later
+    graphicsState().workingPalette[5] = {60, 0, 140};   // the 30 % mix of 1 over 2
+    graphicsState().workingPalette[6] = {250, 250, 250};
+    graphicsState().workingPalette[7] = {200, 5, 4};  // near 1
 }
 
 }  // namespace
@@ -247,9 +245,8 @@ TEST(DrawPicture, BlendsAgainstTheFrame) {
         Screen s(kVesaMode);
         setBlendPalette();
         std::memset(frameRow(0), 2, 640);
-        transparentColour = c.transparent;
         s.writePicture("p.obr", 4, 1, [&](int, int) { return c.source; });
-        ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, c.opacity, kAnchorTopLeft));
+        ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, c.opacity, kAnchorTopLeft, {c.transparent}));
         EXPECT_EQ(Screen::at(1, 0), c.expected) << "opacity " << int(c.opacity) << " source " << int(c.source);
     }
 }
@@ -257,10 +254,10 @@ TEST(DrawPicture, BlendsAgainstTheFrame) {
 TEST(DrawPicture, VgaSecondRowBlendsOverTheFirst) {
     Screen s(kVgaMode);
     setBlendPalette();
-    workingPalette[9] = {150, 0, 50};  // 1 at 50 % over 3 (98, 0, 98) gives (149, 0, 48)
+    graphicsState().workingPalette[9] = {150, 0, 50};  // 1 at 50 % over 3 (98, 0, 98) gives (149, 0, 48)
     std::memset(frameRow(0), 2, 320);
     s.writePicture("p.obr", 2, 2, [](int, int) { return 1; });
-    ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, 50, kAnchorTopLeft));
+    ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, 50, kAnchorTopLeft, {}));
     // Both source rows fall on row 0: the second blends over what the first drew.
     EXPECT_EQ(Screen::at(0, 0), 9);
 }
@@ -270,17 +267,16 @@ TEST(DrawPicture, FastBlendMatchesThePlainSearch) {
     for (uint8_t opacity : {0, 1, 33, 50, 75, 99}) {
         Screen s(kVesaMode);
         // A palette with many near colours, so the first match is often not the only one.
-        for (auto& e : workingPalette)
+        for (auto& e : graphicsState().workingPalette)
             e = {uint8_t(random() % 64 * 4), uint8_t(random() % 32 * 8), uint8_t(random() % 16 * 16)};
-        colourTolerance = uint8_t(opacity % 2 ? 5 : 12);
-        transparentColour = 0;
+        const uint8_t tolerance = uint8_t(opacity % 2 ? 5 : 12);
         for (int y = 0; y < 256; ++y) std::memset(frameRow(y), y, 640);
         s.writePicture("p.obr", 256, 256, [](int x, int) { return x; });
-        ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, opacity, kAnchorTopLeft));
+        ASSERT_TRUE(drawPicture("p.obr", 0, 0, 100, opacity, kAnchorTopLeft, {0, tolerance}));
         int mismatches = 0;
         for (int d = 0; d < 256; ++d)
             for (int src = 1; src < 256; ++src) {
-                uint8_t want = findBlendColour(uint8_t(src), uint8_t(d), opacity);
+                uint8_t want = findBlendColour(uint8_t(src), uint8_t(d), opacity, tolerance);
                 uint8_t got = Screen::at(src, d);
                 if (want != 0 ? got != want : got != d) ++mismatches;
             }

@@ -33,7 +33,8 @@ std::string screenshotName(uint16_t counter) {
 }
 
 void takeScreenshot() {
-    const uint16_t width = uint16_t(320 * videoMode), height = uint16_t(200 * videoMode);
+    const uint16_t width = uint16_t(320 * graphicsState().videoMode),
+                   height = uint16_t(200 * graphicsState().videoMode);
 
     // File header, core header, palette blue-green-red, then the rows bottom first,
     // straight from the frame buffer: the whole file in one write.
@@ -49,9 +50,9 @@ void takeScreenshot() {
     put16(&head[22], 1);
     put16(&head[24], 8);
     for (int i = 0; i < 256; ++i) {
-        head[26 + i * 3] = workingPalette[i].blue;
-        head[27 + i * 3] = workingPalette[i].green;
-        head[28 + i * 3] = workingPalette[i].red;
+        head[26 + i * 3] = graphicsState().workingPalette[i].blue;
+        head[27 + i * 3] = graphicsState().workingPalette[i].green;
+        head[28 + i * 3] = graphicsState().workingPalette[i].red;
     }
     uint8_t* out = bmp.data() + kPixelOffset;
     for (int row = height - 1; row >= 0; --row, out += width) std::memcpy(out, frameRow(row), width);

@@ -25,8 +25,8 @@ TEST(TakeScreenshot, FileLayoutInBothModes) {
     };
     for (Case c : {Case{kVgaMode, 320, 200, 64794}, Case{kVesaMode, 640, 400, 256794}}) {
         Screen s(c.mode);
-        workingPalette[1] = {255, 0, 0};
-        workingPalette[2] = {10, 20, 30};
+        graphicsState().workingPalette[1] = {255, 0, 0};
+        graphicsState().workingPalette[2] = {10, 20, 30};
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) frameRow(y)[x] = uint8_t(y * 3 + x);
         settings.screenshotCounter = 7;
@@ -45,7 +45,8 @@ TEST(TakeScreenshot, FileLayoutInBothModes) {
         EXPECT_EQ(le16(b, 22), 1);
         EXPECT_EQ(le16(b, 24), 8);
         // Blue, green, red.
-        EXPECT_EQ((std::vector<uint8_t>(b.begin() + 29, b.begin() + 35)), (std::vector<uint8_t>{0, 0, 255, 30, 20, 10}));
+        EXPECT_EQ((std::vector<uint8_t>(b.begin() + 29, b.begin() + 35)),
+                  (std::vector<uint8_t>{0, 0, 255, 30, 20, 10}));
         // Bottom row first: the first pixel row is the last frame row.
         EXPECT_EQ(b[794], uint8_t((c.height - 1) * 3));
         EXPECT_EQ(b[794 + c.width + 5], uint8_t((c.height - 2) * 3 + 5));

@@ -24,20 +24,14 @@ public:
         settings = Settings{};
         settings.windowGranularityShift = 16;
         settings.windowOffsetMask = 0xFFFF;
-        frameBuffer = FrameBuffer{};
-        fontHandle = 0;
-        currentWindow = 0;
-        mousePresent = false;
+        resetGraphicsState();
         startExtendedMemory();
-        videoMode = mode;
+        graphicsState().videoMode = mode;
         if (mode == kVgaMode) setVgaMode();
         else setVesaMode();
         allocateFrameBuffer();
     }
-    ~GraphicsMachine() {
-        frameBuffer = FrameBuffer{};
-        fontHandle = 0;
-    }
+    ~GraphicsMachine() { resetGraphicsState(); }
     pc::testing::TestMachine& test() { return t_; }
 
     void write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
@@ -51,7 +45,8 @@ public:
     void writeFont(const std::function<uint8_t(int cell, int gx, int gy)>& shade) const {
         formats::ObrImage font{{639, 47}, std::vector<uint8_t>(640 * 48)};
         for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 640; ++x) font.pixels[size_t(y * 640 + x)] = shade((y / 12) * 80 + x / 8, x % 8, y % 12);
+            for (int x = 0; x < 640; ++x)
+                font.pixels[size_t(y) * 640 + size_t(x)] = shade((y / 12) * 80 + x / 8, x % 8, y % 12);
         write("GRAFIKA/fontsvga.obr", formats::encodeObr(font));
     }
 

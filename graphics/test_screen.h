@@ -25,13 +25,8 @@ public:
         settings.windowGranularityShift = granularityShift;
         updateWindowOffsetMask();
         settings.colourDisplay = true;
-        frameBuffer = FrameBuffer{};
-        workingPalette = Palette{};
-        currentPaletteName.clear();
-        transparentColour = 0;
-        colourTolerance = 5;
-        currentWindow = 0;
-        videoMode = mode;
+        resetGraphicsState();
+        graphicsState().videoMode = mode;
         if (mode == kVgaMode) setVgaMode();
         else setVesaMode();
         allocateFrameBuffer();

@@ -7,8 +7,6 @@ void setBreakAction(void (*action)()) {
     pc::setVector(0x23, pc::installCode([action](pc::Regs&) { action(); }));
 }
 
-uint16_t joystickX = 0, joystickY = 0, lastJoystickX = 0, lastJoystickY = 0;
-
 bool keyPressed() {
     pc::Regs r;
     r.setAh(0x01);
@@ -78,20 +76,20 @@ uint16_t joystickRawX() { return readResistive().ax; }
 uint16_t joystickRawY() { return readResistive().bx; }
 
 void readJoystickAxes() {
-    joystickX = joystickRawX();
-    joystickY = joystickRawY();
+    setupState().joystickX = joystickRawX();
+    setupState().joystickY = joystickRawY();
 }
 
 int joystickDirectionX() {
     readJoystickAxes();
     const auto& c = settings.joystickCalibration;
-    return direction(joystickX, lastJoystickX, c.xMin, c.xRestMin, c.xRestMax, c.xMax);
+    return direction(setupState().joystickX, setupState().lastJoystickX, c.xMin, c.xRestMin, c.xRestMax, c.xMax);
 }
 
 int joystickDirectionY() {
     readJoystickAxes();
     const auto& c = settings.joystickCalibration;
-    return direction(joystickY, lastJoystickY, c.yMin, c.yRestMin, c.yRestMax, c.yMax);
+    return direction(setupState().joystickY, setupState().lastJoystickY, c.yMin, c.yRestMin, c.yRestMax, c.yMax);
 }
 
 bool mouseResetAndShow() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "setup/setup_state.h"
+
 using KeyCode = uint16_t;
 
 enum : KeyCode {
@@ -41,7 +43,6 @@ uint16_t joystickRawY();
 void readJoystickAxes();
 int joystickDirectionX();
 int joystickDirectionY();
-extern uint16_t joystickX, joystickY, lastJoystickX, lastJoystickY;
 
 bool mouseResetAndShow();
 void mouseResetHidden();

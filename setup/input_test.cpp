@@ -12,7 +12,7 @@ namespace {
 struct StickFixture {
     StickFixture() : t(config()) {
         settings = Settings{};
-        joystickX = joystickY = lastJoystickX = lastJoystickY = 0;
+        setupState().joystickX = setupState().joystickY = setupState().lastJoystickX = setupState().lastJoystickY = 0;
     }
     static pc::MachineConfig config() {
         pc::MachineConfig c;

@@ -7,12 +7,9 @@
 #include "platform/machine/cpu.h"
 #include "platform/runtime/crt.h"
 #include "setup/input.h"
+#include "setup/setup_state.h"
 
 namespace {
-
-int currentColumn = 0;
-int currentRow = 0;
-uint8_t textAttribute = 0x07;
 
 // Message area of both dialogs.
 constexpr int kMessageLeft = 5;
@@ -141,8 +138,8 @@ const std::array<std::string, 133>& scanCodeNames() {
 // --- screen tools ----------------------------------------------------------------
 
 void setCursor(int column, int row) {
-    currentColumn = column;
-    currentRow = row;
+    setupState().currentColumn = column;
+    setupState().currentRow = row;
     pc::Regs r;
     r.setAh(0x02);
     r.setBh(0);
@@ -151,10 +148,10 @@ void setCursor(int column, int row) {
     pc::intr(0x10, r);
 }
 
-int cursorColumn() { return currentColumn; }
-int cursorRow() { return currentRow; }
+int cursorColumn() { return setupState().currentColumn; }
+int cursorRow() { return setupState().currentRow; }
 
-void setTextColour(uint8_t attribute) { textAttribute = attribute; }
+void setTextColour(uint8_t attribute) { setupState().textAttribute = attribute; }
 
 void writeColoured(std::string_view cp852) {
     for (char c : cp852) {
@@ -162,18 +159,18 @@ void writeColoured(std::string_view cp852) {
         r.setAh(0x09);
         r.setAl(uint8_t(c));
         r.setBh(0);
-        r.setBl(textAttribute);
+        r.setBl(setupState().textAttribute);
         r.cx = 1;
         pc::intr(0x10, r);
-        setCursor(currentColumn + 1, currentRow);
+        setCursor(setupState().currentColumn + 1, setupState().currentRow);
     }
 }
 
 void writePlain(std::string_view cp852) {
-    pc::crt::gotoXY(currentColumn + 1, currentRow + 1);
+    pc::crt::gotoXY(setupState().currentColumn + 1, setupState().currentRow + 1);
     pc::crt::write(cp852);
-    currentColumn = pc::crt::whereX() - 1;
-    currentRow = pc::crt::whereY() - 1;
+    setupState().currentColumn = pc::crt::whereX() - 1;
+    setupState().currentRow = pc::crt::whereY() - 1;
 }
 
 void writePlainAt(int column, int row, std::string_view cp852) {

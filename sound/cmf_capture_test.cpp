@@ -26,9 +26,9 @@ TEST(CmfCapture, TranspositionAndVelocityZeroAreHeard) {
         pc::testing::TestMachine t(c);
         settings.musicEnabled = true;
         detectMusicCard();
-        ASSERT_TRUE(fmCardFound);
+        ASSERT_TRUE(soundState().fmCardFound);
         startMusic();
-        ASSERT_TRUE(musicActive);
+        ASSERT_TRUE(soundState().musicActive);
         formats::CmfSong song;
         song.ticksPerSecond = 96;
         song.instruments = {soundtest::pureToneInstrument()};

@@ -5,12 +5,6 @@
 #include "platform/runtime/crt.h"
 #include "platform/runtime/file.h"
 
-SoundSlot soundSlots[256];
-bool soundCardPresent = false;
-uint16_t dspBasePort = 0;
-pc::HeapBlock ringBuffer;
-uint16_t quarterIndex = 255;
-
 namespace {
 
 constexpr uint16_t kBasePorts[] = {0x210, 0x220, 0x230, 0x240, 0x250, 0x260, 0x280};
@@ -62,14 +56,14 @@ bool resetDsp(uint16_t port) {
     bool ready = pc::inb(uint16_t(port + 0xE)) & 0x80;
     bool answered = pc::inb(uint16_t(port + 0xA)) == 0xAA;
     if (!ready || !answered) return false;
-    dspBasePort = port;
+    soundState().dspBasePort = port;
     return true;
 }
 
 void writeDsp(uint8_t value) {
-    while (pc::inb(uint16_t(dspBasePort + 0xC)) & 0x80) {
+    while (pc::inb(uint16_t(soundState().dspBasePort + 0xC)) & 0x80) {
     }
-    pc::outb(uint16_t(dspBasePort + 0xC), value);
+    pc::outb(uint16_t(soundState().dspBasePort + 0xC), value);
 }
 
 bool samePage(const pc::HeapBlock& b) {
@@ -84,7 +78,7 @@ bool allocateRingBuffer() {
     pc::HeapBlock first = pc::heapAllocate(kRingSize);
     if (!first) return false;
     if (samePage(first)) {
-        ringBuffer = first;
+        soundState().ringBuffer = first;
     } else {
         pc::HeapBlock second = pc::heapAllocate(kRingSize);
         pc::heapFree(first);
@@ -93,23 +87,23 @@ bool allocateRingBuffer() {
             pc::heapFree(second);
             return false;
         }
-        ringBuffer = second;
+        soundState().ringBuffer = second;
     }
-    for (uint32_t i = 0; i < kRingSize; ++i) ringBuffer.data[i] = 0x80;
+    for (uint32_t i = 0; i < kRingSize; ++i) soundState().ringBuffer.data[i] = 0x80;
     return true;
 }
 
 void clearQuarter(uint16_t quarter) {
-    uint8_t* q = ringBuffer.data + uint32_t(quarter) * kQuarterSize;
+    uint8_t* q = soundState().ringBuffer.data + size_t(quarter) * kQuarterSize;
     for (uint32_t i = 0; i < kQuarterSize; ++i) q[i] = 0x80;
 }
 
 void soundInterruptHandler(pc::Regs&) {
-    pc::inb(uint16_t(dspBasePort + 0xE));
+    pc::inb(uint16_t(soundState().dspBasePort + 0xE));
     pc::outb(0x20, 0x20);
     if (irqRoute.slave) pc::outb(0xA0, 0x20);
-    quarterIndex = uint16_t((quarterIndex + 1) % 4);
-    clearQuarter(quarterIndex);
+    soundState().quarterIndex = uint16_t((soundState().quarterIndex + 1) % 4);
+    clearQuarter(soundState().quarterIndex);
 }
 
 void startPlaybackDma() {
@@ -117,7 +111,7 @@ void startPlaybackDma() {
     writeDsp(0x40);
     writeDsp(0xA5);
     uint8_t ch = dmaChannel;
-    uint32_t address = ringBuffer.address.linear();
+    uint32_t address = soundState().ringBuffer.address.linear();
     pc::outb(0x0A, uint8_t(ch + 4));
     pc::outb(0x0C, 0);
     pc::outb(0x0B, uint8_t(ch + 0x58));
@@ -141,7 +135,7 @@ void setDefaultSoundHardware() {
 }
 
 void startDigitalSound() {
-    soundCardPresent = false;
+    soundState().soundCardPresent = false;
     // Only these lines and channels can be served; any other gives no sound.
     if (!routeOf(settings.soundBlasterIrq, irqRoute) || pageRegister(settings.soundBlasterDma) == 0) return;
     dmaChannel = settings.soundBlasterDma;
@@ -153,7 +147,7 @@ void startDigitalSound() {
         }
     if (!found) return;
     if (!allocateRingBuffer()) return;
-    soundCardPresent = true;
+    soundState().soundCardPresent = true;
 
     pc::disableInterrupts();
     savedSoundVector = pc::getVector(irqRoute.vector);
@@ -161,21 +155,21 @@ void startDigitalSound() {
     pc::enableInterrupts();
     pc::outb(irqRoute.maskPort, uint8_t(pc::inb(irqRoute.maskPort) & ~irqRoute.maskBit));
     if (irqRoute.slave) pc::outb(0x21, uint8_t(pc::inb(0x21) & ~0x04));
-    quarterIndex = 255;
+    soundState().quarterIndex = 255;
     startPlaybackDma();
 }
 
 void stopDigitalSound() {
-    if (!soundCardPresent) return;
+    if (!soundState().soundCardPresent) return;
     writeDsp(0xD0);
     writeDsp(0xDA);
-    pc::heapFree(ringBuffer);
-    ringBuffer = {};
+    pc::heapFree(soundState().ringBuffer);
+    soundState().ringBuffer = {};
     pc::FarPtr handler = pc::getVector(irqRoute.vector);
     pc::setVector(irqRoute.vector, savedSoundVector);
     pc::removeCode(handler);
     pc::outb(irqRoute.maskPort, uint8_t(pc::inb(irqRoute.maskPort) | irqRoute.maskBit));
-    soundCardPresent = false;
+    soundState().soundCardPresent = false;
 }
 
 void emptySoundSlot(SoundSlot& slot) {
@@ -185,16 +179,18 @@ void emptySoundSlot(SoundSlot& slot) {
 }
 
 bool loadSoundFile(uint8_t slotNumber, std::string_view fileName) {
-    if (!soundCardPresent) return false;
-    SoundSlot& slot = soundSlots[slotNumber];
+    if (!soundState().soundCardPresent) return false;
+    SoundSlot& slot = soundState().soundSlots[slotNumber];
     if (slot.length != 0) emptySoundSlot(slot);
-    {
-        pc::File probe;
-        if (!probe.reset(fileName, pc::dos::OpenMode::Read)) return false;
-    }
     pc::File f;
     if (!f.reset(fileName, pc::dos::OpenMode::Read)) return false;
-    uint32_t size = f.size();
+    return loadSoundFile(slotNumber, f, f.size());
+}
+
+bool loadSoundFile(uint8_t slotNumber, pc::File& f, uint32_t size) {
+    if (!soundState().soundCardPresent) return false;
+    SoundSlot& slot = soundState().soundSlots[slotNumber];
+    if (slot.length != 0) emptySoundSlot(slot);
     // Shorter than a header and its last byte: there is no sound to hold.
     if (size < kWavOverhead) return false;
     uint16_t length = uint16_t(size - kWavOverhead);
@@ -211,13 +207,13 @@ bool loadSoundFile(uint8_t slotNumber, std::string_view fileName) {
 }
 
 void mixSound(const SoundSlot& slot) {
-    if (!soundCardPresent || !slot.samples) return;
+    if (!soundState().soundCardPresent || !slot.samples) return;
     uint16_t countPort = uint16_t(2 * dmaChannel + 1);
     uint8_t low = pc::inb(countPort);
     uint8_t high = pc::inb(countPort);
     uint16_t count = uint16_t(low | (high << 8));
     uint32_t position = uint16_t(0x7FFF - count) % kRingSize;
-    uint8_t* ring = ringBuffer.data;
+    uint8_t* ring = soundState().ringBuffer.data;
     for (uint32_t i = 0; i <= slot.length; ++i) {
         ring[position] = uint8_t(ring[position] + slot.samples.data[i]);
         position = (position + 1) % kRingSize;

@@ -6,22 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/machine/memory.h"
-
-// One loaded sound: `length` + 1 converted samples (signed, -32..+31); length 0 = empty.
-struct SoundSlot {
-    uint16_t length = 0;
-    pc::HeapBlock samples;  // length + 2 bytes
-};
+#include "platform/runtime/file.h"
+#include "sound/sound_state.h"
 
 inline constexpr uint32_t kRingSize = 32768;
 inline constexpr uint32_t kQuarterSize = 8192;
-
-extern SoundSlot soundSlots[256];
-extern bool soundCardPresent;
-extern uint16_t dspBasePort;
-extern pc::HeapBlock ringBuffer;
-extern uint16_t quarterIndex;
 
 // DMA channel 1, interrupt line 5: before the configuration is read.
 void setDefaultSoundHardware();
@@ -32,6 +21,8 @@ void stopDigitalSound();
 // Loads a WAV file (8-bit mono, data from byte 46) into a slot; false without a card
 // or when the file does not open or is too short to hold a sound.
 bool loadSoundFile(uint8_t slot, std::string_view fileName);
+// The same from a file the caller opened and measured.
+bool loadSoundFile(uint8_t slot, pc::File& file, uint32_t fileSize);
 // Adds a slot's samples into the ring from the byte being played.
 void mixSound(const SoundSlot& slot);
 // Releases a slot's samples and marks it empty.

@@ -58,7 +58,7 @@ TEST(DigitalSound, InterruptLinesFollowTheTable) {
         pc::outb(0xA1, 0xFF);
         pc::FarPtr before = pc::getVector(row.vector);
         startDigitalSound();
-        ASSERT_TRUE(soundCardPresent);
+        ASSERT_TRUE(soundState().soundCardPresent);
         EXPECT_NE(pc::getVector(row.vector), before);
         EXPECT_EQ(pc::inb(row.maskPort), uint8_t(0xFF & ~row.bit));
         if (row.cascade) {
@@ -72,10 +72,10 @@ TEST(DigitalSound, InterruptLinesFollowTheTable) {
         std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x20, 0x20}};
         if (row.cascade) expected.push_back({0xA0, 0x20});
         EXPECT_EQ(eoi.writes, expected);
-        EXPECT_EQ(quarterIndex, 0);
+        EXPECT_EQ(soundState().quarterIndex, 0);
 
         stopDigitalSound();
-        EXPECT_FALSE(soundCardPresent);
+        EXPECT_FALSE(soundState().soundCardPresent);
         EXPECT_EQ(pc::getVector(row.vector), before);
         EXPECT_EQ(pc::inb(row.maskPort), 0xFF);
         if (row.cascade) {
@@ -92,8 +92,8 @@ TEST(DigitalSound, PlaybackStartProgramsDspAndDmaInOrder) {
     ports.push_back(0x22C);
     PortTap tap(t.machine(), ports);
     startDigitalSound();
-    ASSERT_TRUE(soundCardPresent);
-    uint32_t a = ringBuffer.address.linear();
+    ASSERT_TRUE(soundState().soundCardPresent);
+    uint32_t a = soundState().ringBuffer.address.linear();
     std::vector<std::pair<uint16_t, uint8_t>> expected = {
         {0x22C, 0xD1}, {0x22C, 0x40}, {0x22C, 0xA5},
         {0x0A, 0x05}, {0x0C, 0x00}, {0x0B, 0x59},
@@ -102,7 +102,7 @@ TEST(DigitalSound, PlaybackStartProgramsDspAndDmaInOrder) {
         {0x22C, 0x48}, {0x22C, 0xFF}, {0x22C, 0x1F}, {0x22C, 0x1C},
     };
     EXPECT_EQ(tap.writes, expected);
-    for (uint32_t i = 0; i < kRingSize; ++i) ASSERT_EQ(ringBuffer.data[i], 0x80);
+    for (uint32_t i = 0; i < kRingSize; ++i) ASSERT_EQ(soundState().ringBuffer.data[i], 0x80);
     stopDigitalSound();
 }
 
@@ -114,8 +114,8 @@ TEST(DigitalSound, DmaChannelsUseTheirPageRegisters) {
         useHardware(5, channel);
         PortTap tap(t.machine(), {page, uint16_t(2 * channel), uint16_t(2 * channel + 1)});
         startDigitalSound();
-        ASSERT_TRUE(soundCardPresent);
-        uint32_t a = ringBuffer.address.linear();
+        ASSERT_TRUE(soundState().soundCardPresent);
+        uint32_t a = soundState().ringBuffer.address.linear();
         std::vector<std::pair<uint16_t, uint8_t>> expected = {
             {uint16_t(2 * channel), uint8_t(a)}, {uint16_t(2 * channel), uint8_t(a >> 8)},
             {page, uint8_t(a >> 16)}, {uint16_t(2 * channel + 1), 0xFF}, {uint16_t(2 * channel + 1), 0x7F}};
@@ -132,9 +132,9 @@ TEST(DigitalSound, BasePortsTriedInOrderWithout270) {
         TestMachine t(cardAt(port));
         useHardware(5, 1);
         startDigitalSound();
-        EXPECT_EQ(soundCardPresent, found);
+        EXPECT_EQ(soundState().soundCardPresent, found);
         if (found) {
-            EXPECT_EQ(dspBasePort, port);
+            EXPECT_EQ(soundState().dspBasePort, port);
         }
         stopDigitalSound();
     }
@@ -150,7 +150,7 @@ TEST(DigitalSound, UnservedLinesAndChannelsGiveNoSound) {
         PortTap tap(t.machine(), soundtest::portRange(0x220, 0x22F));
         uint32_t freeBefore = pc::heapFreeBytes();
         startDigitalSound();
-        EXPECT_FALSE(soundCardPresent);
+        EXPECT_FALSE(soundState().soundCardPresent);
         EXPECT_TRUE(tap.writes.empty());
         EXPECT_EQ(pc::heapFreeBytes(), freeBefore);
     }
@@ -162,7 +162,7 @@ TEST(DigitalSound, NoCardNoSound) {
     TestMachine t(c);
     useHardware(5, 1);
     startDigitalSound();
-    EXPECT_FALSE(soundCardPresent);
+    EXPECT_FALSE(soundState().soundCardPresent);
     soundtest::writeFile(t.host("a.wav"), soundtest::wavFixture({1, 2, 3, 4}));
     EXPECT_FALSE(loadSoundFile(0, "a.wav"));
 }
@@ -196,9 +196,9 @@ TEST(DigitalSound, RingStaysInsideOnePage) {
         }
         uint32_t freeBefore = pc::heapFreeBytes();
         startDigitalSound();
-        EXPECT_EQ(soundCardPresent, row.sound);
+        EXPECT_EQ(soundState().soundCardPresent, row.sound);
         if (row.sound) {
-            EXPECT_EQ(ringBuffer.address.linear(), row.ring);
+            EXPECT_EQ(soundState().ringBuffer.address.linear(), row.ring);
             EXPECT_EQ(pc::heapFreeBytes(), freeBefore - kRingSize);
         } else {
             EXPECT_EQ(pc::heapFreeBytes(), freeBefore);
@@ -212,11 +212,11 @@ TEST(DigitalSound, LoadConvertsSamplesFromByte46) {
     TestMachine t(cardAt(0x220));
     useHardware(5, 1);
     startDigitalSound();
-    ASSERT_TRUE(soundCardPresent);
+    ASSERT_TRUE(soundState().soundCardPresent);
     // 4 data bytes: length = 52 - 48 = 4, so 5 samples are converted and 6 bytes read.
     soundtest::writeFile(t.host("s.wav"), soundtest::wavFixture({0, 3, 4, 128, 255, 200}));
     ASSERT_TRUE(loadSoundFile(7, "S.WAV"));
-    const SoundSlot& s = soundSlots[7];
+    const SoundSlot& s = soundState().soundSlots[7];
     EXPECT_EQ(s.length, 6 - 2);
     const int8_t expected[] = {-32, -32, -31, 0, 31};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(int8_t(s.samples.data[i]), expected[i]) << i;
@@ -225,14 +225,14 @@ TEST(DigitalSound, LoadConvertsSamplesFromByte46) {
     // Exactly 48 bytes: length 0, an empty slot to the video player.
     soundtest::writeFile(t.host("e.wav"), soundtest::wavFixture({9, 9}));
     EXPECT_TRUE(loadSoundFile(8, "e.wav"));
-    EXPECT_EQ(soundSlots[8].length, 0);
+    EXPECT_EQ(soundState().soundSlots[8].length, 0);
 
     // Shorter than 48 bytes: not loaded, and the slot's old sound is gone.
     soundtest::writeFile(t.host("short.wav"), std::string(47, '\x80'));
     EXPECT_FALSE(loadSoundFile(7, "short.wav"));
-    EXPECT_EQ(soundSlots[7].length, 0);
+    EXPECT_EQ(soundState().soundSlots[7].length, 0);
     EXPECT_FALSE(loadSoundFile(7, "missing.wav"));
-    emptySoundSlot(soundSlots[8]);
+    emptySoundSlot(soundState().soundSlots[8]);
     stopDigitalSound();
 }
 
@@ -249,31 +249,31 @@ TEST(DigitalSoundCapture, MixesOverlapAndQuartersAreClearedAfterPlaying) {
         TestMachine t(c);
         useHardware(5, 1);
         startDigitalSound();
-        ASSERT_TRUE(soundCardPresent);
+        ASSERT_TRUE(soundState().soundCardPresent);
         soundtest::writeFile(t.host("tone.wav"), soundtest::wavFixture(std::vector<uint8_t>(kSamples + 1, 255)));
         ASSERT_TRUE(loadSoundFile(1, "tone.wav"));
-        ASSERT_EQ(soundSlots[1].length, kSamples - 1);
+        ASSERT_EQ(soundState().soundSlots[1].length, kSamples - 1);
         t.machine().advance(1000 * 109);  // about 1000 bytes into the first quarter
         auto firstMixed = [] {
             for (uint32_t i = 0; i < kRingSize; ++i)
-                if (ringBuffer.data[i] != 0x80) return i;
+                if (soundState().ringBuffer.data[i] != 0x80) return i;
             return kRingSize;
         };
-        mixSound(soundSlots[1]);
+        mixSound(soundState().soundSlots[1]);
         first = firstMixed();
         t.machine().advance(300 * 109);
-        mixSound(soundSlots[1]);
-        ASSERT_EQ(ringBuffer.data[first], 0x80 + 31);
-        for (second = first; ringBuffer.data[second] == 0x80 + 31; ++second) {
+        mixSound(soundState().soundSlots[1]);
+        ASSERT_EQ(soundState().ringBuffer.data[first], 0x80 + 31);
+        for (second = first; soundState().ringBuffer.data[second] == 0x80 + 31; ++second) {
         }
         EXPECT_GT(first, 900u);
         EXPECT_GT(second, first + 250);
         ASSERT_LT(second + kSamples, kQuarterSize);  // everything lies in quarter 0
-        EXPECT_EQ(ringBuffer.data[second], 0x80 + 62);
+        EXPECT_EQ(soundState().ringBuffer.data[second], 0x80 + 62);
 
         t.machine().advance(kQuarterClocks);  // quarter 0 played, its interrupt came
-        EXPECT_EQ(quarterIndex, 0);
-        for (uint32_t i = 0; i < kQuarterSize; ++i) ASSERT_EQ(ringBuffer.data[i], 0x80) << i;
+        EXPECT_EQ(soundState().quarterIndex, 0);
+        for (uint32_t i = 0; i < kQuarterSize; ++i) ASSERT_EQ(soundState().ringBuffer.data[i], 0x80) << i;
         t.machine().advance(4 * kQuarterClocks);  // round the ring once more
         stopDigitalSound();
     }

@@ -10,15 +10,13 @@
 #include "platform/runtime/file.h"
 #include "sound/digital_sound.h"
 
-SoundSlotState effectSlots[256];
-
 namespace {
 
 constexpr float kEstimateSamplesPerSecond = 11040.0f;
 constexpr long double kTicksPerSecond = 18.2L;
 
 uint32_t ticksSince(uint8_t slot) {
-    int64_t d = int64_t(readClockTicks()) - int64_t(effectSlots[slot].startTick);
+    int64_t d = int64_t(readClockTicks()) - int64_t(soundState().soundSlots[slot].effect.startTick);
     return uint32_t(std::llabs(d));
 }
 
@@ -36,23 +34,20 @@ uint16_t estimateDurationTicks(uint32_t fileSize) {
 }
 
 void resetEffectSlots() {
-    for (auto& s : effectSlots) s.loaded = false;
+    for (auto& s : soundState().soundSlots) s.effect.loaded = false;
 }
 
 bool loadEffect(uint8_t slot, std::string_view fileName) {
     if (!settings.soundsEnabled) return false;
     if (isEffectSounding(slot)) return false;
     freeEffect(slot);
-    uint32_t size = 0;
-    {
-        pc::File f;
-        if (!f.reset(fileName, pc::dos::OpenMode::Read)) return false;
-        size = f.size();
-        f.close();
-    }
+    // One open: the size decides whether the sound fits, then the samples are read.
+    pc::File f;
+    if (!f.reset(fileName, pc::dos::OpenMode::Read)) return false;
+    const uint32_t size = f.size();
     if (pc::heapLargestFree() < size) return false;
-    if (!loadSoundFile(slot, fileName)) return false;
-    SoundSlotState& s = effectSlots[slot];
+    if (!loadSoundFile(slot, f, size)) return false;
+    SoundSlotState& s = soundState().soundSlots[slot].effect;
     s.loaded = true;
     s.playing = false;
     s.startTick = 0;
@@ -61,7 +56,7 @@ bool loadEffect(uint8_t slot, std::string_view fileName) {
 }
 
 bool isEffectSounding(uint8_t slot) {
-    SoundSlotState& s = effectSlots[slot];
+    SoundSlotState& s = soundState().soundSlots[slot].effect;
     if (s.playing) s.playing = ticksSince(slot) <= s.durationTicks;
     if (!s.loaded) s.playing = false;
     return s.playing;
@@ -70,22 +65,22 @@ bool isEffectSounding(uint8_t slot) {
 uint16_t ticksSinceEffectStart(uint8_t slot) { return uint16_t(ticksSince(slot)); }
 
 void playEffect(uint8_t slot, uint16_t minGapTicks, bool retrigger) {
-    SoundSlotState& s = effectSlots[slot];
+    SoundSlotState& s = soundState().soundSlots[slot].effect;
     if (!settings.soundsEnabled || !s.loaded) return;
     if (!retrigger) {
         if (isEffectSounding(slot)) return;
     } else if (ticksSinceEffectStart(slot) <= minGapTicks) {
         return;
     }
-    mixSound(soundSlots[slot]);
+    mixSound(soundState().soundSlots[slot]);
     s.startTick = readClockTicks();
     s.playing = true;
 }
 
 void freeEffect(uint8_t slot) {
-    SoundSlotState& s = effectSlots[slot];
+    SoundSlotState& s = soundState().soundSlots[slot].effect;
     if (!s.loaded) return;
-    emptySoundSlot(soundSlots[slot]);
+    emptySoundSlot(soundState().soundSlots[slot]);
     s.loaded = false;
 }
 

@@ -1,4 +1,4 @@
-// The menus' sound effects: beside each slot of the sample table a timing record,
+// The menus' sound effects: each slot of the sample table with its timing record,
 // so a sound is loaded only when it may be, played with a rule against retriggering,
 // and known to be sounding from the clock and its estimated duration.
 #pragma once
@@ -6,14 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-struct SoundSlotState {
-    uint16_t durationTicks = 0;
-    bool playing = false;
-    uint32_t startTick = 0;
-    bool loaded = false;
-};
-
-extern SoundSlotState effectSlots[256];
+#include "sound/sound_state.h"
 
 void resetEffectSlots();
 bool loadEffect(uint8_t slot, std::string_view fileName);

@@ -30,7 +30,7 @@ void startSound() {
 // Sum of the ring's distance from silence: how much has been mixed in.
 long mixedEnergy() {
     long sum = 0;
-    for (uint32_t i = 0; i < kRingSize; ++i) sum += std::abs(int(ringBuffer.data[i]) - 0x80);
+    for (uint32_t i = 0; i < kRingSize; ++i) sum += std::abs(int(soundState().ringBuffer.data[i]) - 0x80);
     return sum;
 }
 
@@ -51,7 +51,7 @@ TEST(EffectSlots, DurationEstimate) {
 TEST(EffectSlots, LoadRefusalsInOrder) {
     TestMachine t(card());
     startSound();
-    ASSERT_TRUE(soundCardPresent);
+    ASSERT_TRUE(soundState().soundCardPresent);
     soundtest::writeFile(t.host("a.wav"), soundtest::wavFixture(std::vector<uint8_t>(1000, 200)));
     soundtest::writeFile(t.host("b.wav"), soundtest::wavFixture(std::vector<uint8_t>(500, 60)));
 
@@ -59,36 +59,36 @@ TEST(EffectSlots, LoadRefusalsInOrder) {
     EXPECT_FALSE(loadEffect(0, "a.wav"));
     settings.soundsEnabled = true;
     EXPECT_FALSE(loadEffect(0, "missing.wav"));
-    EXPECT_FALSE(effectSlots[0].loaded);
+    EXPECT_FALSE(soundState().soundSlots[0].effect.loaded);
 
     ASSERT_TRUE(loadEffect(0, "a.wav"));
-    EXPECT_TRUE(effectSlots[0].loaded);
-    EXPECT_EQ(effectSlots[0].startTick, 0u);
-    EXPECT_EQ(effectSlots[0].durationTicks, estimateDurationTicks(1046));
+    EXPECT_TRUE(soundState().soundSlots[0].effect.loaded);
+    EXPECT_EQ(soundState().soundSlots[0].effect.startTick, 0u);
+    EXPECT_EQ(soundState().soundSlots[0].effect.durationTicks, estimateDurationTicks(1046));
     // Right after loading the time since start is the time of day.
     EXPECT_EQ(ticksSinceEffectStart(0), uint16_t(readClockTicks()));
 
     playEffect(0, 0, true);
     EXPECT_TRUE(isEffectSounding(0));
     EXPECT_FALSE(loadEffect(0, "b.wav"));  // still sounding: the old sound stays
-    EXPECT_EQ(soundSlots[0].length, 1046 - 48);
-    waitTicksOf(effectSlots[0].durationTicks + 1u);
+    EXPECT_EQ(soundState().soundSlots[0].length, 1046 - 48);
+    waitTicksOf(soundState().soundSlots[0].effect.durationTicks + 1u);
     EXPECT_FALSE(isEffectSounding(0));
     EXPECT_TRUE(loadEffect(0, "b.wav"));
-    EXPECT_EQ(soundSlots[0].length, 546 - 48);
+    EXPECT_EQ(soundState().soundSlots[0].length, 546 - 48);
 
     // Memory short: the largest free block is smaller than the file.
     pc::HeapBlock hog = pc::heapAllocate(pc::heapLargestFree() - 16 * 10);
     ASSERT_TRUE(hog);
     while (pc::heapLargestFree() >= 546) pc::heapAllocate(16);
     EXPECT_FALSE(loadEffect(1, "b.wav"));
-    EXPECT_FALSE(effectSlots[1].loaded);
+    EXPECT_FALSE(soundState().soundSlots[1].effect.loaded);
     pc::heapFree(hog);
 
     uint32_t freeBefore = pc::heapFreeBytes();
     freeAllEffects();
-    EXPECT_FALSE(effectSlots[0].loaded);
-    EXPECT_EQ(soundSlots[0].length, 0);
+    EXPECT_FALSE(soundState().soundSlots[0].effect.loaded);
+    EXPECT_EQ(soundState().soundSlots[0].length, 0);
     EXPECT_GT(pc::heapFreeBytes(), freeBefore);
     stopDigitalSound();
 }
@@ -100,7 +100,7 @@ TEST(EffectSlots, WithoutACardLoadFailsAfterTheMemoryTest) {
     startSound();
     soundtest::writeFile(t.host("a.wav"), soundtest::wavFixture(std::vector<uint8_t>(100, 200)));
     EXPECT_FALSE(loadEffect(3, "a.wav"));
-    EXPECT_FALSE(effectSlots[3].loaded);
+    EXPECT_FALSE(soundState().soundSlots[3].effect.loaded);
     playEffect(3, 0, true);  // nothing to play, nothing happens
 }
 

@@ -4,12 +4,6 @@
 #include "platform/drivers/fm_driver.h"
 #include "platform/machine/cpu.h"
 
-bool fmCardFound = false;
-uint16_t musicBasePort = 0;
-uint16_t irqSeen = 0;
-bool musicActive = false;
-CmfPlayer musicPlayer;
-
 namespace {
 
 constexpr uint16_t kProbePorts[] = {0x200, 0x210, 0x220, 0x230, 0x240, 0x250};
@@ -25,7 +19,7 @@ void waitClockTick() {
 }
 
 bool writeDspTimed(uint8_t value) {
-    uint16_t port = uint16_t(musicBasePort + 0xC);
+    uint16_t port = uint16_t(soundState().musicBasePort + 0xC);
     if (pc::inb(port) & 0x80) {
         waitClockTick();
         if (pc::inb(port) & 0x80) {
@@ -39,8 +33,8 @@ bool writeDspTimed(uint8_t value) {
 
 bool readDspTimed(uint8_t& value) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (pc::inb(uint16_t(musicBasePort + 0xE)) & 0x80) {
-            value = pc::inb(uint16_t(musicBasePort + 0xA));
+        if (pc::inb(uint16_t(soundState().musicBasePort + 0xE)) & 0x80) {
+            value = pc::inb(uint16_t(soundState().musicBasePort + 0xA));
             return true;
         }
         waitClockTick();
@@ -49,11 +43,11 @@ bool readDspTimed(uint8_t& value) {
 }
 
 bool resetDspTimed() {
-    pc::outb(uint16_t(musicBasePort + 0x6), 1);
+    pc::outb(uint16_t(soundState().musicBasePort + 0x6), 1);
     for (int step = 0; step < 255; ++step) {
     }
     waitClockTick();
-    pc::outb(uint16_t(musicBasePort + 0x6), 0);
+    pc::outb(uint16_t(soundState().musicBasePort + 0x6), 0);
     waitClockTick();
     for (int attempt = 0; attempt < 4; ++attempt) {
         uint8_t value = 0;
@@ -72,24 +66,24 @@ bool testCardInterrupt() {
         pc::disableInterrupts();
         savedVectors[i] = pc::getVector(uint8_t(8 + line));
         probes[i] = pc::installCode([line](pc::Regs&) {
-            irqSeen = line;
-            pc::inb(uint16_t(musicBasePort + 0xE));
+            soundState().irqSeen = line;
+            pc::inb(uint16_t(soundState().musicBasePort + 0xE));
             pc::outb(0x20, 0x20);
         });
         pc::setVector(uint8_t(8 + line), probes[i]);
         pc::outb(0x21, uint8_t(pc::inb(0x21) & ~(1 << line)));
         pc::enableInterrupts();
     }
-    irqSeen = 0;
+    soundState().irqSeen = 0;
     writeDspTimed(0xF2);
-    bool seen = irqSeen != 0;
+    bool seen = soundState().irqSeen != 0;
     if (!seen) {
         waitClockTick();
-        seen = irqSeen != 0;
+        seen = soundState().irqSeen != 0;
     }
     if (!seen) {
         waitClockTick();
-        seen = irqSeen != 0;
+        seen = soundState().irqSeen != 0;
     }
     uint8_t probeBits = 0;
     for (int i = 0; i < 4; ++i) {
@@ -114,11 +108,11 @@ std::string portHexText(uint16_t value) {
 }
 
 void detectMusicCard() {
-    fmCardFound = false;
+    soundState().fmCardFound = false;
     for (uint16_t port : kProbePorts) {
-        musicBasePort = port;
+        soundState().musicBasePort = port;
         if (testCardInterrupt() && resetDspTimed()) {
-            fmCardFound = true;
+            soundState().fmCardFound = true;
             return;
         }
     }
@@ -127,30 +121,30 @@ void detectMusicCard() {
 void installFmDriver() {
     savedTimerVector = pc::getVector(0x08);
     savedKeyboardVector = pc::getVector(0x09);
-    pc::setDriverPortText(portHexText(musicBasePort));
+    pc::setDriverPortText(portHexText(soundState().musicBasePort));
     pc::startResidentDriver();
-    musicPlayer.init(int16_t(pc::driverInterruptNumber()));
-    if (musicPlayer.driverPresent) musicPlayer.done();
+    soundState().musicPlayer.init(int16_t(pc::driverInterruptNumber()));
+    if (soundState().musicPlayer.driverPresent) soundState().musicPlayer.done();
 }
 
 void startMusic() {
-    musicActive = fmCardFound;
-    if (!fmCardFound) return;
+    soundState().musicActive = soundState().fmCardFound;
+    if (!soundState().fmCardFound) return;
     pc::dos::addExitStep(musicExitStep);
     installFmDriver();
-    musicPlayer.init(int16_t(pc::driverInterruptNumber()));
-    musicActive = musicPlayer.driverPresent;
+    soundState().musicPlayer.init(int16_t(pc::driverInterruptNumber()));
+    soundState().musicActive = soundState().musicPlayer.driverPresent;
 }
 
 void playMusicFile(std::string_view fileName) {
-    if (musicActive && musicPlayer.load(fileName) == 0) musicPlayer.play();
+    if (soundState().musicActive && soundState().musicPlayer.load(fileName) == 0) soundState().musicPlayer.play();
 }
 
 void stopMusic() {
-    if (musicActive) musicPlayer.done();
+    if (soundState().musicActive) soundState().musicPlayer.done();
 }
 
-bool musicEnded() { return musicPlayer.hasEnded(); }
+bool musicEnded() { return soundState().musicPlayer.hasEnded(); }
 
 void musicExitStep(pc::dos::ExitState& state) {
     pc::setVector(uint8_t(pc::driverInterruptNumber()), pc::FarPtr{0, 0});

@@ -8,12 +8,7 @@
 
 #include "platform/dos/dos.h"
 #include "sound/cmf_player.h"
-
-extern bool fmCardFound;
-extern uint16_t musicBasePort;
-extern uint16_t irqSeen;
-extern bool musicActive;
-extern CmfPlayer musicPlayer;
+#include "sound/sound_state.h"
 
 // Probes the base ports 200h..250h for a card that answers an interrupt and a reset.
 void detectMusicCard();

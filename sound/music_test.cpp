@@ -54,9 +54,9 @@ uint16_t word(const std::vector<uint8_t>& v, size_t at) { return uint16_t(v[at] 
 void startMusicWithCard() {
     settings.musicEnabled = true;
     detectMusicCard();
-    ASSERT_TRUE(fmCardFound);
+    ASSERT_TRUE(soundState().fmCardFound);
     startMusic();
-    ASSERT_TRUE(musicActive);
+    ASSERT_TRUE(soundState().musicActive);
 }
 
 }  // namespace
@@ -83,9 +83,9 @@ TEST(MusicProbe, FindsCardsAtItsPortsAndRestoresTheMask) {
         uint32_t start = readClockTicks();
         detectMusicCard();
         uint32_t took = readClockTicks() - start;
-        EXPECT_EQ(fmCardFound, row.found);
+        EXPECT_EQ(soundState().fmCardFound, row.found);
         if (row.found) {
-            EXPECT_EQ(musicBasePort, row.port);
+            EXPECT_EQ(soundState().musicBasePort, row.port);
         } else {
             // At most about four ticks a port without an answer, six ports.
             EXPECT_LE(took, 6u * 4 + 1);
@@ -226,7 +226,7 @@ TEST(MusicDriver, ConfiguredWithThePortFound) {
     TestMachine t(cardAt(0x240, 3));
     soundtest::PortTap tap(t.machine(), {0x248, 0x249});
     startMusicWithCard();
-    EXPECT_EQ(musicBasePort, 0x240);
+    EXPECT_EQ(soundState().musicBasePort, 0x240);
     EXPECT_FALSE(tap.writes.empty());  // the driver reset the chip through 248h/249h
 }
 
@@ -236,7 +236,7 @@ TEST(MusicDriver, WithoutACardNothingStarts) {
     pc::FarPtr timer = pc::getVector(0x08);
     detectMusicCard();
     startMusic();
-    EXPECT_FALSE(musicActive);
+    EXPECT_FALSE(soundState().musicActive);
     EXPECT_EQ(pc::getVector(0x08), timer);
     playMusicFile("none.cmf");
     EXPECT_TRUE(musicEnded());
@@ -261,11 +261,11 @@ TEST(MusicCapture, CmfNotesPlayAtTheirPitchesAndTimes) {
         startClock = t.machine().now();
         playMusicFile("song.cmf");
         EXPECT_FALSE(musicEnded());
-        EXPECT_EQ(pc::peekb(musicPlayer.statusAddress()), 0xFF);
+        EXPECT_EQ(pc::peekb(soundState().musicPlayer.statusAddress()), 0xFF);
         const uint64_t step = pc::kPitHz / 200;
         for (int i = 0; i < 400 && !musicEnded(); ++i) {
             t.machine().advance(step);
-            if (pc::peekb(musicPlayer.statusAddress()) == 5) sawMarker = true;
+            if (pc::peekb(soundState().musicPlayer.statusAddress()) == 5) sawMarker = true;
         }
         EXPECT_TRUE(musicEnded());
         endClock = t.machine().now();
@@ -320,7 +320,7 @@ TEST(MusicCapture, StopMusicSilencesIt) {
         stopMusic();
         stopClock = t.machine().now();
         EXPECT_TRUE(musicEnded());
-        EXPECT_EQ(musicPlayer.musicSize, 0u);
+        EXPECT_EQ(soundState().musicPlayer.musicSize, 0u);
         t.machine().advance(pc::kPitHz / 2);
         // The player stays usable.
         playMusicFile("long.cmf");

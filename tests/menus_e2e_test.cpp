@@ -22,6 +22,7 @@
 
 #include "formats/ssp.h"
 #include "formats/text_record.h"
+#include "frontend/menu_events.h"
 #include "tests/e2e.h"
 #include "tests/fixtures.h"
 
@@ -545,6 +546,156 @@ TEST(MenuInput, TheButtonThatClosesTheHelpDoesNotActInTheMenu) {
     auto shots = screenshots(m.folder);
     ASSERT_EQ(shots.size(), 1u);
     expectMenu(shots[0], 0, 1, "after the help closed by the left button over item 1");
+}
+
+// ---------------------------------------------------------------- hit boxes at their edges
+
+// The driver's rows are two cursor lines apart, so the pointer reaches even lines only:
+// the nearest reachable line inside or outside an edge.
+int evenAtOrBelow(int y) { return y - ((y % 2 + 2) % 2); }
+int evenAtOrAbove(int y) { return evenAtOrBelow(y + 1); }
+
+struct EdgeProbe {
+    int x, y;
+    int item;  // the item the pointer lands on, -1 none
+    std::string label;
+};
+
+// Each edge of each item's box, from the table the menus use: the pointer just inside
+// and just outside, where it lands on the item, on its neighbour or on nothing.
+std::vector<EdgeProbe> itemEdgeProbes(int count) {
+    auto itemAt = [&](int x, int y) {
+        for (int i = 0; i < count; ++i)
+            if (kMenuItemBoxes[i].contains(x, y)) return i;
+        return -1;
+    };
+    std::vector<EdgeProbe> probes;
+    for (int i = 0; i < count; ++i) {
+        const HitBox& b = kMenuItemBoxes[i];
+        const int mx = (b.left + b.right) / 2, my = evenAtOrBelow((b.top + b.bottom) / 2);
+        const EdgeProbe edges[] = {
+            {b.left, my, 0, "left edge"},
+            {b.left - 1, my, 0, "left of it"},
+            {b.right, my, 0, "right edge"},
+            {b.right + 1, my, 0, "right of it"},
+            {mx, evenAtOrAbove(b.top), 0, "top edge"},
+            {mx, evenAtOrBelow(b.top - 1), 0, "above it"},
+            {mx, evenAtOrBelow(b.bottom), 0, "bottom edge"},
+            {mx, evenAtOrAbove(b.bottom + 1), 0, "below it"},
+        };
+        for (EdgeProbe e : edges) {
+            e.item = itemAt(e.x, e.y);
+            e.label = "item " + std::to_string(i) + ", " + e.label + " (" + std::to_string(e.x) + ", " +
+                      std::to_string(e.y) + ")";
+            probes.push_back(e);
+        }
+    }
+    return probes;
+}
+
+// Every screen's items: before each probe the keys select another item with the pointer
+// parked beside the column, then the pointer moves to the probe. Where it lands on an
+// item that item is selected; elsewhere the selection stays.
+TEST(HitBoxes, EveryScreensItemsAnswerAtTheirEdges) {
+    struct Screen {
+        int screen;
+        const char* enter;  // from the main menu with item 0 selected
+        const char* leave;
+    };
+    const Screen screens[] = {
+        {0, "", "key Esc\n"},
+        {1, "key Down\nwait 2\nkey Enter\nwait 5\n", "key Esc\nwait 5\nkey Esc\n"},
+        {2, "key Down\nwait 2\nkey Down\nwait 2\nkey Enter\nwait 5\n", "key Esc\nwait 5\nkey Esc\n"},
+        {3, "key Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\n", "key Esc\nwait 5\nkey Esc\n"},
+    };
+    for (const Screen& sc : screens) {
+        const int count = kItemCount[sc.screen];
+        const std::vector<EdgeProbe> probes = itemEdgeProbes(count);
+        std::string script = std::string("wait 30\nmouse 300 10\nwait 2\n") + sc.enter;
+        std::vector<int> expected;
+        int selection = 0;
+        for (size_t k = 0; k < probes.size(); ++k) {
+            const EdgeProbe& p = probes[k];
+            // Another item than the probed one, so a move onto it shows.
+            const int probed = int(k / 8), other = (probed + 1) % count;
+            script += "mouse 300 10\nwait 2\n";
+            for (int n = (other - selection + count) % count; n > 0; --n) script += "key Down\nwait 1\n";
+            script += "mouse " + std::to_string(p.x) + " " + std::to_string(p.y / 2) + "\nwait 2\nkey F10\nwait 2\n";
+            selection = p.item >= 0 ? p.item : other;
+            expected.push_back(selection);
+        }
+        script += "mouse 300 10\nwait 2\n" + std::string(sc.leave);
+        MenuFixture m;
+        auto r = runFixture(m, defaultSettings(), script);
+        ASSERT_EQ(r.exitCode, 0) << "screen " << sc.screen << r.err;
+        auto shots = screenshots(m.folder);
+        ASSERT_EQ(shots.size(), probes.size()) << "screen " << sc.screen;
+        for (size_t k = 0; k < probes.size(); ++k)
+            expectMenu(shots[k], sc.screen, expected[k],
+                       "screen " + std::to_string(sc.screen) + ", " + probes[k].label);
+    }
+}
+
+// The idle-speed buttons: a left press just inside each edge of "-" and "+" steps the
+// value, just outside it does nothing; outside the confirm button the screen stays,
+// inside it the value is stored and the options menu is back.
+TEST(HitBoxes, TheIdleSpeedButtonsAnswerAtTheirEdges) {
+    struct Probe {
+        int x, y;
+        int step;     // the needle's move
+        bool leaves;  // the confirm button
+        std::string label;
+    };
+    std::vector<Probe> probes;
+    for (const IdleButtonBox& b : kIdleButtonBoxes) {
+        const HitBox& h = b.box;
+        const int mx = (h.left + h.right) / 2, my = evenAtOrBelow((h.top + h.bottom) / 2);
+        const bool confirm = b.button == kIdleConfirm;
+        const int step = confirm ? 0 : b.button;
+        const Probe edges[] = {
+            {h.left - 1, my, 0, false, "left of it"},
+            {h.left, my, step, confirm, "left edge"},
+            {h.right + 1, my, 0, false, "right of it"},
+            {h.right, my, step, confirm, "right edge"},
+            {mx, evenAtOrBelow(h.top - 1), 0, false, "above it"},
+            {mx, evenAtOrAbove(h.top), step, confirm, "top edge"},
+            {mx, evenAtOrAbove(h.bottom + 1), 0, false, "below it"},
+            {mx, evenAtOrBelow(h.bottom), step, confirm, "bottom edge"},
+        };
+        for (Probe p : edges) {
+            p.label = "button " + std::to_string(int(b.button)) + ", " + p.label + " (" + std::to_string(p.x) + ", " +
+                      std::to_string(p.y) + ")";
+            probes.push_back(p);
+        }
+    }
+    // Options menu, item 0: the idle-speed screen at 0.
+    std::string script = "wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 10\n";
+    for (size_t k = 0; k < probes.size(); ++k) {
+        const Probe& p = probes[k];
+        script += "mouse " + std::to_string(p.x) + " " + std::to_string(p.y / 2) +
+                  "\nwait 2\nbuttons 1\nwait 1\nbuttons 0\nwait 3\nmouse 300 10\nwait 2\nsnap probe" +
+                  std::to_string(k) + ".bmp\n";
+        if (p.leaves) script += "key Enter\nwait 10\n";  // back into the idle-speed screen
+    }
+    script += "key Esc\nwait 10\nkey Esc\nwait 5\nkey Esc\n";
+    MenuFixture m;
+    auto r = runFixture(m, settingsWith({{kCfgIdleSpeed, 0}}), script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int n = 0;
+    for (size_t k = 0; k < probes.size(); ++k) {
+        const Probe& p = probes[k];
+        Bmp shot = readBmp(m.folder.read("probe" + std::to_string(k) + ".bmp"));
+        ASSERT_TRUE(shot) << p.label;
+        if (p.leaves) {
+            expectMenu(shot, 3, 0, p.label);
+            continue;
+        }
+        n += p.step;
+        EXPECT_EQ(boxOf(shot, kNeedleColour), (Box{370 + n, 143, 370 + n, 178})) << p.label;
+    }
+    std::string cfg = m.folder.read("korvanda.cfg");
+    ASSERT_EQ(cfg.size(), 222u);
+    EXPECT_EQ(int8_t(cfg[kCfgIdleSpeed]), n) << "the last value the confirm button stored";
 }
 
 // The stick moves one item for each direction it reports (again only when its count

@@ -6,7 +6,7 @@
 #include "platform/runtime/file.h"
 
 formats::TextVariant definedTextVariant() {
-    if (videoMode == kVesaMode || settings.normalTextStyle) return formats::TextVariant::Long;
+    if (graphicsState().videoMode == kVesaMode || settings.normalTextStyle) return formats::TextVariant::Long;
     return formats::TextVariant::Short;
 }
 

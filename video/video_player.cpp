@@ -37,20 +37,18 @@ bool abortRequested(ButtonPresses& stick, ButtonPresses& mouse) {
     return false;
 }
 
-void finish(uint8_t savedTransparent) {
-    transparentColour = savedTransparent;
+void finish() {
     clearFrame();
     showFrame();
 }
 
 }  // namespace
 
-void playVideoScript(std::string_view name) {
-    uint8_t savedTransparent = transparentColour;
+uint8_t playVideoScript(std::string_view name, const uint8_t transparentColour) {
     pc::TextFile script;
     if (!script.reset(name)) {
-        finish(savedTransparent);
-        return;
+        finish();
+        return transparentColour;
     }
     clearFrame();
     showFrame();
@@ -62,8 +60,8 @@ void playVideoScript(std::string_view name) {
     std::string here = pc::dos::currentDirectory();
     if (!pc::dos::changeDirectory(directory)) {
         script.close();
-        finish(savedTransparent);
-        return;
+        finish();
+        return transparentColour;
     }
     pc::dos::changeDirectory(here);
 
@@ -73,6 +71,7 @@ void playVideoScript(std::string_view name) {
 
     using Kind = formats::ScriptCommandKind;
     ButtonPresses stickButtons, mouseButtonPresses;
+    uint8_t transparent = transparentColour;
     while (auto command = reader.next()) {
         const formats::ScriptCommand& c = *command;
         switch (c.kind) {
@@ -82,9 +81,9 @@ void playVideoScript(std::string_view name) {
             waitTicks(frameDelay);
             break;
         case Kind::SetDelay: frameDelay = c.delayTicks; break;
-        case Kind::ChangeColor: transparentColour = c.colour; break;
+        case Kind::ChangeColor: transparent = c.colour; break;
         case Kind::PlaySound:
-            if (c.slot && soundSlots[*c.slot].length != 0) mixSound(soundSlots[*c.slot]);
+            if (c.slot && soundState().soundSlots[*c.slot].length != 0) mixSound(soundState().soundSlots[*c.slot]);
             break;
         case Kind::LoadSound:
             if (c.slot) {
@@ -94,7 +93,7 @@ void playVideoScript(std::string_view name) {
             break;
         case Kind::LoadPalette: loadPalette(directory + "\\" + c.fileName); break;
         case Kind::LoadPicture:
-            drawPicture(directory + "\\" + c.fileName, c.x, c.y, 100, 100, kAnchorTopLeft);
+            drawPicture(directory + "\\" + c.fileName, c.x, c.y, 100, 100, kAnchorTopLeft, {transparent});
             break;
         case Kind::ColorPalette: scalePalette(c.red, c.green, c.blue); break;
         case Kind::Skipped: break;
@@ -102,13 +101,14 @@ void playVideoScript(std::string_view name) {
         if (abortRequested(stickButtons, mouseButtonPresses)) {
             // The music, the sounds, the transparent colour and the last frame stay.
             script.close();
-            return;
+            return transparent;
         }
     }
     if (settings.musicEnabled && !musicEnded()) stopMusic();
     script.close();
     for (int slot = lowestLoadedSlot; slot <= 255; ++slot) {
-        if (soundSlots[slot].length != 0) emptySoundSlot(soundSlots[slot]);
+        if (soundState().soundSlots[slot].length != 0) emptySoundSlot(soundState().soundSlots[slot]);
     }
-    finish(savedTransparent);
+    finish();
+    return transparentColour;
 }

@@ -120,6 +120,9 @@ public:
     }
 
     void shutdown() override {
+        // Pumps are at least 2 ms apart: a short run can make its first sound and end
+        // between two of them, and is told of a missing device all the same.
+        openAtFirstSound();
         if (!device_) return;
         QuietStandardError quiet;
         SDL_CloseAudioDevice(device_);

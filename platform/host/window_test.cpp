@@ -175,7 +175,30 @@ VirtualScreen* WindowHost::screen_ = nullptr;
 
 // SDL is loaded with the first window: a machine that shows nothing yet (text mode,
 // no text window) has not loaded it.
+// Runs the current test alone in a new process of this program (with `flag` set in its
+// environment); its exit status.
+int runCurrentTestAlone(const char* flag) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv(flag, "1", 1);
+        execl("/proc/self/exe", "window_test", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 TEST_F(WindowHost, SdlIsLoadedWithTheFirstWindow) {
+    // An earlier test of this program may have loaded SDL already: the check runs in a
+    // process of its own.
+    constexpr const char* kAlone = "KORVANDA_TEST_ALONE";
+    if (!std::getenv(kAlone)) {
+        EXPECT_EQ(runCurrentTestAlone(kAlone), 0);
+        return;
+    }
     auto sdlLoaded = [] {
         void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
         if (handle) dlclose(handle);

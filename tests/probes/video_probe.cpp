@@ -24,16 +24,16 @@ namespace {
 
 void probe() {
     startModules();
-    transparentColour = 9;  // a value the player must put back at a normal end
 
     for (int i = 3; i <= pc::dos::paramCount(); ++i)
         loadSoundFile(uint8_t(std::atoi(pc::dos::paramStr(i).c_str())), pc::dos::paramStr(2));
 
-    playVideoScript(pc::dos::paramStr(1));
+    // 9: a value the player must give back at a normal end.
+    const uint8_t transparentColour = playVideoScript(pc::dos::paramStr(1), 9);
 
     std::string slots = "slots:";
     for (int slot = 0; slot < 256; ++slot)
-        if (soundSlots[slot].length != 0) slots += " " + std::to_string(slot);
+        if (soundState().soundSlots[slot].length != 0) slots += " " + std::to_string(slot);
     pc::dos::writeConsoleLine(slots);
     pc::dos::writeConsoleLine("transparent " + std::to_string(transparentColour));
     pc::dos::writeConsoleLine(musicEnded() ? "music ended" : "music playing");

@@ -1,0 +1,3 @@
+#include "base/base_state.h"
+
+void resetBaseState() { baseState() = BaseState{}; }

@@ -1,0 +1,3 @@
+#include "frontend/menu_state.h"
+
+void resetMenuState() { menuState() = MenuState{}; }
