@@ -35,7 +35,7 @@ void scaleEntry(formats::PaletteEntry& e, uint8_t red, uint8_t green, uint8_t bl
 
 // Whether scaling every component by `percent` changes a 6-bit DAC value.
 bool changesDac(uint8_t percent) {
-    for (const auto& e : workingPalette)
+    for (const auto& e : graphicsState().workingPalette)
         for (uint8_t c : {e.red, e.green, e.blue})
             if (scaled(c, percent) >> 2 != c >> 2) return true;
     return false;
@@ -100,7 +100,7 @@ void fadeOut(uint8_t steps, uint16_t pause) {
         if (i == steps || changesDac(percent)) {
             scalePalette(percent, percent, percent);
         } else {
-            for (auto& e : workingPalette) scaleEntry(e, percent, percent, percent);
+            for (auto& e : graphicsState().workingPalette) scaleEntry(e, percent, percent, percent);
         }
         if (p == 0) return;
         if (pause > 0) waitTicks(pause);

@@ -197,7 +197,7 @@ private:
 
 void fillRamp() {
     for (int i = 0; i < 256; ++i) {
-        workingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+        graphicsState().workingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
         setDacEntry(uint8_t(i), uint8_t(i >> 2), uint8_t((255 - i) >> 2), uint8_t(uint8_t(i * 7) >> 2));
     }
 }

@@ -4,6 +4,7 @@
 #include "base/xms.h"
 #include "graphics/font.h"
 #include "graphics/frame_buffer.h"
+#include "graphics/graphics_state.h"
 #include "graphics/palette.h"
 #include "platform/dos/dos.h"
 #include "sound/digital_sound.h"
@@ -20,6 +21,7 @@ void playPreview(const std::string& scriptName) {
     if (settings.soundsEnabled) startDigitalSound();
     resetEffectSlots();
     // The front end's screen mode: VESA unless the settings ask for VGA or the card has none.
+    auto& videoMode = graphicsState().videoMode;
     videoMode = kVgaMode;
     if (settings.initialVideoMode != 1 && setVesaMode()) videoMode = kVesaMode;
     else setVgaMode();
@@ -27,7 +29,7 @@ void playPreview(const std::string& scriptName) {
     loadFont();
     clearFrame();
     loadPalette("standard.ssp");
-    playVideoScript(scriptName);
+    playVideoScript(scriptName, 0);  // the colour the front end starts the intro with
     stopMusic();
     stopDigitalSound();
     freeAllEffects();
