@@ -134,3 +134,4 @@ KORVANDA_FORWARD(sdl, Uint8, SDL_JoystickGetButton, (SDL_Joystick * joystick, in
 KORVANDA_FORWARD(x11, Status, XGetWindowAttributes, (Display * display, Window w, XWindowAttributes* attributes),
                  (display, w, attributes))
 KORVANDA_FORWARD(x11, int, XSelectInput, (Display * display, Window w, long event_mask), (display, w, event_mask))
+KORVANDA_FORWARD(x11, int, XEventsQueued, (Display * display, int mode), (display, mode))

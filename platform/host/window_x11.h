@@ -14,4 +14,8 @@ enum class Covering { NoReport, Covered, Shown };
 // What an event says: an X visibility report of the window, or nothing of the kind.
 Covering coveringReport(const SDL_Event& e);
 
+// The descriptor of the window's connection to the X server, readable when events come;
+// -1 when it is no X window or events already wait in the queue of Xlib.
+int eventDescriptor(SDL_Window* window);
+
 }  // namespace pc::internal

@@ -1,11 +1,12 @@
 #include "platform/machine/machine.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/machine/internal.h"
 #include "platform/machine/machine_impl.h"
@@ -16,9 +17,12 @@ namespace {
 Machine* current = nullptr;
 volatile std::sig_atomic_t powerButtonPressed = 0;
 
-// On the real clock an idle poll sleeps until the next event, but never longer than
-// this (about a millisecond), so the hosts' input is seen as soon as before.
+// On the real clock an idle poll sleeps until the next event or the hosts' input.
+// A host whose input has no descriptor is pumped at least this often (about a
+// millisecond), and so is the host's own wait (the web page).
 constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
+// The hosts are pumped at most this often.
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -149,11 +153,7 @@ void Machine::poll() {
         uint64_t target = wall();
         if (target < now_ + kQuantum) {
             // Nothing new yet: give the host core back until something is due.
-            uint64_t until = std::max(now_ + kQuantum, nextWake(target + kLongestSleepClocks));
-            uint64_t wait = until - target;
-            auto idle = std::chrono::nanoseconds(wait * 1000000000ull / kPitHz);
-            if (s.idleWait) s.idleWait(idle);
-            else std::this_thread::sleep_for(idle);
+            sleepUntil(std::max(now_ + kQuantum, nextWake(kNever)), target);
             target = std::max<uint64_t>(wall(), now_ + kQuantum);
         }
         fireDueEvents(target);
@@ -168,13 +168,37 @@ void Machine::poll() {
     }
 }
 
+void Machine::sleepUntil(uint64_t until, uint64_t now) {
+    Impl& s = *impl_;
+    until = std::min<uint64_t>(until, now + kPitHz);  // a second at most
+    auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
+    if (s.idleWait) return s.idleWait(span(std::min(until, now + kLongestSleepClocks)));
+    std::vector<pollfd>& watched = s.inputWatch;
+    watched.clear();
+    const auto clock = std::chrono::steady_clock::now();
+    for (auto& h : s.hosts) {
+        int fd = h->inputDescriptor();
+        if (fd >= 0) watched.push_back(pollfd{fd, POLLIN, 0});
+        else if (fd == Host::kPolledInput) until = std::min(until, now + kLongestSleepClocks);
+        auto by = h->pumpBy();
+        if (by == std::chrono::steady_clock::time_point::max()) continue;
+        by = std::max(by, s.lastPump + kPumpInterval);
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(by - clock).count();
+        until = std::min<uint64_t>(until, now + uint64_t(std::clamp<int64_t>(ns, 0, 1000000000)) * kPitHz / 1000000000ull + 1);
+    }
+    auto wait = span(until);
+    timespec limit{time_t(wait.count() / 1000000000), long(wait.count() % 1000000000)};
+    // Input ends the sleep and is taken at once, not at the pump after next.
+    if (::ppoll(watched.data(), watched.size(), &limit, nullptr) > 0) s.lastPump = {};
+}
+
 void Machine::pressPowerButton() { powerButtonPressed = 1; }
 
 void Machine::pumpHosts() {
     Impl& s = *impl_;
     if (s.hosts.empty()) return;
     auto now = std::chrono::steady_clock::now();
-    if (now - s.lastPump < std::chrono::milliseconds(2)) return;
+    if (now - s.lastPump < kPumpInterval) return;
     s.lastPump = now;
     for (auto& h : s.hosts) h->pump();
 }

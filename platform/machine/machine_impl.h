@@ -1,6 +1,8 @@
 // The machine's private state, shared by the platform's own files.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -34,6 +36,7 @@ struct Machine::Impl {
     // Devices built with the machine (sound hardware, ...), freed before the PIT.
     std::vector<std::shared_ptr<void>> devices;
 
+    std::vector<pollfd> inputWatch;  // the hosts' input descriptors while the machine sleeps
     std::chrono::steady_clock::time_point hostStart;
     std::chrono::steady_clock::time_point lastPump;
     uint64_t realOrigin = 0;  // machine clocks at hostStart
