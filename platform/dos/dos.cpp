@@ -145,7 +145,9 @@ Result createFile(std::string_view path) {
     std::string host = hostPath(path);
     internal::folderChanged(host);
     internal::forgetKeptFile(host);
-    return openHost(host, O_RDWR | O_CREAT | O_TRUNC);
+    Result r = openHost(host, O_RDWR | O_CREAT | O_TRUNC);
+    internal::folderChangeDone(host);
+    return r;
 }
 
 Result readFile(uint16_t handle, void* buffer, uint32_t count) {
@@ -258,7 +260,10 @@ Result deleteFile(std::string_view path) {
     if (!S_ISREG(st.st_mode)) return {kFileNotFound};
     internal::folderChanged(host);
     internal::forgetKeptFile(host);
-    if (::unlink(host.c_str()) != 0) return {errorFromErrno(errno)};
+    int unlinked = ::unlink(host.c_str());
+    int error = errno;
+    internal::folderChangeDone(host);
+    if (unlinked != 0) return {errorFromErrno(error)};
     if (st.st_nlink == 1) releaseRoom(uint64_t(st.st_size));
     return {kOk};
 }
@@ -276,7 +281,11 @@ Result renameFile(std::string_view from, std::string_view to) {
     internal::folderChanged(b);
     internal::forgetKeptFile(a);
     internal::forgetKeptFile(b);
-    if (::rename(a.c_str(), b.c_str()) != 0) return {errorFromErrno(errno)};
+    int renamed = ::rename(a.c_str(), b.c_str());
+    int error = errno;
+    internal::folderChangeDone(a);
+    internal::folderChangeDone(b);
+    if (renamed != 0) return {errorFromErrno(error)};
     releaseRoom(replaced);
     return {kOk};
 }

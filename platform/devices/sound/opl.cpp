@@ -1,6 +1,12 @@
 #include "platform/devices/sound/opl.h"
 
 #include <adplug/nemuopl.h>
+#ifdef KORVANDA_ADPLUG_SONAME
+#include <dlfcn.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/devices/sound/audio_timeline.h"
 #include "platform/devices/sound/wav_writer.h"
@@ -16,10 +22,39 @@ uint64_t timerPeriod(int timer, uint8_t preset) {
     return us * kPitHz / 1000000u;
 }
 
+// The emulator, from libadplug loaded at its first use: a program that never plays FM
+// sound does not load it. Null when the library is not there (the chip stays silent).
+std::unique_ptr<Copl> makeEmulator(int rate) {
+#ifdef KORVANDA_ADPLUG_SONAME
+    using Construct = void (*)(void* at, int rate);
+    static const auto construct = []() -> Construct {
+        void* library = ::dlopen(KORVANDA_ADPLUG_SONAME, RTLD_NOW | RTLD_LOCAL);
+        void* found = library ? ::dlsym(library, "_ZN8CNemuoplC1Ei") : nullptr;  // CNemuopl::CNemuopl(int)
+        if (!found) std::fprintf(stderr, "pc: no FM sound: %s\n", ::dlerror());
+        return reinterpret_cast<Construct>(found);
+    }();
+    if (!construct) return nullptr;
+    void* at = ::operator new(sizeof(CNemuopl));
+    construct(at, rate);
+    // Used and destroyed through Copl's virtual functions only, which the library defines.
+    return std::unique_ptr<Copl>(static_cast<CNemuopl*>(at));
+#else
+    return std::make_unique<CNemuopl>(rate);
+#endif
+}
+
 }  // namespace
 
-Opl2::Opl2(Machine& m) : m_(m), chip_(std::make_unique<CNemuopl>(int(kSlotRate))) {
-    chip_->init();
+Copl* Opl2::chip() {
+    if (!chip_ && !chipMissing_) {
+        chip_ = makeEmulator(int(kSlotRate));
+        chipMissing_ = !chip_;
+        if (chip_) chip_->init();
+    }
+    return chip_.get();
+}
+
+Opl2::Opl2(Machine& m) : m_(m) {
     m_.mapPorts(0x388, 0x389, this);
     stereo_.resize(2 * kChunk);
     mono_.resize(kChunk);
@@ -44,7 +79,8 @@ void Opl2::catchUp(uint64_t clock) {
     }
     while (renderedSlot_ < target) {
         size_t n = size_t(std::min<uint64_t>(target - renderedSlot_, kChunk));
-        chip_->update(stereo_.data(), int(n));
+        if (Copl* c = chip()) c->update(stereo_.data(), int(n));
+        else std::fill_n(stereo_.begin(), 2 * n, int16_t(0));
         // In OPL2 mode both outputs carry the same signal.
         for (size_t i = 0; i < n; ++i) mono_[i] = stereo_[2 * i];
         if (timeline_)
@@ -92,7 +128,7 @@ void Opl2::write(uint16_t port, uint8_t value) {
         return;
     }
     if (address_ == 0x02 || address_ == 0x03) return;
-    chip_->write(address_, value);
+    if (Copl* c = chip()) c->write(address_, value);
 }
 
 }  // namespace pc

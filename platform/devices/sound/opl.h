@@ -9,7 +9,7 @@
 
 #include "platform/machine/machine.h"
 
-class CNemuopl;
+class Copl;
 
 namespace pc {
 
@@ -32,7 +32,9 @@ private:
     uint8_t status();
 
     Machine& m_;
-    std::unique_ptr<CNemuopl> chip_;
+    Copl* chip();  // made at its first use
+    std::unique_ptr<Copl> chip_;
+    bool chipMissing_ = false;
     AudioTimeline* timeline_ = nullptr;
     WavWriter* capture_ = nullptr;
     bool rendering_ = false;
