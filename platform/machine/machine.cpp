@@ -19,8 +19,13 @@ volatile std::sig_atomic_t powerButtonPressed = 0;
 
 // On the real clock an idle poll sleeps until the next event or the hosts' input.
 // A host whose input has no descriptor is pumped at least this often (about a
-// millisecond), and so is the host's own wait (the web page).
+// millisecond), and so is the host's own wait (the web page), an interrupt request
+// that waits for the CPU and a program that is not waiting.
 constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
+// A program that polls this many times in a row without writing to a port or getting
+// input is waiting (a spin on the tick count, on a key): only then does the real clock
+// sleep past a millisecond. Polls in a row of its own work cost no more than before.
+constexpr uint32_t kQuietPollsBeforeSleep = 8;
 // The hosts are pumped at most this often.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 
@@ -92,6 +97,7 @@ uint8_t Machine::portRead(uint16_t port) {
 }
 
 void Machine::portWrite(uint16_t port, uint8_t value) {
+    if (impl_->interruptDepth == 0) impl_->quietPolls = 0;  // not the handlers' own writes
     PortDevice* d = impl_->device(port);
     if (d) d->write(port, value);
     deliverInterrupts();
@@ -171,6 +177,10 @@ void Machine::poll() {
 void Machine::sleepUntil(uint64_t until, uint64_t now) {
     Impl& s = *impl_;
     until = std::min<uint64_t>(until, now + kPitHz);  // a second at most
+    // A request the CPU cannot take yet (inside an interrupt, IF clear) is taken once the
+    // program goes on, not at the next event.
+    if (s.pic.requesting() || ++s.quietPolls <= kQuietPollsBeforeSleep)
+        until = std::min(until, now + kLongestSleepClocks);
     auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
     if (s.idleWait) return s.idleWait(span(std::min(until, now + kLongestSleepClocks)));
     std::vector<pollfd>& watched = s.inputWatch;
@@ -187,9 +197,20 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
         until = std::min<uint64_t>(until, now + uint64_t(std::clamp<int64_t>(ns, 0, 1000000000)) * kPitHz / 1000000000ull + 1);
     }
     auto wait = span(until);
-    timespec limit{time_t(wait.count() / 1000000000), long(wait.count() % 1000000000)};
+    int ready = 0;
+    if (s.inputWait) {
+        ready = s.inputWait(watched, wait);
+    } else {
+#ifndef __EMSCRIPTEN__  // the page has its own wait
+        timespec limit{time_t(wait.count() / 1000000000), long(wait.count() % 1000000000)};
+        ready = ::ppoll(watched.data(), watched.size(), &limit, nullptr);
+#endif
+    }
     // Input ends the sleep and is taken at once, not at the pump after next.
-    if (::ppoll(watched.data(), watched.size(), &limit, nullptr) > 0) s.lastPump = {};
+    if (ready > 0) {
+        s.lastPump = {};
+        s.quietPolls = 0;
+    }
 }
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }

@@ -36,6 +36,7 @@ struct Machine::Impl {
     // Devices built with the machine (sound hardware, ...), freed before the PIT.
     std::vector<std::shared_ptr<void>> devices;
 
+    uint32_t quietPolls = 0;  // sleeping polls since the last port write or input
     std::vector<pollfd> inputWatch;  // the hosts' input descriptors while the machine sleeps
     std::chrono::steady_clock::time_point hostStart;
     std::chrono::steady_clock::time_point lastPump;
@@ -53,6 +54,9 @@ struct Machine::Impl {
     // is due on the real clock (the web page gives the browser its turn; else a sleep).
     std::function<bool()> writeUnderWay;
     std::function<void(std::chrono::nanoseconds)> idleWait;
+    // The native sleep: until one of the descriptors is readable or the time has passed;
+    // how many are readable (ppoll, or a stand-in of a test).
+    std::function<int(std::vector<pollfd>& watched, std::chrono::nanoseconds)> inputWait;
 };
 
 }  // namespace pc

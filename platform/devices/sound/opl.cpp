@@ -56,6 +56,17 @@ Copl* Opl2::chip() {
 
 Opl2::Opl2(Machine& m) : m_(m) {
     m_.mapPorts(0x388, 0x389, this);
+    // The moment a running timer's flag rises: a program polling the status sees it then.
+    m_.addWakeSource([this](uint64_t now) {
+        uint64_t next = kNever;
+        for (int t = 0; t < 2; ++t) {
+            uint8_t bit = t == 0 ? 0x40 : 0x20;
+            if (!timerRunning_[t] || (flags_ & bit) || (registers_[4] & bit)) continue;
+            uint64_t due = timerStart_[t] + timerPeriod(t, registers_[2 + t]);
+            if (due > now) next = std::min(next, due);
+        }
+        return next;
+    });
     stereo_.resize(2 * kChunk);
     mono_.resize(kChunk);
     renderedSlot_ = m_.now() / kClocksPerSlot;
