@@ -165,14 +165,42 @@ bool loadSettings() {
     return true;
 }
 
-// The new file replaces the old one only when whole (pc::FileSave), so a save that
-// stops half-way never leaves a damaged korvanda.cfg.
-bool saveSettings() {
+namespace {
+
+// Whether the last save failed, and whether that was told.
+bool lastSaveFailed = false;
+bool saveFailureTold = false;
+
+bool writeSettingsFile() {
     pc::FileSave f;
     if (!f.begin(kFileName)) return false;
     auto bytes = encodeSettings(settings);
     f.write(bytes.data(), kSettingsFileSize);
     return f.commit();
+}
+
+// A run whose settings could not be kept ends with its own code instead of 0.
+void settingsExitStep(pc::dos::ExitState& state) {
+    if (lastSaveFailed && state.code == 0 && !state.runtimeError && !state.inputEnded)
+        state.code = kSettingsNotSavedExitCode;
+}
+
+}  // namespace
+
+// The new file replaces the old one only when whole (pc::FileSave), so a save that
+// stops half-way never leaves a damaged korvanda.cfg. A file that cannot be written
+// is told once a run, naming its folder.
+bool saveSettings() {
+    lastSaveFailed = !writeSettingsFile();
+    if (lastSaveFailed && !saveFailureTold) {
+        saveFailureTold = true;
+        std::string host = pc::dos::hostPath(kFileName);
+        size_t slash = host.rfind('/');
+        std::string folder = slash == std::string::npos ? host : host.substr(0, slash ? slash : 1);
+        pc::dos::writeErrorLine(pc::utf8ToCp852("frontend: the settings are not saved: korvanda.cfg cannot be written in " +
+                                                folder));
+    }
+    return !lastSaveFailed;
 }
 
 void updateWindowOffsetMask() {
@@ -213,6 +241,9 @@ void initSettings() {
     settings.mainMenuEffect = true;
     settings.screenshotCounter = 0;
 
+    lastSaveFailed = false;
+    saveFailureTold = false;
+    pc::dos::addExitStep(settingsExitStep);
     if (!loadSettings()) saveSettings();
     if (settings.windowGranularityShift > 31) settings.windowGranularityShift = 31;
     if (settings.maxCarsOnTrack < 10) settings.maxCarsOnTrack = 10;

@@ -87,6 +87,8 @@ struct Settings {
 extern Settings settings;
 
 inline constexpr uint32_t kSettingsFileSize = 222;
+// The exit code of a run that ended normally but could not write korvanda.cfg.
+inline constexpr int kSettingsNotSavedExitCode = 4;
 
 void initSettings();
 bool loadSettings();

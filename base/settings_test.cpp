@@ -115,8 +115,11 @@ TEST(SettingsFile, ReadOnlyFileIsLeftAlone) {
 TEST(SettingsFile, FailedWriteLeavesTheOldFile) {
     TestMachine t;
     writeHost(t.host("korvanda.cfg"), std::string(222, '\x01'));
-    // The new file cannot be made where a folder of its name stands: the old file stays.
-    std::filesystem::create_directory(t.host("korvanda.$$$"));
+    // No new file can be made when every name a save would try is taken (by folders,
+    // which no save removes): the old file stays.
+    for (int n = 0; n < 100; ++n)
+        std::filesystem::create_directory(
+            t.host(".korvanda-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".$$$"));
     EXPECT_FALSE(saveSettings());
     EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(222, '\x01'));
 }

@@ -24,5 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, found by dpkg
 # SDL2 and Xlib are loaded when first needed, so dpkg-shlibdeps cannot see them;
 # libpng is korvanda-assets' PNG reader and writer.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libx11-6 (>= 2:1.6.0), libpng16-16 (>= 1.6.2)")
+# FFmpeg's libraries are loaded only to record a video (PC_VIDEO).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libavformat59, libavcodec59, libavutil57, libswscale6, libswresample4")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "formats/midi_events.h"
+
 namespace formats {
 
 namespace {
@@ -12,52 +14,6 @@ void putWord(std::vector<uint8_t>& out, size_t at, uint16_t v) {
     out[at] = uint8_t(v);
     out[at + 1] = uint8_t(v >> 8);
 }
-
-// Data bytes after a channel message's status byte.
-int channelDataLength(uint8_t status) {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-        return 1;
-    default:
-        return 2;
-    }
-}
-
-class ByteCursor {
-public:
-    explicit ByteCursor(std::span<const uint8_t> b, size_t pos) : bytes_(b), pos_(pos) {}
-    bool byte(uint8_t& v) {
-        if (pos_ >= bytes_.size()) return false;
-        v = bytes_[pos_++];
-        return true;
-    }
-    bool peek(uint8_t& v) const {
-        if (pos_ >= bytes_.size()) return false;
-        v = bytes_[pos_];
-        return true;
-    }
-    bool variableLength(uint32_t& v) {
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            uint8_t b;
-            if (!byte(b)) return false;
-            v = v << 7 | (b & 0x7F);
-            if (!(b & 0x80)) return true;
-        }
-        return false;
-    }
-    bool copy(std::vector<uint8_t>& out, uint32_t count) {
-        if (bytes_.size() - pos_ < count) return false;
-        out.insert(out.end(), bytes_.begin() + pos_, bytes_.begin() + pos_ + count);
-        pos_ += count;
-        return true;
-    }
-
-private:
-    std::span<const uint8_t> bytes_;
-    size_t pos_;
-};
 
 bool isEndOfTrack(const CmfEvent& e) {
     return e.bytes.size() >= 2 && e.bytes[0] == 0xFF && e.bytes[1] == 0x2F;
@@ -117,7 +73,7 @@ std::vector<uint8_t> encodeCmf(const CmfSong& song) {
     out[3] = 'F';
     size_t musicOffset = kCmfHeaderSize + song.instruments.size() * kCmfInstrumentSize;
     if (musicOffset > 0xFFFF) throw std::invalid_argument("too many CMF instruments");
-    putWord(out, 0x04, 0x0110);
+    putWord(out, 0x04, song.version);
     putWord(out, 0x06, uint16_t(kCmfHeaderSize));
     putWord(out, 0x08, uint16_t(musicOffset));
     putWord(out, 0x0A, song.ticksPerQuarter);
@@ -137,10 +93,14 @@ std::vector<uint8_t> encodeCmf(const CmfSong& song) {
         out.insert(out.end(), bytes, bytes + kCmfInstrumentSize);
     }
     bool ended = false;
+    uint8_t running = 0;
     for (const auto& e : song.events) {
         if (e.bytes.empty()) throw std::invalid_argument("empty CMF event");
         appendVariableLength(out, e.delta);
-        out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+        bool channelMessage = e.bytes[0] >= 0x80 && e.bytes[0] < 0xF0;
+        bool omit = song.runningStatus && channelMessage && e.bytes[0] == running;
+        out.insert(out.end(), e.bytes.begin() + (omit ? 1 : 0), e.bytes.end());
+        running = channelMessage ? e.bytes[0] : 0;
         if (isEndOfTrack(e)) {
             ended = true;
             break;

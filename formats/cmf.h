@@ -62,15 +62,18 @@ struct CmfEvent {
 };
 
 struct CmfSong {
+    uint16_t version = 0x0110;  // 0x0101 is 1.1 as other players read it
     uint16_t ticksPerQuarter = 96;
     uint16_t ticksPerSecond = 96;
     uint16_t basicTempo = 0;
     std::vector<CmfInstrument> instruments;
     std::vector<CmfEvent> events;  // the end of the track is added when missing
+    // A status byte like the one before is left out (not after a meta event).
+    bool runningStatus = false;
 };
 
-// A version 1.10 file: header, instruments right after it, then the music block
-// with full status bytes. The channels in use are those the events address.
+// A file of `version`: header, instruments right after it, then the music block
+// with full status bytes or running status. The channels in use are those the events address.
 std::vector<uint8_t> encodeCmf(const CmfSong& song);
 
 // The music block's events up to and including the end of the track (running status

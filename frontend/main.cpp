@@ -46,6 +46,8 @@ Exit codes:
   2    not enough memory at start-up
   3    the input (the PC_INPUT script, or standard input in a terminal-less
        run) ended before the program did
+  4    a normal end, but korvanda.cfg could not be written (standard error
+       names the folder)
   100  a file could not be read
   101  a file could not be written
 )"};

@@ -146,6 +146,28 @@ def main():
         "LOAD PALETTE\r\nstudio.ssp\r\nLOAD SOUND\r\nuder.wav\r\n3\r\nPLAY SOUND\r\n3\r\nCHANGE COLOR\r\n7\r\n"
         "COLOR PALETTE\r\n10\r\n20\r\n30\r\nSHOW PICTURES\r\nCLEAR PICTURE\r\nhluk\r\nSHOW PICTURES\r\n")
 
+    # MIDI files and instrument banks for the midi verb.
+    def smf(fmt, division, tracks):
+        out = b"MThd" + struct.pack(">IHHH", 6, fmt, len(tracks), division)
+        for t in tracks:
+            body = bytes(t) + b"\x00\xFF\x2F\x00"
+            out += b"MTrk" + struct.pack(">I", len(body)) + body
+        return out
+    tempo = [0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 96, 0xFF, 0x51, 3, 0x04, 0x93, 0xE0]
+    melody = [0, 0xC0, 5, 0, 0x90, 60, 100, 24, 64, 90, 24, 0x80, 60, 0, 0, 64, 0, 0, 0xE0, 0, 0x50,
+              0, 0xB0, 64, 127, 0, 0xB0, 10, 64, 10, 0xB0, 123, 0]
+    drums = [0, 0x99, 36, 100, 12, 0x89, 36, 0, 0, 0x99, 42, 80, 12, 42, 0, 0, 0xF0, 2, 0x7E, 0xF7]
+    put("midi", "type-1-tempo-melody-drums", smf(1, 96, [tempo, melody, drums]))
+    put("midi", "type-0-running-status", smf(0, 480, [melody]))
+    put("midi", "smpte-division", smf(0, 0xE728, [melody]))
+    put("midi", "cut-in-a-track", smf(1, 96, [tempo, melody])[:40])
+    ibk = b"IBK\x1A" + bytes(range(16)) * 128 + b"name\0\0\0\0\0" * 128
+    put("bank", "ibk", ibk)
+    put("bank", "sbi", b"SBI\x1A" + b"piano".ljust(32, b"\0") + bytes(range(16)))
+    put("bank", "genmidi-cut", b"#OPL_II#" + bytes(100))
+    put("bank", "wad-with-genmidi", b"PWAD" + struct.pack("<ii", 1, 12 + 8) + b"#OPL_II#" +
+        struct.pack("<ii", 12, 8) + b"GENMIDI\0")
+
 
 if __name__ == "__main__":
     main()

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 #include "base/settings.h"
@@ -33,24 +32,7 @@ std::string screenshotName(uint16_t counter) {
     return name;
 }
 
-namespace {
-
-// The first number from the counter on whose file does not exist yet.
-std::optional<uint16_t> freeScreenshotNumber() {
-    uint16_t number = settings.screenshotCounter;
-    for (uint32_t tried = 0; tried <= 0xFFFF; ++tried, ++number)
-        if (!pc::dos::fileExists(screenshotName(number))) return number;
-    return std::nullopt;
-}
-
-}  // namespace
-
 void takeScreenshot() {
-    // A counter that was not saved must never replace a picture taken before.
-    const std::optional<uint16_t> number = freeScreenshotNumber();
-    if (!number) return;
-    pc::File file;
-    if (!file.rewrite(screenshotName(*number))) return;
     const uint16_t width = uint16_t(320 * videoMode), height = uint16_t(200 * videoMode);
 
     // File header, core header, palette blue-green-red, then the rows bottom first,
@@ -73,7 +55,17 @@ void takeScreenshot() {
     }
     uint8_t* out = bmp.data() + kPixelOffset;
     for (int row = height - 1; row >= 0; --row, out += width) std::memcpy(out, frameRow(row), width);
-    file.write(bmp.data(), uint32_t(bmp.size()));
-    file.close();
-    settings.screenshotCounter = uint16_t(*number + 1);
+
+    // Written whole under a name of its own, then given the first number from the
+    // counter on that no file has: a picture taken before, or by another program at
+    // the same time, is never replaced.
+    pc::FileSave file;
+    if (!file.beginNew("")) return;
+    if (!file.tryWrite(bmp.data(), uint32_t(bmp.size()))) {
+        pc::dos::writeErrorLine("frontend: the screenshot was not saved: the disk is full");
+        return;
+    }
+    const uint16_t first = settings.screenshotCounter;
+    auto taken = file.commitAsNew([first](uint32_t i) { return screenshotName(uint16_t(first + i)); }, 0x10000);
+    if (taken) settings.screenshotCounter = uint16_t(first + *taken + 1);
 }

@@ -31,6 +31,7 @@ void assembleMachine(Machine& m) {
 #ifdef __EMSCRIPTEN__
     // The page's turn; whole milliseconds, at least one.
     m.impl().idleWait = [](std::chrono::nanoseconds wait) { webSleep(uint32_t(wait.count() / 1000000) + 1); };
+    m.impl().hiddenTime = webHiddenTime;
 #endif
     resetDos();
     keyboard().clear();
@@ -93,6 +94,7 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
         internal::attachHostJoystick(m);
         internal::attachVideoHost(m);
         internal::attachAudioHost(m);
+        internal::attachVideoRecorder(m);
 #endif
         try {
             dos::ExitState state;

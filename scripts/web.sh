@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the front end as a web page into build-web/ (index.html, index.js, index.wasm
-# and the demo content in index.data) with Debian's Emscripten. The demo content and
+# Builds the front end as a web page into build-web/site/ (index.html, offline.js,
+# index.js, index.wasm and the demo content in index.data, each also packed beside it
+# as .gz and .br for a server that sends precompressed files) with Debian's Emscripten. The demo content and
 # the text-screen glyphs come from a native build (KORVANDA_NATIVE_BUILD, default
 # build-web/native); the FM chip's emulator from Debian's adplug source package,
 # fetched through an apt configuration of its own under build-web/apt.
-# Open the page: cd build-web && python3 -m http.server, then http://localhost:8000/
+# Open the page: cd build-web/site && python3 -m http.server, then http://localhost:8000/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,7 +13,8 @@ out=$root/build-web
 jobs=${KORVANDA_JOBS:-$(nproc)}
 bash scripts/install-deps.sh
 bash scripts/install-deps.sh web
-mkdir -p "$out"
+site=$out/site
+mkdir -p "$out" "$site"
 
 # Debian's nodejs finds acorn there; a node of another origin needs telling.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
@@ -58,7 +60,22 @@ CONF
 fi
 
 emcmake cmake -S web -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DKORVANDA_NATIVE_BUILD="$native" \
-  -DKORVANDA_ADPLUG_SOURCE="$adplug" -DKORVANDA_WEB_OUTPUT="$out" >"$out/configure.log" 2>&1 ||
+  -DKORVANDA_ADPLUG_SOURCE="$adplug" -DKORVANDA_WEB_OUTPUT="$site" >"$out/configure.log" 2>&1 ||
   { cat "$out/configure.log"; exit 1; }
 cmake --build "$out/cmake" -j "$jobs"
-echo "the page is in $out: cd $out && python3 -m http.server, then open http://localhost:8000/"
+
+# Only what the page loads, each file also precompressed (node's zlib has both).
+keep=(index.html offline.js index.js index.wasm index.data)
+for f in "$site"/*; do
+  name=$(basename "$f")
+  case " ${keep[*]} " in *" ${name%.gz} "*|*" ${name%.br} "*) ;; *) rm -rf "$f" ;; esac
+done
+node -e '
+  const fs = require("fs"), zlib = require("zlib");
+  for (const f of process.argv.slice(1)) {
+    const data = fs.readFileSync(f);
+    fs.writeFileSync(f + ".gz", zlib.gzipSync(data, {level: 9}));
+    fs.writeFileSync(f + ".br", zlib.brotliCompressSync(data, {params: {
+      [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length}}));
+  }' "${keep[@]/#/$site/}"
+echo "the page is in $site: cd $site && python3 -m http.server, then open http://localhost:8000/"

@@ -65,7 +65,8 @@ namespace {
 
 Started startProgram(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
                      const std::string& script, const std::string& stdinPath,
-                     const std::map<std::string, std::string>& extra, bool unprivileged) {
+                     const std::map<std::string, std::string>& extra, bool unprivileged,
+                     const std::string& tag = "") {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;
@@ -80,7 +81,7 @@ Started startProgram(const Folder& folder, const std::string& programName, const
     env["PC_AUDIO"] = "0";
     env["PC_TEXT"] = "none";
     env["PC_DRIVE_C"] = folder.path();
-    std::string scriptPath = folder.beside("input.script");
+    std::string scriptPath = folder.beside("input" + tag + ".script");
     if (!script.empty()) {
         std::ofstream(scriptPath, std::ios::binary) << script;
         env["PC_INPUT"] = scriptPath;
@@ -105,8 +106,8 @@ Started startProgram(const Folder& folder, const std::string& programName, const
     argv.push_back(nullptr);
 
     Started started;
-    started.outPath = folder.beside("stdout");
-    started.errPath = folder.beside("stderr");
+    started.outPath = folder.beside("stdout" + tag);
+    started.errPath = folder.beside("stderr" + tag);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
@@ -124,6 +125,12 @@ Started startProgram(const Folder& folder, const std::string& programName, const
 Started start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
               const std::string& script, const std::map<std::string, std::string>& extra, bool unprivileged) {
     return startProgram(folder, programName, args, script, "/dev/null", extra, unprivileged);
+}
+
+Started startAlongside(const Folder& folder, int index, const std::string& programName,
+                       const std::vector<std::string>& args, const std::string& script,
+                       const std::map<std::string, std::string>& extra) {
+    return startProgram(folder, programName, args, script, "/dev/null", extra, false, "-" + std::to_string(index));
 }
 
 Run finish(const Started& started) {

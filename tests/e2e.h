@@ -63,6 +63,11 @@ Started start(const Folder& folder, const std::string& programName, const std::v
               const std::string& script, const std::map<std::string, std::string>& env = {},
               bool unprivileged = false);
 Run finish(const Started& started);
+// `start` for one of several programs at once on one drive C:: each has a script and
+// output files of its own, told apart by `index`.
+Started startAlongside(const Folder& folder, int index, const std::string& programName,
+                       const std::vector<std::string>& args, const std::string& script,
+                       const std::map<std::string, std::string>& extra = {});
 
 // `run` without a script, with `input` on standard input (a file beside drive C:)
 // instead of /dev/null.

@@ -90,7 +90,11 @@ TEST(Ending, SignalsEndTheSetupProgramAsItsEndItemDoes) {
         const std::string label = std::string("signal ") + std::to_string(sig);
         e2e::Folder f;
         f.write("korvanda.cfg", fixtures::defaultSettings());
-        auto started = e2e::start(f, "frontend", {"/s"}, kSetupScript);
+        // On the real clock: on the virtual one the setup program's long wait for a key
+        // passes at once. The keys wait longer for the list, which a loaded machine may
+        // draw late (a key typed before it is dropped).
+        std::string script = std::string(kSetupScript).replace(0, 8, "wait 60\n");
+        auto started = e2e::start(f, "frontend", {"/s"}, script, {{"PC_CLOCK", "real"}});
         ASSERT_GT(started.pid, 0);
         waitForFile(f, "ready.txt");
         kill(started.pid, sig);

@@ -214,7 +214,10 @@ TEST(NoOrdinaryFile, PipesAreNotFound) {
     e2e::Folder f;
     for (const char* name : {"texty.def", "korvanda.cfg", "standard.ssp"}) ASSERT_EQ(::mkfifo(f.file(name).c_str(), 0644), 0);
     auto r = e2e::run(f, "frontend", {}, "wait 30\nkey Esc\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The settings cannot be kept in place of the pipe: told, and the run's own code.
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("frontend: the settings are not saved: korvanda.cfg cannot be written in " + f.path() + "\n"),
+              std::string::npos) << r.err;
     r = e2e::run(f, "textdef", {}, "text a\nkey Enter\ntext b\nkey Enter\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("Nelze zapisovat na disk!"), std::string::npos) << r.out;
@@ -254,15 +257,16 @@ TEST(FullDisk, EveryWriteFailsWholeAndSaysSo) {
             script += "key 1\ntext picture-with-a-rather-long-name-" + std::to_string(i) + "\nkey Enter\ntext 10\n"
                       "key Enter\ntext 20\nkey Enter\n";
         script += "key 0\n";
+        // The script replaces the old one only when whole: the old one stays.
+        const std::string old = "INTRO\r\nSHOW PICTURES\r\n";
+        f.write("INTRO.ssv", old);
         auto r = e2e::run(f, "ssvmaker", {"INTRO"}, script, {{"PC_DISK_FREE_KB", "1"}});
         EXPECT_EQ(r.exitCode, 101) << r.err;
         EXPECT_NE(r.err.find("Runtime error 101: disk write error (INTRO.ssv)"), std::string::npos) << r.err;
-        std::string ssv = f.read("INTRO.ssv");
-        EXPECT_LE(ssv.size(), 1024u);
-        ASSERT_GT(ssv.size(), 100u);
-        // Whole commands only: the picture directory, then four lines each.
-        EXPECT_EQ(ssv.substr(ssv.size() - 4), "20\r\n");
-        EXPECT_EQ((lineCount(ssv) - 1) % 4, 0u) << ssv;
+        EXPECT_EQ(f.read("INTRO.ssv"), old);
+        size_t files = 0;
+        for (auto& e : fs::directory_iterator(f.path())) files += e.is_regular_file();
+        EXPECT_EQ(files, 1u);  // nothing of the new one
     }
 }
 
@@ -293,7 +297,8 @@ TEST(FullDisk, ASmallTmpfs) {
     EXPECT_EQ(r.exitCode, 101);
     EXPECT_NE(r.err.find("Runtime error 101: disk write error (korvanda.cfg)"), std::string::npos) << r.err;
     EXPECT_EQ(e2e::readFile(mountPoint + "/korvanda.cfg"), settingsWith({{kColourDisplay, 2}}));
-    EXPECT_FALSE(fs::exists(mountPoint + "/korvanda.$$$"));
+    for (const auto& e : fs::directory_iterator(mountPoint))
+        EXPECT_NE(e.path().filename().string().rfind(".korvanda-", 0), 0u) << e.path();
 }
 
 // ====================================================================== read-only
@@ -323,9 +328,44 @@ TEST(ReadOnly, AReadOnlySettingsFileIsLeftAlone) {
     fs::permissions(f.file("korvanda.cfg"), fs::perms(0444));
     fs::permissions(f.path(), fs::perms(0777));
     auto r = e2e::finish(e2e::start(f, "frontend", {}, "wait 30\nkey Esc\n", {}, true));
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_EQ(f.read("korvanda.cfg"), settingsWith({{kColourDisplay, 2}}));
     EXPECT_FALSE(f.exists("korvanda.$$$"));
+}
+
+// Settings that cannot be written are told once, naming the folder, by the front end
+// and by the setup program alike, and the run ends with 4; a run that could save ends
+// with 0 and says nothing.
+TEST(ReadOnly, UnsavedSettingsAreToldOnceAndEndWithTheirCode) {
+    Unprivileged u;
+    if (!u.skip.empty()) GTEST_SKIP() << u.skip;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* script;
+    } cases[] = {
+        {"the front end", {}, "wait 30\nkey Esc\n"},
+        {"the setup program, KONEC/ULOŽIT", {"/s"},
+         "wait 14\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
+         "key Down\nkey Down\nkey Enter\nwait 5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Folder f;
+        fs::permissions(f.path(), fs::perms(0555));
+        auto r = e2e::finish(e2e::start(f, "frontend", c.args, c.script, {}, true));
+        EXPECT_EQ(r.exitCode, 4) << r.err;
+        const std::string line =
+            "frontend: the settings are not saved: korvanda.cfg cannot be written in " + f.path() + "\n";
+        size_t at = r.err.find(line);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
+        fs::permissions(f.path(), fs::perms(0777));
+        r = e2e::finish(e2e::start(f, "frontend", c.args, c.script, {}, true));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("settings are not saved"), std::string::npos) << r.err;
+        EXPECT_EQ(f.read("korvanda.cfg").size(), 222u);
+    }
 }
 
 // ====================================================================== deleted while open
@@ -335,7 +375,10 @@ TEST(ReadOnly, AReadOnlySettingsFileIsLeftAlone) {
 TEST(DeletedWhileOpen, TextdefReportsTheWriteInsteadOfLosingTheRecord) {
     e2e::Folder f;
     f.write("texty.def", std::string(120, 'T'));
-    auto started = e2e::start(f, "textdef", {}, "wait 3000\ntext a\nkey Enter\ntext b\nkey Enter\n");
+    // On the real clock, where the wait holds the program until the file has gone (on
+    // the virtual clock a wait for a key passes at once).
+    auto started = e2e::start(f, "textdef", {}, "wait 60\ntext a\nkey Enter\ntext b\nkey Enter\n",
+                              {{"PC_CLOCK", "real"}});
     ASSERT_GT(started.pid, 0);
     // Once the program holds the file open, it goes.
     std::string fds = "/proc/" + std::to_string(started.pid) + "/fd";

@@ -1,14 +1,22 @@
-// The page's side of the browser hosts, run before the program: the machine
-// variables from the address (PC_*=..., script=..., setup), drive C: put together
-// from the demo content and what this browser kept (IndexedDB), the canvas, Web
-// Audio, the turns of the event loop, and what the tests read (window.korvanda).
+// The page's side of the browser hosts, run before the program: what the run is (the
+// address sets only how it looks and which input devices it has), drive C: put
+// together from the demo content or the visitor's own and what this browser kept
+// (IndexedDB), the canvas and its fit, the pointer, the on-screen keys, the sound
+// through an AudioWorklet, the sleeps of the machine and a hidden page's pause, and
+// what the tests read (window.korvanda).
 var korvandaPage = (function () {
   'use strict';
   var kDrive = '/c';
   var kSaved = '/save';
-  var kKept = /^(korvanda\.cfg|ss.*\.bmp)$/i;
-  var kAheadSeconds = 0.06;  // queued ahead of the audio clock
-  var kMaxAheadSeconds = 0.25;
+  // What is kept and what the zip holds: plain names of drive C:, never a folder.
+  var kKept = /^(korvanda\.cfg|ss[0-9]{5,}\.bmp)$/i;
+  // The address may set these and nothing else.
+  var kAddressVariables = ['PC_DISPLAY', 'PC_ASPECT', 'PC_TEXT', 'PC_AUDIO', 'PC_JOYSTICK', 'PC_MOUSE'];
+  var kScriptLimitSeconds = 600;   // a scripted run is stopped after this long
+  var kContentName = /^[A-Za-z0-9][A-Za-z0-9._-]*\.zip$/;  // a zip beside the page
+  var kMaxUnpacked = 256 * 1024 * 1024;
+  var kMaxEntries = 10000;
+  var kTapMs = 500, kTapSlack = 12;  // a touch shorter and stiller than this is a tap
 
   var params = new URLSearchParams(location.search);
   var status = function (text) {
@@ -30,16 +38,49 @@ var korvandaPage = (function () {
     exitCode: null,
     output: [],
     audioFrames: 0,
+    audioBlocks: 0,
     audioPeak: 0,
+    audioUnderruns: 0,
+    audioQueued: 0,
     framesDrawn: 0,
+    hiddenMs: 0,
+    content: 'demo',
+    keeping: false,
+    lastFrameAt: 0,
+    firstFrameAt: 0,  // since the page's navigation began
   };
 
-  // Machine variables: defaults of the page, then the address's PC_* parameters.
+  // The run: the page's defaults, the address's few variables, and what only the page's
+  // test (window.korvandaRun, set before the page loads) or the visitor's own choice of
+  // a script file on this page gives: other variables and an input script.
   var variables = {PC_DISPLAY: 'window', PC_TEXT: 'window', PC_DRIVE_C: kDrive};
+  var refused = [];
   params.forEach(function (value, name) {
-    if (/^PC_[A-Z_]+$/.test(name)) variables[name] = value;
+    if (kAddressVariables.indexOf(name) >= 0) variables[name] = value;
+    else if (/^PC_/.test(name) || name === 'script') refused.push(name);
   });
-  var scriptText = params.get('script');
+  var trusted = window.korvandaRun || {};
+  Object.keys(trusted.variables || {}).forEach(function (name) { variables[name] = trusted.variables[name]; });
+  var scriptText = typeof trusted.script === 'string' ? trusted.script : null;
+  if (scriptText === null) {
+    scriptText = sessionStorage.getItem('korvanda-script');
+    sessionStorage.removeItem('korvanda-script');
+  }
+  var scripted = scriptText !== null || 'PC_INPUT' in variables;
+  var limitSeconds = trusted.limitSeconds || kScriptLimitSeconds;
+
+  // Drive C: the demo, what the visitor dropped on this page (kept for this tab), or a
+  // zip beside the page named by the address.
+  var contentName = params.get('content');
+  var dropped = sessionStorage.getItem('korvanda-content') === 'dropped';
+  var content = null;  // [{name, data}] when not the demo
+  if (contentName !== null && !kContentName.test(contentName)) {
+    refused.push('content=' + contentName);
+    contentName = null;
+  }
+  state.content = contentName ? contentName : dropped ? 'dropped' : 'demo';
+  // Only the visitor's own play on the demo is kept.
+  state.keeping = !scripted && state.content === 'demo';
 
   Module.arguments = params.has('setup') ? ['/s'] : [];
   Module.print = outputLine;
@@ -49,8 +90,8 @@ var korvandaPage = (function () {
     Object.keys(variables).forEach(function (name) { ENV[name] = variables[name]; });
     if (scriptText !== null) {
       FS.mkdirTree('/scripts');
-      FS.writeFile('/scripts/address.pcinput', scriptText);
-      ENV.PC_INPUT = '/scripts/address.pcinput';
+      FS.writeFile('/scripts/page.pcinput', scriptText);
+      ENV.PC_INPUT = '/scripts/page.pcinput';
     }
     FS.mkdir(kSaved);
     FS.mount(IDBFS, {}, kSaved);
@@ -59,16 +100,38 @@ var korvandaPage = (function () {
       if (err) outputLine('page: the kept files cannot be read (' + err + ')');
       removeRunDependency('korvanda-saved');
     });
+    if (state.content !== 'demo') {
+      addRunDependency('korvanda-content');
+      loadContent().then(function (files) {
+        content = files;
+      }, function (err) {
+        outputLine('page: ' + err.message + '; the demo is played instead');
+        state.content = 'demo';
+      }).then(function () { removeRunDependency('korvanda-content'); });
+    }
   });
   Module.onRuntimeInitialized = function () {
-    copyTree('/demo', kDrive);
-    FS.readdir(kSaved).forEach(function (name) {
-      if (kKept.test(name)) FS.writeFile(kDrive + '/' + name, FS.readFile(kSaved + '/' + name));
-    });
+    if (content) writeContent(content, kDrive);
+    else copyTree('/demo', kDrive);
+    if (state.keeping) {
+      FS.readdir(kSaved).forEach(function (name) {
+        if (kKept.test(name)) FS.writeFile(kDrive + '/' + name, FS.readFile(kSaved + '/' + name));
+      });
+    }
     FS.chdir(kDrive);
     rememberKept();
     state.ready = true;
-    status('Running');
+    status(state.content === 'demo' ? 'Running' : 'Running on ' + (contentName || 'the dropped content'));
+    if (refused.length)
+      outputLine('page: the address sets only ' + kAddressVariables.join(', ') + ', setup and content; not taken: ' +
+                 refused.join(', '));
+    if (scripted) setTimeout(function () {
+      if (state.exitCode !== null) return;
+      outputLine('page: the script ran for ' + limitSeconds + ' s; stopped');
+      stop();
+    }, limitSeconds * 1000);
+    if (state.keeping && navigator.storage && navigator.storage.persist)
+      navigator.storage.persist().catch(function () {});
   };
 
   function copyTree(from, to) {
@@ -81,6 +144,65 @@ var korvandaPage = (function () {
     });
   }
 
+  // The folders of a content file's name, or null when it is not a plain relative name.
+  function pathParts(name) {
+    if (!name || /[\\:\0]/.test(name) || name[0] === '/') return null;
+    var parts = name.split('/');
+    if (parts[parts.length - 1] === '') parts.pop();  // a folder's own entry
+    for (var i = 0; i < parts.length; ++i)
+      if (parts[i] === '' || parts[i] === '.' || parts[i] === '..') return null;
+    return parts.length ? parts : null;
+  }
+
+  // A content set's files (names relative, '/' between folders) into `to`; one folder
+  // that holds everything is its top.
+  function writeContent(files, to) {
+    var lists = files.map(function (f) { return pathParts(f.name); });
+    var top = lists.length && lists[0].length > 1 ? lists[0][0] : null;
+    if (top && lists.every(function (p) { return p.length > 1 && p[0] === top; }))
+      lists = lists.map(function (p) { return p.slice(1); });
+    FS.mkdirTree(to);
+    files.forEach(function (f, i) {
+      var parts = lists[i];
+      if (parts.length > 1) FS.mkdirTree(to + '/' + parts.slice(0, -1).join('/'));
+      FS.writeFile(to + '/' + parts.join('/'), f.data);
+    });
+  }
+
+  function checkedContent(files) {
+    var bad = files.filter(function (f) { return !pathParts(f.name); }).map(function (f) { return f.name; });
+    if (bad.length) throw new Error('names that leave the drive or are not plain: ' + bad.slice(0, 5).join(', '));
+    if (!files.length) throw new Error('the content holds no files');
+    return files;
+  }
+
+  function loadContent() {
+    if (contentName) {
+      return fetch(contentName, {mode: 'same-origin', credentials: 'same-origin'}).then(function (response) {
+        if (!response.ok) throw new Error(contentName + ' cannot be fetched (' + response.status + ')');
+        return response.arrayBuffer();
+      }).then(unzip).then(checkedContent);
+    }
+    return droppedStore('readonly', function (store) { return store.get('files'); }).then(function (files) {
+      if (!files) throw new Error('the dropped content is gone');
+      return checkedContent(files);
+    });
+  }
+
+  // The dropped content, in IndexedDB of its own (the kept files stay apart).
+  function droppedStore(mode, action) {
+    return new Promise(function (resolve, reject) {
+      var open = indexedDB.open('korvanda-content', 1);
+      open.onupgradeneeded = function () { open.result.createObjectStore('content'); };
+      open.onerror = function () { reject(open.error); };
+      open.onsuccess = function () {
+        var tx = open.result.transaction('content', mode), request = action(tx.objectStore('content'));
+        tx.oncomplete = function () { resolve(request.result); };
+        tx.onerror = function () { reject(tx.error); };
+      };
+    });
+  }
+
   // Kept files: korvanda.cfg and the screenshots, copied to IndexedDB when they change.
   var seen = {};
   function keptNames() {
@@ -90,7 +212,7 @@ var korvandaPage = (function () {
     keptNames().forEach(function (name) { seen[name] = FS.stat(kDrive + '/' + name).mtime.getTime(); });
   }
   function keep() {
-    if (!state.ready) return;
+    if (!state.ready || !state.keeping) return;
     var changed = false;
     keptNames().forEach(function (name) {
       var time = FS.stat(kDrive + '/' + name).mtime.getTime();
@@ -101,9 +223,9 @@ var korvandaPage = (function () {
     });
     if (changed) FS.syncfs(false, function (err) { if (err) outputLine('page: files not kept (' + err + ')'); });
   }
-  setInterval(keep, 1000);
+  setInterval(keep, 2000);
 
-  // One zip (stored, not packed) of the kept files.
+  // Zip files: written stored (not packed); read stored or deflated.
   var crcTable = (function () {
     var t = new Uint32Array(256);
     for (var n = 0; n < 256; ++n) {
@@ -120,7 +242,7 @@ var korvandaPage = (function () {
   }
   function zip(files) {
     var parts = [], directory = [], offset = 0;
-    var header = function (size) { var b = new DataView(new ArrayBuffer(size)); return b; };
+    var header = function (size) { return new DataView(new ArrayBuffer(size)); };
     files.forEach(function (f) {
       var name = new TextEncoder().encode(f.name), crc = crc32(f.data);
       var local = header(30);
@@ -142,64 +264,377 @@ var korvandaPage = (function () {
     end.setUint16(10, files.length, true); end.setUint32(12, size, true); end.setUint32(16, offset, true);
     return new Blob(parts.concat(directory, [end]), {type: 'application/zip'});
   }
-  function download() {
-    if (!state.ready) return;
-    var files = keptNames().map(function (name) { return {name: name, data: FS.readFile(kDrive + '/' + name)}; });
+  function inflate(bytes) {
+    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    return new Response(stream).arrayBuffer().then(function (b) { return new Uint8Array(b); });
+  }
+  // [{name, data}] of a zip's files (folders' own entries left out).
+  function unzip(buffer) {
+    var bytes = new Uint8Array(buffer), view = new DataView(buffer), end = -1;
+    for (var i = bytes.length - 22; i >= 0 && i >= bytes.length - 65557; --i)
+      if (view.getUint32(i, true) === 0x06054b50) { end = i; break; }
+    if (end < 0) return Promise.reject(new Error('not a zip file'));
+    var count = view.getUint16(end + 10, true), at = view.getUint32(end + 16, true), total = 0, entries = [];
+    if (count > kMaxEntries) return Promise.reject(new Error('a zip of more than ' + kMaxEntries + ' files'));
+    try {
+      for (var n = 0; n < count; ++n) {
+        if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) throw new Error('a broken zip file');
+        var flags = view.getUint16(at + 8, true), method = view.getUint16(at + 10, true);
+        var packed = view.getUint32(at + 20, true), size = view.getUint32(at + 24, true);
+        var nameLength = view.getUint16(at + 28, true), local = view.getUint32(at + 42, true);
+        var rawName = bytes.subarray(at + 46, at + 46 + nameLength);
+        var name = (flags & 0x800) ? new TextDecoder().decode(rawName) : String.fromCharCode.apply(null, rawName);
+        at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+        if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50) throw new Error('a broken zip file');
+        var start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+        if (start + packed > bytes.length) throw new Error('a zip file cut short');
+        if (/\/$/.test(name)) continue;
+        if (method !== 0 && method !== 8) throw new Error(name + ' is packed in a way this page cannot read');
+        if (flags & 1) throw new Error(name + ' is encrypted');
+        total += size;
+        if (total > kMaxUnpacked) throw new Error('a zip of more than ' + (kMaxUnpacked >> 20) + ' MB');
+        entries.push({name: name, method: method, size: size, data: bytes.slice(start, start + packed)});
+      }
+    } catch (e) {
+      return Promise.reject(e);
+    }
+    return Promise.all(entries.map(function (e) {
+      var data = e.method === 0 ? Promise.resolve(e.data) : inflate(e.data);
+      return data.then(function (d) {
+        if (d.length !== e.size) throw new Error(e.name + ' in the zip is broken');
+        return {name: e.name, data: d};
+      });
+    }));
+  }
+  function offer(blob, name) {
     var a = document.createElement('a');
-    a.href = URL.createObjectURL(zip(files));
-    a.download = 'korvanda-files.zip';
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
     document.body.appendChild(a);
     a.click();
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
   }
+  function keptFiles() {
+    return keptNames().map(function (name) { return {name: name, data: FS.readFile(kDrive + '/' + name)}; });
+  }
+  function download() {
+    if (state.ready) offer(zip(keptFiles()), 'korvanda-files.zip');
+  }
+  // A zip of kept files brought back: its settings and screenshots replace the kept
+  // ones and the page starts again with them. Anything else in it is left out.
+  function bringBack(file) {
+    return file.arrayBuffer().then(unzip).then(function (files) {
+      var taken = files.filter(function (f) { return kKept.test(f.name); });
+      var left = files.filter(function (f) { return !kKept.test(f.name); }).map(function (f) { return f.name; });
+      if (left.length) outputLine('page: left out of the zip: ' + left.join(', '));
+      if (!taken.length) throw new Error('the zip holds no korvanda.cfg and no screenshot');
+      taken.forEach(function (f) { FS.writeFile(kSaved + '/' + f.name, f.data); });
+      return new Promise(function (resolve, reject) {
+        FS.syncfs(false, function (err) { if (err) reject(err); else resolve(taken.length); });
+      });
+    }).then(function (n) {
+      outputLine('page: ' + n + ' kept files brought back; starting again');
+      location.reload();
+    }, function (err) { outputLine('page: ' + (err.message || err)); });
+  }
 
-  // Web Audio, started by the first click or key as browsers require.
+  // The visitor's own content: a zip, or a folder's files, becomes drive C: of this tab.
+  function playContent(files) {
+    return Promise.resolve(files).then(checkedContent).then(function (checked) {
+      return droppedStore('readwrite', function (store) { return store.put(checked, 'files'); });
+    }).then(function () {
+      sessionStorage.setItem('korvanda-content', 'dropped');
+      var url = new URL(location.href);
+      url.searchParams.delete('content');
+      location.href = url.href;
+    }, function (err) { outputLine('page: that content cannot be played: ' + (err.message || err)); });
+  }
+  function filesOfList(list) {
+    return Promise.all(Array.prototype.map.call(list, function (f) {
+      return f.arrayBuffer().then(function (b) { return {name: f.webkitRelativePath || f.name, data: new Uint8Array(b)}; });
+    }));
+  }
+  function filesOfEntry(entry, prefix) {
+    if (entry.isFile) {
+      return new Promise(function (resolve, reject) { entry.file(resolve, reject); }).then(function (f) {
+        return f.arrayBuffer();
+      }).then(function (b) { return [{name: prefix + entry.name, data: new Uint8Array(b)}]; });
+    }
+    var reader = entry.createReader(), all = [];
+    var more = function () {
+      return new Promise(function (resolve, reject) { reader.readEntries(resolve, reject); }).then(function (list) {
+        if (!list.length) return all;
+        all = all.concat(list);
+        return more();
+      });
+    };
+    return more().then(function (list) {
+      return Promise.all(list.map(function (e) { return filesOfEntry(e, prefix + entry.name + '/'); }));
+    }).then(function (lists) { return [].concat.apply([], lists); });
+  }
+  function takeDrop(event) {
+    event.preventDefault();
+    var items = event.dataTransfer.items, entries = [];
+    for (var i = 0; items && i < items.length; ++i) {
+      var entry = items[i].webkitGetAsEntry && items[i].webkitGetAsEntry();
+      if (entry) entries.push(entry);
+    }
+    var files = event.dataTransfer.files;
+    if (entries.length === 1 && entries[0].isFile && /\.zip$/i.test(entries[0].name))
+      return files[0].arrayBuffer().then(unzip).then(playContent, function (err) { outputLine('page: ' + err.message); });
+    if (entries.length) {
+      return Promise.all(entries.map(function (e) { return filesOfEntry(e, ''); })).then(function (lists) {
+        return playContent([].concat.apply([], lists));
+      });
+    }
+  }
+  function backToDemo() {
+    sessionStorage.removeItem('korvanda-content');
+    var url = new URL(location.href);
+    url.searchParams.delete('content');
+    location.href = url.href;
+  }
+
+  // The sound: an AudioWorklet plays what the machine mixed from a ring of its own; it
+  // starts once this much is queued, drops the oldest beyond the most, and waits a
+  // little longer after it ran dry (a busy moment of the page) before it plays again.
+  var kWorklet = [
+    'class KorvandaRing extends AudioWorkletProcessor {',
+    '  constructor() {',
+    '    super();',
+    '    this.chunks = []; this.offset = 0; this.queued = 0; this.last = 0; this.playing = false;',
+    '    this.least = Math.round(sampleRate * 0.02); this.low = this.least;',
+    '    this.underruns = 0; this.sinceReport = 0; this.sinceUnderrun = 0;',
+    '    this.port.onmessage = (e) => {',
+    '      this.chunks.push(e.data); this.queued += e.data.length;',
+    '      while (this.queued > this.low * 3 && this.chunks.length > 1) {',
+    '        this.queued -= this.chunks.shift().length - this.offset; this.offset = 0;',
+    '      }',
+    '    };',
+    '  }',
+    '  process(inputs, outputs) {',
+    '    const out = outputs[0][0];',
+    '    if (!this.playing && this.queued >= this.low) this.playing = true;',
+    '    for (let i = 0; i < out.length; ++i) {',
+    '      if (this.playing && this.chunks.length) {',
+    '        const c = this.chunks[0];',
+    '        this.last = out[i] = c[this.offset++]; --this.queued;',
+    '        if (this.offset === c.length) { this.chunks.shift(); this.offset = 0; }',
+    '      } else {',
+    '        if (this.playing) {',
+    '          this.playing = false; ++this.underruns; this.sinceUnderrun = 0;',
+    '          this.low = Math.min(this.low + Math.round(sampleRate * 0.02), Math.round(sampleRate * 0.12));',
+    '        }',
+    '        this.last *= 0.995; out[i] = this.last;',
+    '      }',
+    '    }',
+    '    this.sinceReport += out.length; this.sinceUnderrun += out.length;',
+    '    if (this.sinceUnderrun > sampleRate * 10 && this.low > this.least) {',
+    '      this.low -= Math.round(sampleRate * 0.01); this.sinceUnderrun = 0;',
+    '    }',
+    '    if (this.sinceReport >= sampleRate / 2) {',
+    '      this.sinceReport = 0;',
+    '      this.port.postMessage({queued: this.queued, low: this.low, underruns: this.underruns});',
+    '    }',
+    '    return true;',
+    '  }',
+    '}',
+    'registerProcessor("korvanda-ring", KorvandaRing);',
+  ].join('\n');
+  var kChipRate = 49716;
   var audio = null;
   function startAudio() {
     if (audio) {
-      if (audio.context.state === 'suspended') audio.context.resume();
+      if (audio.context.state === 'suspended' && !audio.napping && !document.hidden) audio.context.resume();
       return;
     }
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    var context = new Context();
-    audio = {context: context, next: 0};
+    var context;
+    try {
+      context = new Context({latencyHint: 'interactive', sampleRate: kChipRate});
+    } catch (e) {
+      context = new Context({latencyHint: 'interactive'});
+    }
+    audio = {context: context, node: null};
+    if (!context.audioWorklet) {
+      outputLine('page: this browser has no AudioWorklet; the sound is not heard');
+      return;
+    }
+    var url = URL.createObjectURL(new Blob([kWorklet], {type: 'text/javascript'}));
+    context.audioWorklet.addModule(url).then(function () {
+      URL.revokeObjectURL(url);
+      var node = new AudioWorkletNode(context, 'korvanda-ring', {numberOfInputs: 0, outputChannelCount: [1]});
+      node.port.onmessage = function (e) {
+        state.audioUnderruns = e.data.underruns;
+        state.audioQueued = e.data.queued / context.sampleRate;
+      };
+      node.connect(context.destination);
+      audio.node = node;
+    }, function (err) { outputLine('page: no sound (' + err + ')'); });
     context.resume();
   }
-  function play(samples, rate) {
-    if (!audio || audio.context.state !== 'running') return;
-    var c = audio.context, now = c.currentTime;
-    if (audio.next < now) audio.next = now + kAheadSeconds;
-    if (audio.next > now + kMaxAheadSeconds) return;  // the machine runs ahead: dropped
-    var buffer = c.createBuffer(1, samples.length, rate);
-    buffer.copyToChannel(samples, 0);
-    var source = c.createBufferSource();
-    source.buffer = buffer;
-    source.connect(c.destination);
-    source.start(audio.next);
-    audio.next += samples.length / rate;
-    state.audioFrames += samples.length;
+  function audioRate() {
+    return audio && audio.node && (audio.context.state === 'running' || audio.napping) ? audio.context.sampleRate : 0;
+  }
+  // After a while of silence the context sleeps (its audio thread costs nothing) and
+  // silent blocks are not sent; the first sound wakes it.
+  var kNapSeconds = 0.5;
+  function play(samples) {
+    if (!audio || !audio.node) return;
+    var block = new Float32Array(samples.length), peak = state.audioPeak, loud = false;
     for (var i = 0; i < samples.length; ++i) {
-      var v = Math.abs(samples[i]);
-      if (v > state.audioPeak) state.audioPeak = v;
+      var v = samples[i] / 32768;
+      block[i] = v;
+      if (v) loud = true;
+      if (v > peak) peak = v;
+      else if (-v > peak) peak = -v;
+    }
+    state.audioPeak = peak;
+    state.audioFrames += samples.length;
+    state.audioBlocks++;
+    var c = audio.context;
+    audio.silent = loud ? 0 : (audio.silent || 0) + samples.length;
+    if (audio.silent > kNapSeconds * c.sampleRate) {
+      if (!audio.napping && c.state === 'running') c.suspend();
+      audio.napping = true;
+      return;
+    }
+    if (audio.napping && !document.hidden) {
+      audio.napping = false;
+      c.resume();
+    }
+    audio.node.port.postMessage(block, [block.buffer]);
+  }
+  // How far the sound lags what the machine did: the ring, the context's own buffer and
+  // the device's.
+  function audioLatency() {
+    if (!audio) return null;
+    var c = audio.context;
+    return {queued: state.audioQueued, base: c.baseLatency || 0, output: c.outputLatency || 0};
+  }
+
+  // The machine's sleeps: a timer, an input event (which ends the sleep at once so the
+  // machine sees it), or a hidden page (which holds it until the page is shown; that
+  // time is handed back, and the machine's clock leaves it out).
+  var sleeping = null;
+  var channel = new MessageChannel();
+  function endSleep() {
+    var s = sleeping;
+    if (!s) return;
+    sleeping = null;
+    clearTimeout(s.timer);
+    s.resolve(s.hidden);
+  }
+  channel.port1.onmessage = function () { if (sleeping && sleeping.hiddenAt === null) endSleep(); };
+  function sleep(ms) {
+    return new Promise(function (resolve) {
+      sleeping = {resolve: resolve, hidden: 0, hiddenAt: null, timer: 0};
+      if (document.hidden) sleeping.hiddenAt = performance.now();
+      else if (ms <= 0) channel.port2.postMessage(0);
+      else sleeping.timer = setTimeout(endSleep, ms);
+    });
+  }
+  function wake() { if (sleeping && sleeping.hiddenAt === null) endSleep(); }
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) {
+      if (sleeping && sleeping.hiddenAt === null) {
+        clearTimeout(sleeping.timer);
+        sleeping.hiddenAt = performance.now();
+      }
+      if (audio && audio.context.state === 'running') audio.context.suspend();
+      keep();
+    } else {
+      if (sleeping && sleeping.hiddenAt !== null) {
+        var ms = performance.now() - sleeping.hiddenAt;
+        sleeping.hidden += ms;
+        state.hiddenMs += ms;
+        endSleep();
+      }
+      if (audio && !audio.napping && audio.context.state === 'suspended') audio.context.resume();
+    }
+  });
+
+  var stopRequested = false;
+  function stop() {
+    stopRequested = true;
+    wake();
+  }
+
+  function programEnded(code) {
+    state.exitCode = code;
+    keep();
+    status('The program ended (exit code ' + code + '). Reload the page to start it again.');
+  }
+
+  // The picture: the machine draws into `source` (screen size); the canvas shows it at
+  // 4:3 as large as the room allows, each pixel repeated a whole number of times and the
+  // rest left to the browser's smooth scaling, so it stays sharp at any size.
+  var image = null, source = null, sourceContext = null;
+  var screenAspect = true;
+  function canvas() { return document.getElementById('canvas'); }
+  function keysShown() {
+    var el = document.getElementById('keys');
+    return el && !el.hidden;
+  }
+  function fit() {
+    var el = canvas(), stage = document.getElementById('stage'), strip = document.getElementById('keys');
+    if (!el || !stage) return;
+    var full = document.fullscreenElement === stage;
+    var roomW = full ? window.innerWidth : stage.clientWidth, roomH = window.innerHeight;
+    if (!full) roomH = Math.max(120, roomH - 8);
+    var side = window.innerWidth > window.innerHeight * 4 / 3 + 160;
+    stage.classList.toggle('side', keysShown() && side);
+    if (keysShown() && strip) {
+      if (side) roomW -= strip.offsetWidth + 8;
+      else roomH -= strip.offsetHeight + 8;
+    }
+    var w = source ? source.width : 640, h = source ? source.height : 400;
+    var ratio = screenAspect ? 4 / 3 : w / h;
+    var cssW = Math.min(roomW, roomH * ratio), cssH = cssW / ratio;
+    var dpr = window.devicePixelRatio || 1;
+    // A whole multiple of the screen when that is close to the room there is.
+    var whole = Math.floor(cssW * dpr / w);
+    if (whole >= 1 && whole * w / dpr >= cssW * 0.9 && (!screenAspect || ratio === w / h)) {
+      cssW = whole * w / dpr;
+      cssH = cssW / ratio;
+    }
+    el.style.width = Math.floor(cssW) + 'px';
+    el.style.height = Math.floor(cssH) + 'px';
+    var kx = Math.max(1, Math.min(4, Math.ceil(Math.floor(cssW) * dpr / w)));
+    var ky = Math.max(1, Math.min(4, Math.ceil(Math.floor(cssH) * dpr / h)));
+    if (el.width !== w * kx || el.height !== h * ky) {
+      el.width = w * kx;
+      el.height = h * ky;
+      if (source) show(0, h - 1);
     }
   }
-  // The canvas: one ImageData per screen size.
-  var image = null;
-  function canvas() { return document.getElementById('canvas'); }
-  function draw(pixels, width, height, aspect) {
-    var el = canvas();
-    if (!el) return;
-    if (el.width !== width || el.height !== height || !image) {
-      el.width = width;
-      el.height = height;
-      el.style.aspectRatio = aspect ? '4 / 3' : width + ' / ' + height;
-      image = el.getContext('2d').createImageData(width, height);
+  function show(first, last) {
+    var el = canvas(), ctx = el.getContext('2d');
+    var ky = el.height / source.height;
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(source, 0, first, source.width, last - first + 1, 0, first * ky, el.width, (last - first + 1) * ky);
+  }
+  function draw(pixels, width, height, first, last, aspect) {
+    if (!canvas()) return;
+    if (!source || source.width !== width || source.height !== height || screenAspect !== !!aspect) {
+      source = document.createElement('canvas');
+      source.width = width;
+      source.height = height;
+      sourceContext = source.getContext('2d');
+      image = sourceContext.createImageData(width, height);
+      screenAspect = !!aspect;
+      first = 0;
+      last = height - 1;
+      fit();
     }
-    image.data.set(pixels);
-    el.getContext('2d').putImageData(image, 0, 0);
+    image.data.set(pixels.subarray(first * width * 4, (last + 1) * width * 4), first * width * 4);
+    sourceContext.putImageData(image, 0, 0, 0, first, width, last - first + 1);
+    show(first, last);
     state.framesDrawn++;
+    state.lastFrameAt = performance.now();
+    if (!state.firstFrameAt) state.firstFrameAt = state.lastFrameAt;
   }
   function clear() {
     var el = canvas();
@@ -209,35 +644,200 @@ var korvandaPage = (function () {
     ctx.fillRect(0, 0, el.width, el.height);
   }
 
-  // A turn of the event loop without the clamp of nested timers.
-  var channel = new MessageChannel();
-  var waiting = [];
-  channel.port1.onmessage = function () {
-    var wake = waiting.shift();
-    if (wake) wake();
-  };
-  function yieldOnce(wake) {
-    waiting.push(wake);
-    channel.port2.postMessage(0);
+  // The pointer: a mouse as it is; a finger or a pen taps (a click where it lands), drags
+  // (the cursor follows), or taps with two fingers (the right button).
+  var touches = {}, gesture = null;
+  function fraction(e) {
+    var r = canvas().getBoundingClientRect();
+    return [(e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height];
+  }
+  function pointer(at, buttons) {
+    if (Module._korvanda_pointer) Module._korvanda_pointer(at[0], at[1], buttons);
+    wake();
+  }
+  function onPointer(e) {
+    var el = canvas();
+    if (e.type === 'pointerdown') {
+      e.preventDefault();
+      el.focus({preventScroll: true});
+      if (el.setPointerCapture) el.setPointerCapture(e.pointerId);
+      startAudio();
+    }
+    if (e.pointerType === 'mouse') {
+      pointer(fraction(e), e.buttons & 7);
+      return;
+    }
+    if (e.pointerType === 'touch') showKeys(true, false);
+    var now = performance.now();
+    if (e.type === 'pointerdown') {
+      touches[e.pointerId] = {x: e.clientX, y: e.clientY};
+      var count = Object.keys(touches).length;
+      if (count === 1) {
+        gesture = {fingers: 1, start: now, moved: false, at: fraction(e)};
+        pointer(gesture.at, 0);
+      } else if (gesture) {
+        gesture.fingers = Math.max(gesture.fingers, count);
+      }
+      return;
+    }
+    var t = touches[e.pointerId];
+    if (!t || !gesture) return;
+    if (e.type === 'pointermove') {
+      if (Math.abs(e.clientX - t.x) > kTapSlack || Math.abs(e.clientY - t.y) > kTapSlack) gesture.moved = true;
+      if (gesture.fingers === 1) {
+        gesture.at = fraction(e);
+        pointer(gesture.at, 0);
+      }
+      return;
+    }
+    delete touches[e.pointerId];
+    if (Object.keys(touches).length) return;
+    var g = gesture;
+    gesture = null;
+    if (e.type === 'pointerup' && !g.moved && now - g.start < kTapMs) {
+      pointer(g.at, g.fingers >= 2 ? 2 : 1);  // held long enough for the program by the host
+      pointer(g.at, 0);
+    }
   }
 
-  function programEnded(code) {
-    state.exitCode = code;
-    keep();
-    status('The program ended (exit code ' + code + '). Reload the page to start it again.');
+  // On-screen keys: pressed and let go as real keys are; Shift, Ctrl and Alt stay down
+  // until pressed again; the letter field types what the phone's keyboard gives.
+  function sendKey(type, key, code) {
+    window.dispatchEvent(new KeyboardEvent(type, {key: key, code: code, bubbles: true, cancelable: true}));
+    wake();
   }
+  function codeOfCharacter(ch) {
+    if (/^[a-z]$/i.test(ch)) return 'Key' + ch.toUpperCase();
+    if (/^[0-9]$/.test(ch)) return 'Digit' + ch;
+    return ch === ' ' ? 'Space' : '';
+  }
+  function showKeys(on, byHand) {
+    var el = document.getElementById('keys');
+    if (!el || (el.hidden === !on)) return;
+    if (!on && !byHand) return;
+    el.hidden = !on;
+    fit();
+  }
+  function setUpKeys() {
+    var strip = document.getElementById('keys');
+    strip.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    Array.prototype.forEach.call(strip.querySelectorAll('button[data-code]'), function (b) {
+      var key = b.dataset.key || b.dataset.code, code = b.dataset.code;
+      if (b.dataset.hold !== undefined) {
+        b.addEventListener('pointerdown', function (e) {
+          e.preventDefault();
+          var down = b.getAttribute('aria-pressed') !== 'true';
+          b.setAttribute('aria-pressed', down ? 'true' : 'false');
+          sendKey(down ? 'keydown' : 'keyup', key, code);
+        });
+        return;
+      }
+      b.addEventListener('pointerdown', function (e) {
+        e.preventDefault();
+        startAudio();
+        if (b.setPointerCapture) b.setPointerCapture(e.pointerId);
+        b.classList.add('down');
+        sendKey('keydown', key, code);
+      });
+      var up = function () {
+        if (!b.classList.contains('down')) return;
+        b.classList.remove('down');
+        sendKey('keyup', key, code);
+      };
+      b.addEventListener('pointerup', up);
+      b.addEventListener('pointercancel', up);
+    });
+    var letters = document.getElementById('letters');
+    letters.addEventListener('input', function () {
+      Array.from(letters.value).forEach(function (ch) {
+        sendKey('keydown', ch, codeOfCharacter(ch));
+        sendKey('keyup', ch, codeOfCharacter(ch));
+      });
+      letters.value = '';
+    });
+  }
+  // Before the program's own handlers: Alt+Enter is the full screen; a key typed into the
+  // letter field arrives through its input event instead.
+  window.addEventListener('keydown', function (e) {
+    if (e.altKey && e.code === 'Enter') {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      if (!e.repeat) toggleFullScreen();
+      return;
+    }
+    if (e.isTrusted && e.target && e.target.id === 'letters' && e.key.length === 1) {
+      e.stopImmediatePropagation();
+      return;
+    }
+    if (e.isTrusted && (!e.target || e.target.id !== 'letters')) startAudio();
+    wake();
+  }, true);
+  window.addEventListener('keyup', function (e) {
+    if (e.isTrusted && e.target && e.target.id === 'letters' && e.key.length === 1) e.stopImmediatePropagation();
+    wake();
+  }, true);
+
+  function toggleFullScreen() {
+    var stage = document.getElementById('stage');
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
+  }
+
+  // Pads: nothing is sampled until one has been seen (browsers tell of a pad once a
+  // button of it was pressed; one already known is there at the start).
+  var padSeen = false;
+  window.addEventListener('gamepadconnected', function () { padSeen = true; wake(); });
+  window.addEventListener('DOMContentLoaded', function () {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (var i = 0; pads && i < pads.length; ++i) if (pads[i]) padSeen = true;
+  });
+  function padsSeen() { return padSeen; }
 
   // The page keeps its files for a start without the network (offline.js).
   if ('serviceWorker' in navigator && window.isSecureContext)
     navigator.serviceWorker.register('offline.js').catch(function () {});
 
-  window.addEventListener('keydown', startAudio, true);
-  window.addEventListener('pointerdown', startAudio, true);
+  function chosen(id, action) {
+    var input = document.getElementById(id);
+    if (!input) return;
+    input.addEventListener('change', function () {
+      if (input.files && input.files.length) action(input.files);
+      input.value = '';
+    });
+  }
+
   window.addEventListener('DOMContentLoaded', function () {
     var el = canvas();
     el.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
+      el.addEventListener(type, onPointer);
+    });
     el.focus();
+    setUpKeys();
+    var coarse = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
+    showKeys(!!coarse, false);
     document.getElementById('download').addEventListener('click', download);
+    document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
+    document.getElementById('keys-toggle').addEventListener('click', function () { showKeys(!keysShown(), true); });
+    document.getElementById('stop').addEventListener('click', stop);
+    document.getElementById('demo').addEventListener('click', backToDemo);
+    document.getElementById('demo').hidden = state.content === 'demo';
+    chosen('bring', function (files) { bringBack(files[0]); });
+    chosen('content-zip', function (files) {
+      files[0].arrayBuffer().then(unzip).then(playContent, function (err) { outputLine('page: ' + err.message); });
+    });
+    chosen('content-folder', function (files) { filesOfList(files).then(playContent); });
+    chosen('script-file', function (files) {
+      files[0].text().then(function (text) {
+        sessionStorage.setItem('korvanda-script', text);
+        location.reload();
+      });
+    });
+    document.addEventListener('dragover', function (e) { e.preventDefault(); });
+    document.addEventListener('drop', takeDrop);
+    window.addEventListener('resize', fit);
+    document.addEventListener('fullscreenchange', fit);
+    fit();
   });
 
   function base64(bytes) {
@@ -259,10 +859,24 @@ var korvandaPage = (function () {
       return {width: image.width, height: image.height, step: step, rgba: base64(out)};
     },
     files: function () { return state.ready ? keptNames() : []; },
+    // What IndexedDB keeps for the page.
+    stored: function () {
+      return state.ready ? FS.readdir(kSaved).filter(function (n) { return n !== '.' && n !== '..'; }).sort() : [];
+    },
     // A file of drive C: as base64 (for the tests).
     readFile: function (name) { return base64(FS.readFile(kDrive + '/' + name)); },
+    // The zip the download button offers, as base64.
+    downloadZip: function () {
+      return zip(keptFiles()).arrayBuffer().then(function (b) { return base64(new Uint8Array(b)); });
+    },
+    audioLatency: audioLatency,
     download: download,
+    playContent: playContent,
+    unzip: unzip,
   };
 
-  return {draw: draw, clear: clear, play: play, yieldOnce: yieldOnce, programEnded: programEnded};
+  return {
+    draw: draw, clear: clear, play: play, sleep: sleep, programEnded: programEnded, audioRate: audioRate,
+    startAudio: startAudio, padsSeen: padsSeen, stopAsked: function () { return stopRequested; },
+  };
 })();

@@ -102,6 +102,8 @@ void keyboardInputEnded();
 
 // Whether a stick is on the game port; the hosts say so once they know.
 void setStickPresent(bool present);
+// Whether the program has read the game port yet.
+bool gamePortWasRead();
 // Runs `step` once, before the program's first read of the game port.
 void atFirstGamePortRead(std::function<void()> step);
 

@@ -11,6 +11,7 @@ namespace pc::internal {
 namespace {
 
 bool stickPresent = false;
+bool portRead = false;
 std::function<void()> beforeFirstRead;
 
 void systemService(Regs& r) {
@@ -20,6 +21,7 @@ void systemService(Regs& r) {
         return;
     }
     if (beforeFirstRead) std::exchange(beforeFirstRead, nullptr)();
+    portRead = true;
     Machine::get().poll();
     inputPolled();
     auto& g = gamePort();
@@ -47,11 +49,14 @@ void systemService(Regs& r) {
 
 void setStickPresent(bool present) { stickPresent = present; }
 
+bool gamePortWasRead() { return portRead; }
+
 void atFirstGamePortRead(std::function<void()> step) { beforeFirstRead = std::move(step); }
 
 void installJoystickBios(Machine& m) {
     stickPresent = m.config().joystick;
     beforeFirstRead = nullptr;
+    portRead = false;
     setVector(0x15, installBiosCode(systemService));
 }
 

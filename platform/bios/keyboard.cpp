@@ -212,8 +212,10 @@ void keyboardService(Regs& r) {
     switch (r.ah()) {
     case 0x00:
     case 0x10:
-        for (;;) {
-            m.poll();
+        // After the first look, a poll that finds nothing changes nothing.
+        for (bool first = true;; first = false) {
+            if (first) m.poll();
+            else m.idlePoll();
             if (!kb.empty()) break;
             inputPolled();
         }

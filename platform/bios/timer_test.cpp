@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/machine/cpu.h"
+#include "platform/runtime/crt.h"
 #include "platform/test_machine.h"
 
 using pc::testing::TestMachine;
@@ -53,4 +56,91 @@ TEST(Timer, ReprogrammedRateDrivesInterruptEight) {
     t.machine().advance(65536ull * 5);
     EXPECT_EQ(fast, 20);
     EXPECT_EQ(pc::peekd(pc::FarPtr{0x40, 0x6C}), 5u);
+}
+
+namespace {
+
+uint32_t readTicks() {
+    pc::Regs r;
+    pc::intr(0x1A, r);
+    return (uint32_t(r.cx) << 16) | r.dx;
+}
+
+bool keyWaiting() {
+    pc::Regs r;
+    r.setAh(0x01);
+    pc::intr(0x16, r);
+    return !r.zero;
+}
+
+// Where a wait ends: the machine's clock and the tick count.
+struct End {
+    uint64_t clock;
+    uint32_t ticks;
+    bool operator==(const End&) const = default;
+};
+
+End waitOut(const char* script, const std::function<void()>& wait) {
+    pc::MachineConfig config;
+    config.startSeconds = 0;
+    TestMachine t(config);
+    std::string error;
+    EXPECT_TRUE(t.script(script, error)) << error;
+    wait();
+    return {t.machine().now(), pc::peekd(pc::FarPtr{0x40, 0x6C})};
+}
+
+}  // namespace
+
+// The waits that pass over polls at which nothing happens end at the very clock a
+// poll after poll would have reached: a key waited for, a spin on the tick count
+// (told from one by a call between the reads), a delay.
+TEST(Timer, WaitsThatPassOverPollsEndWhereEachPollWould) {
+    const char* script = "wait 50\nkey a\n";
+    End polled = waitOut(script, [] {
+        while (!keyWaiting()) {
+        }
+    });
+    End waited = waitOut(script, [] {
+        pc::Regs r;  // int 16h 00h: the BIOS waits for the key
+        pc::intr(0x16, r);
+    });
+    EXPECT_EQ(waited, polled);
+    auto spin = [](bool between) {
+        return [between] {
+            for (int n = 0; n < 7; ++n) {
+                uint32_t start = readTicks();
+                while (readTicks() == start) {
+                    pc::Regs r;
+                    if (between) pc::intr(0x60, r);  // a call that is no poll
+                }
+            }
+        };
+    };
+    EXPECT_EQ(waitOut("", spin(false)), waitOut("", spin(true)));
+    EXPECT_EQ(waitOut("", spin(false)).ticks, 7u);
+    End delayed = waitOut("", [] { pc::crt::delay(700); });
+    End stepped = waitOut("", [] {
+        pc::Machine& m = pc::Machine::get();
+        const uint64_t end = m.now() + 700ull * pc::kPitHz / 1000;
+        while (m.now() < end) m.poll();
+    });
+    EXPECT_EQ(delayed, stepped);
+}
+
+// A wait for a key through a thousand script waits of 100,000,000 ticks each: the
+// ticks that only count pass in steps, the count wraps at midnight as one by one.
+TEST(Timer, LongScriptWaitsPassTheTicksThatOnlyCount) {
+    std::string script;
+    for (int i = 0; i < 1000; ++i) script += "wait 100000000\n";
+    script += "key a\n";
+    End end = waitOut(script.c_str(), [] {
+        pc::Regs r;
+        pc::intr(0x16, r);
+        EXPECT_EQ(r.al(), 'a');
+    });
+    const uint64_t ticks = 1000ull * 100000000ull;
+    EXPECT_GE(end.clock, ticks * 65536);
+    EXPECT_LE(end.clock, (ticks + 1) * 65536);
+    EXPECT_EQ(end.ticks, uint32_t(ticks % pc::kTicksPerDay));
 }

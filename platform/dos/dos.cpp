@@ -4,14 +4,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/dos/dos_folders.h"
 #include "platform/dos/dos_kept_files.h"
@@ -40,6 +46,9 @@ struct DosState {
     std::map<uint16_t, OpenFile> handles;
     std::vector<ExitStep> exitSteps;
     std::optional<uint64_t> diskFree;  // bytes drive C: can still take; none = the host's
+    std::string realRoot;              // the drive's folder, links resolved
+    uint32_t temporaries = 0;          // temporary files made by this program
+    std::set<std::string> refusedLinks;
 };
 
 DosState& state() {
@@ -71,26 +80,143 @@ void releaseRoom(uint64_t bytes) {
 
 Result addHandle(int fd, bool writable, const std::string& host, const struct stat& identity);
 
+// The host path that an open descriptor names, links resolved.
+std::string realPathOf(int fd, const std::string& host) {
+#ifndef __EMSCRIPTEN__
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink(link, buf, sizeof buf - 1);
+    if (n > 0 && buf[0] == '/') return std::string(buf, size_t(n));
+#else
+    (void)fd;
+#endif
+    char* real = ::realpath(host.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+bool insideDrive(const std::string& real) {
+    const std::string& root = state().realRoot;
+    if (real.empty() || root.empty()) return false;
+    if (root == "/") return true;
+    return real.compare(0, root.size(), root) == 0 && (real.size() == root.size() || real[root.size()] == '/');
+}
+
+bool hostPathInsideDrive(const std::string& host) {
+    char* real = ::realpath(host.c_str(), nullptr);
+    if (!real) return false;
+    bool inside = insideDrive(real);
+    std::free(real);
+    return inside;
+}
+
+// Told once a run for each link.
+void refuseLink(const std::string& host) {
+    if (!state().refusedLinks.insert(host).second) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "pc: %s is a symbolic link: not written through it\n", host.c_str());
+    std::fflush(stderr);
+}
+
+// The folder of a host path, open as a descriptor, and the name in it; a folder that
+// is not on the drive (reached through a link that leads out) is "path not found".
+struct FolderEntry {
+    int dir = -1;
+    std::string leaf;
+    uint16_t error = kOk;
+    FolderEntry() = default;
+    FolderEntry(const FolderEntry&) = delete;
+    FolderEntry& operator=(const FolderEntry&) = delete;
+    ~FolderEntry() {
+        if (dir >= 0) ::close(dir);
+    }
+};
+
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+void openFolderOf(const std::string& host, FolderEntry& e) {
+    if (host.empty()) {
+        e.error = kInvalidDrive;
+        return;
+    }
+    size_t slash = host.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash ? slash : 1);
+    e.leaf = slash == std::string::npos ? host : host.substr(slash + 1);
+    e.dir = ::open(folder.c_str(), kFolderFlags);
+    if (e.dir < 0) {
+        e.error = errno == ENOENT || errno == ENOTDIR ? uint16_t(kPathNotFound) : errorFromErrno(errno);
+        return;
+    }
+    if (!insideDrive(realPathOf(e.dir, folder))) e.error = kPathNotFound;
+}
+
+// What stands at a folder's entry: 0 nothing, else the lstat mode, with `target` the
+// mode of what a link leads to (0: nothing).
+mode_t entryMode(const FolderEntry& e, mode_t* target = nullptr) {
+    struct stat st {};
+    if (::fstatat(e.dir, e.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (target) {
+        struct stat t {};
+        *target = ::fstatat(e.dir, e.leaf.c_str(), &t, 0) == 0 ? t.st_mode : 0;
+    }
+    return st.st_mode;
+}
+
 // Only ordinary files are opened: a folder is "access denied", a pipe, device or
-// socket "file not found". Opening never waits (a pipe without a writer).
+// socket "file not found". Opening never waits (a pipe without a writer). A read may
+// follow links to files of the drive; a write follows none in the last component.
 Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
     if (host.empty()) return {kInvalidDrive};
     struct stat st {};
-    // What an open for writing would change (create, cut) is looked at first; a read
-    // only needs the look after the open.
     const bool changes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
-    if (changes && ::stat(host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return {kAccessDenied};
-        if (!S_ISREG(st.st_mode)) return {kFileNotFound};
-    }
-    uint64_t truncated = (flags & O_TRUNC) ? hostFileSize(host) : 0;
     // Non-blocking, so a pipe or device of that name never holds the program up; it
     // does nothing to an ordinary file's reads and writes, so it stays.
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
-    if (fd < 0) return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
+    const int common = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = -1;
+    uint64_t truncated = 0;
+    if (!changes) {
+        fd = ::open(host.c_str(), flags | common);
+        if (fd < 0) return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
+    } else {
+        // What an open for writing would change (create, cut) is looked at first.
+        FolderEntry e;
+        openFolderOf(host, e);
+        if (e.error != kOk) return {e.error};
+        mode_t target = 0;
+        const mode_t here = entryMode(e, &target);
+        if (target != 0) {
+            if (S_ISDIR(target)) return {kAccessDenied};
+            if (!S_ISREG(target)) return {kFileNotFound};
+        }
+        if (S_ISLNK(here)) {
+            refuseLink(host);
+            return {kAccessDenied};
+        }
+        if ((flags & O_TRUNC) && S_ISREG(here)) truncated = hostFileSize(host);
+        fd = ::openat(e.dir, e.leaf.c_str(), flags | common | O_NOFOLLOW, mode);
+        if (fd < 0) {
+            if (errno == ELOOP) {
+                refuseLink(host);
+                return {kAccessDenied};
+            }
+            if (errno == EEXIST) return {kFileExists};
+            return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
+        }
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return {S_ISDIR(st.st_mode) ? uint16_t(kAccessDenied) : uint16_t(kFileNotFound)};
+    }
+    if (!changes && !insideDrive(realPathOf(fd, host))) {
+        ::close(fd);
+        return {kFileNotFound};
     }
     releaseRoom(truncated);
     return addHandle(fd, (flags & O_ACCMODE) != O_RDONLY, host, st);
@@ -148,6 +274,101 @@ Result createFile(std::string_view path) {
     Result r = openHost(host, O_RDWR | O_CREAT | O_TRUNC);
     internal::folderChangeDone(host);
     return r;
+}
+
+Result createNewFile(std::string_view path) {
+    std::string host = hostPath(path);
+    internal::folderChanged(host);
+    Result r = openHost(host, O_RDWR | O_CREAT | O_EXCL);
+    internal::folderChangeDone(host);
+    return r;
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".korvanda-";
+constexpr std::string_view kTemporarySuffix = ".$$$";
+
+// ".korvanda-PID-N.$$$": the process that made it and its own count.
+std::string temporaryLeaf(uint32_t n) {
+    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(n) +
+           std::string(kTemporarySuffix);
+}
+
+// The process id in a temporary file's name, or 0 when the name is not of that kind.
+long temporaryOwner(std::string_view name) {
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
+    if (name.size() < kTemporarySuffix.size() ||
+        name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix)
+        return 0;
+    std::string_view middle = name.substr(kTemporaryPrefix.size(),
+                                          name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+    size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size()) return 0;
+    long pid = 0;
+    for (size_t i = 0; i < middle.size(); ++i) {
+        char c = middle[i];
+        if (i == dash) continue;
+        if (c < '0' || c > '9') return 0;
+        if (i < dash && pid < 100000000) pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+// Temporary files left in the drive's root by programs that no longer run (killed
+// while they wrote) go.
+void removeStaleTemporaries(const std::string& root) {
+    DIR* d = ::opendir(root.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        long pid = temporaryOwner(e->d_name);
+        if (pid <= 0) continue;
+#ifndef __EMSCRIPTEN__
+        if (pid == long(::getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+#endif
+        ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+Result createTemporaryFile(std::string_view folder, std::string& name) {
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string leaf = temporaryLeaf(state().temporaries++);
+        std::string path = std::string(folder) + utf8ToCp852(leaf);
+        std::string host = hostPath(path);
+        internal::folderChanged(host);
+        Result r = openHost(host, O_RDWR | O_CREAT | O_EXCL);
+        internal::folderChangeDone(host);
+        if (r.error == kFileExists) continue;  // a name someone else made: another one
+        if (r.ok()) name = std::move(path);
+        return r;
+    }
+    return {kAccessDenied};
+}
+
+Result appendToFile(uint16_t handle, const void* buffer, uint32_t count) {
+    OpenFile* f = openFileOf(handle);
+    if (!f || !f->writable) return {kInvalidHandle};
+    // One writer at the end at a time: the end is taken and written under the lock.
+    while (::flock(f->fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat st {};
+    Result out{kAccessDenied};
+    if (::fstat(f->fd, &st) == 0) {
+        const uint64_t end = uint64_t(st.st_size);
+        f->position = end;
+        Result w = writeFile(handle, buffer, count);
+        if (w.ok() && w.value == count) {
+            out = {kOk, uint32_t(end)};
+        } else {
+            f->position = end;
+            writeFile(handle, nullptr, 0);
+        }
+    }
+    ::flock(f->fd, LOCK_UN);
+    return out;
 }
 
 Result readFile(uint16_t handle, void* buffer, uint32_t count) {
@@ -253,42 +474,85 @@ Result closeFile(uint16_t handle) {
 
 Result deleteFile(std::string_view path) {
     std::string host = hostPath(path);
-    if (host.empty()) return {kInvalidDrive};
+    FolderEntry e;
+    openFolderOf(host, e);
+    if (e.error != kOk) return {e.error};
+    mode_t target = 0;
+    const mode_t here = entryMode(e, &target);
+    if (here == 0) return {kFileNotFound};
+    if (S_ISDIR(target)) return {kAccessDenied};
+    if (!S_ISREG(target) && !S_ISLNK(here)) return {kFileNotFound};
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return {errorFromErrno(errno)};
-    if (S_ISDIR(st.st_mode)) return {kAccessDenied};
-    if (!S_ISREG(st.st_mode)) return {kFileNotFound};
+    ::fstatat(e.dir, e.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW);
     internal::folderChanged(host);
     internal::forgetKeptFile(host);
-    int unlinked = ::unlink(host.c_str());
+    // A link goes itself; what it leads to stays.
+    int unlinked = ::unlinkat(e.dir, e.leaf.c_str(), 0);
     int error = errno;
     internal::folderChangeDone(host);
     if (unlinked != 0) return {errorFromErrno(error)};
-    if (st.st_nlink == 1) releaseRoom(uint64_t(st.st_size));
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) releaseRoom(uint64_t(st.st_size));
     return {kOk};
 }
 
-Result renameFile(std::string_view from, std::string_view to) {
+namespace {
+
+Result renameHost(std::string_view from, std::string_view to, bool replace) {
     std::string a = hostPath(from), b = hostPath(to);
-    if (a.empty() || b.empty()) return {kInvalidDrive};
-    struct stat st {};
-    if (::stat(a.c_str(), &st) != 0) return {errorFromErrno(errno)};
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return {kFileNotFound};
+    FolderEntry ea, eb;
+    openFolderOf(a, ea);
+    if (ea.error != kOk) return {ea.error};
+    openFolderOf(b, eb);
+    if (eb.error != kOk) return {eb.error};
+    const mode_t source = entryMode(ea);
+    if (source == 0) return {kFileNotFound};
+    if (!S_ISREG(source) && !S_ISDIR(source)) return {kFileNotFound};
+    const mode_t there = entryMode(eb);
+    if (S_ISLNK(there)) {
+        refuseLink(b);
+        return {replace ? uint16_t(kAccessDenied) : uint16_t(kFileExists)};
+    }
+    if (there != 0 && !replace) return {kFileExists};
     // Only an ordinary file is replaced: a pipe or a device of that name stays.
-    if (::stat(b.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kAccessDenied};
-    uint64_t replaced = hostFileSize(b);
+    if (there != 0 && !S_ISREG(there)) return {kAccessDenied};
+    uint64_t replaced = there != 0 ? hostFileSize(b) : 0;
     internal::folderChanged(a);
     internal::folderChanged(b);
     internal::forgetKeptFile(a);
     internal::forgetKeptFile(b);
-    int renamed = ::rename(a.c_str(), b.c_str());
+    int done = -1;
+    if (replace) {
+        done = ::renameat(ea.dir, ea.leaf.c_str(), eb.dir, eb.leaf.c_str());
+    } else {
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+        done = ::renameat2(ea.dir, ea.leaf.c_str(), eb.dir, eb.leaf.c_str(), RENAME_NOREPLACE);
+        if (done != 0 && (errno == EINVAL || errno == ENOSYS) && S_ISREG(source)) {
+            // A file system without it: a second name made exclusively, then the first goes.
+            done = ::linkat(ea.dir, ea.leaf.c_str(), eb.dir, eb.leaf.c_str(), 0);
+            if (done == 0) ::unlinkat(ea.dir, ea.leaf.c_str(), 0);
+        }
+#else
+        // One program at a time here: the look above stands.
+        done = ::renameat(ea.dir, ea.leaf.c_str(), eb.dir, eb.leaf.c_str());
+#endif
+    }
     int error = errno;
     internal::folderChangeDone(a);
     internal::folderChangeDone(b);
-    if (renamed != 0) return {errorFromErrno(error)};
+    if (done != 0 && !replace && error == EEXIST) {
+        if (S_ISLNK(entryMode(eb))) refuseLink(b);
+        return {kFileExists};
+    }
+    if (done != 0) return {errorFromErrno(error)};
     releaseRoom(replaced);
     return {kOk};
 }
+
+}  // namespace
+
+Result renameFile(std::string_view from, std::string_view to) { return renameHost(from, to, true); }
+
+Result renameToNewName(std::string_view from, std::string_view to) { return renameHost(from, to, false); }
 
 std::vector<DirEntry> findFiles(std::string_view pattern, uint8_t attributes) {
     std::vector<DirEntry> out;
@@ -312,6 +576,7 @@ std::vector<DirEntry> findFiles(std::string_view pattern, uint8_t attributes) {
         if (entry == "." || entry == "..") continue;
         struct stat st {};
         if (::stat((host + "/" + entry).c_str(), &st) != 0) continue;
+        if (e->d_type == DT_LNK && !hostPathInsideDrive(host + "/" + entry)) continue;
         DirEntry de;
         de.name = utf8ToCp852(entry);
         de.size = uint32_t(st.st_size);
@@ -344,21 +609,21 @@ bool directoryExists(std::string_view path) {
     auto r = internal::resolveDosPath(path);
     if (!r.ok) return false;
     struct stat st {};
-    return ::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && hostPathInsideDrive(r.host);
 }
 
 bool fileExists(std::string_view path) {
     auto r = internal::resolveDosPath(path);
     if (!r.ok) return false;
     struct stat st {};
-    return ::stat(r.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(r.host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && hostPathInsideDrive(r.host);
 }
 
 bool changeDirectory(std::string_view path) {
     auto r = internal::resolveDosPath(path);
     if (!r.ok) return false;
     struct stat st {};
-    if (::stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (::stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !hostPathInsideDrive(r.host)) return false;
     // Keep the names as they are on the disk.
     std::vector<std::string> parts;
     std::string host = Machine::get().config().driveC;
@@ -451,7 +716,14 @@ bool fileWriteUnderWay() {
 // DOS's own Ctrl-Break handler, for programs that install none: the machine stops at
 // once, as at a power cut.
 void installDos(Machine& m) {
-    dos::state().diskFree = m.config().diskFreeBytes;
+    auto& s = dos::state();
+    s.diskFree = m.config().diskFreeBytes;
+    s.temporaries = 0;
+    s.refusedLinks.clear();
+    char* root = ::realpath(m.config().driveC.c_str(), nullptr);
+    s.realRoot = root ? root : "";
+    std::free(root);
+    if (!s.realRoot.empty()) dos::removeStaleTemporaries(s.realRoot);
     setVector(0x23, installBiosCode([&m](Regs&) {
         std::fflush(stdout);
         m.powerOff(0);

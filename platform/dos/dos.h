@@ -26,6 +26,7 @@ enum : uint16_t {
     kInvalidHandle = 6,
     kNoMoreFiles = 18,
     kInvalidDrive = 15,
+    kFileExists = 80,
 };
 
 struct Result {
@@ -36,15 +37,31 @@ struct Result {
 
 Result openFile(std::string_view path, OpenMode mode);  // 3Dh
 Result createFile(std::string_view path);              // 3Ch: truncates an existing file
+Result createNewFile(std::string_view path);           // 5Bh: kFileExists when the name is taken
+// 5Ah: a new file of a unique hidden name in `folder` ("" the current one, else ending
+// in a backslash); `name` gets its DOS path. Names of this kind left by a program that no
+// longer runs are removed from the drive's root when a program starts.
+Result createTemporaryFile(std::string_view folder, std::string& name);
 Result readFile(uint16_t handle, void* buffer, uint32_t count);         // 3Fh
 // 40h: fewer bytes written than asked is a full disk; no bytes cuts the file at the
 // current position.
 Result writeFile(uint16_t handle, const void* buffer, uint32_t count);
+// A write at the file's end as one piece, whatever another program appends at the
+// same time; when not all of it fits, the file is cut back to its old end and the
+// error is kAccessDenied. `value` is where the bytes went.
+Result appendToFile(uint16_t handle, const void* buffer, uint32_t count);
 Result seekFile(uint16_t handle, int64_t offset, int whence);            // 42h: 0 start, 1 current, 2 end
 Result fileSize(uint16_t handle);
 Result closeFile(uint16_t handle);                      // 3Eh
 Result deleteFile(std::string_view path);               // 41h
 Result renameFile(std::string_view from, std::string_view to);  // 56h, replaces `to`
+// 56h as DOS has it: kFileExists when `to` is taken, which is left as it is.
+Result renameToNewName(std::string_view from, std::string_view to);
+
+// Files are written, created, replaced, renamed and deleted only in folders of the
+// drive, never through a symbolic link in the last component: such a link is refused
+// (kAccessDenied, one line on standard error naming it). Reads follow links only to
+// files and folders of the drive; one that leads out is "file not found".
 
 enum : uint8_t {
     kAttrReadOnly = 0x01,

@@ -47,20 +47,6 @@ private:
     std::atomic<size_t> tail_{0};
 };
 
-// Something the host would hear: the DSP playing, a key on the FM chip (a melodic
-// channel or a rhythm instrument), the speaker's tone.
-bool soundStarted(SoundHardware& hw) {
-    if (speakerHasSounded()) return true;
-    if (SoundBlaster* sb = hw.soundBlaster(); sb && sb->playing()) return true;
-    if (Opl2* opl = hw.opl()) {
-        for (int channel = 0; channel < 9; ++channel)
-            if (opl->registerValue(uint8_t(0xB0 + channel)) & 0x20) return true;
-        uint8_t rhythm = opl->registerValue(0xBD);
-        if ((rhythm & 0x20) && (rhythm & 0x1F)) return true;
-    }
-    return false;
-}
-
 constexpr double kSlotsPerSecond = double(kPitHz) / double(kClocksPerSlot);
 constexpr double kTargetLatency = 0.060;  // seconds queued ahead of the device
 // Room for the burst that follows a moment in which the program could not run.
@@ -109,7 +95,7 @@ public:
         std::vector<int16_t> silence(target_, 0);
         queue_.push(silence.data(), silence.size());
         hw_.listen();
-        position_ = double(hw_.timeline().finished);
+        mix_.moveTo(double(hw_.timeline().finished));
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -120,26 +106,12 @@ public:
         const AudioTimeline& t = hw_.timeline();
         double end = double(t.finished);
         // Fallen far behind (a long pause of the program): keep only the newest part.
-        if (end - position_ > double(AudioTimeline::kSize) / 2) position_ = end - kMaxLatency * kSlotsPerSecond;
+        if (end - mix_.position() > double(AudioTimeline::kSize) / 2) mix_.moveTo(end - kMaxLatency * kSlotsPerSecond);
         batch_.clear();
         // The device's clock and the machine's drift apart a little: a small change of
         // the resampling step keeps the queue near its target instead of dropping.
         double error = (double(queue_.size()) - double(target_)) / double(target_);
-        double step = step_ * (1.0 + std::clamp(error * 0.01, -kMaxRateAdjust, kMaxRateAdjust));
-        uint32_t hz = speakerTone();
-        while (position_ + 1 < end) {
-            uint64_t s = uint64_t(position_);
-            double f = position_ - double(s);
-            double a = mix(t, s), b = mix(t, s + 1);
-            double v = a + (b - a) * f;
-            if (hz) {
-                speakerPhase_ += double(hz) / rate_;
-                speakerPhase_ -= std::floor(speakerPhase_);
-                v += speakerPhase_ < 0.5 ? kSpeakerLevel : -kSpeakerLevel;
-            }
-            batch_.push_back(deviceSample(v));
-            position_ += step;
-        }
+        mix_.mix(t, step_ * (1.0 + std::clamp(error * 0.01, -kMaxRateAdjust, kMaxRateAdjust)), rate_, batch_);
         // Keep the latency steady: what does not fit is dropped from the oldest end.
         size_t queued = queue_.size();
         size_t room = queued < maximum_ ? maximum_ - queued : 0;
@@ -160,10 +132,6 @@ private:
         static_cast<AudioHost*>(self)->fill(reinterpret_cast<int16_t*>(stream), size_t(bytes) / 2);
     }
 
-    static double mix(const AudioTimeline& t, uint64_t slot) {
-        return kDspLevel * double(t.dsp(slot)) + kFmLevel * double(t.fm(slot));
-    }
-
     void fill(int16_t* out, size_t count) {
         size_t n = queue_.pop(out, count);
         if (n) last_ = out[n - 1];
@@ -180,8 +148,7 @@ private:
     int rate_ = 48000;
     SampleQueue queue_;
     double step_ = 1;
-    double position_ = 0;
-    double speakerPhase_ = 0;
+    HostMix mix_;
     size_t target_ = 0, maximum_ = 0;
     std::vector<int16_t> batch_;
     float last_ = 0;  // callback only

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "platform/devices/sound/sound_hardware.h"
 
 namespace pc::internal {
 
@@ -22,5 +25,23 @@ inline constexpr double kLimiterCeiling = 32500;
 double softLimit(double level);
 // A mixed level as a device sample: limited, rounded.
 int16_t deviceSample(double level);
+
+// Something the host would hear: the DSP playing, a key on the FM chip (a melodic
+// channel or a rhythm instrument), the speaker's tone.
+bool soundStarted(SoundHardware& hw);
+
+// The timeline read at the device's rate: the sources mixed at their levels, the
+// speaker's square wave added, limited, and resampled by linear steps.
+class HostMix {
+public:
+    double position() const { return position_; }
+    void moveTo(double slot) { position_ = slot; }
+    // Appends the samples up to the timeline's end, `step` slots apart, at `rate` a second.
+    void mix(const AudioTimeline& t, double step, int rate, std::vector<int16_t>& out);
+
+private:
+    double position_ = 0;
+    double speakerPhase_ = 0;
+};
 
 }  // namespace pc::internal

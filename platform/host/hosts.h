@@ -31,6 +31,8 @@ void attachTerminalKeyboard(Machine& m);
 void attachHostJoystick(Machine& m);
 void attachVideoHost(Machine& m);
 void attachAudioHost(Machine& m);
+// PC_VIDEO: the screen and the sound recorded into a video file.
+void attachVideoRecorder(Machine& m);
 
 // SIGINT, SIGTERM and SIGHUP press the power button; the same again while it is
 // pending ends the process after the `restore` steps (async-signal-safe functions).

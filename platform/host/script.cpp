@@ -288,9 +288,20 @@ void InputScript::run(Machine& m) {
 void InputScript::poll(Machine& m) {
     run(m);
     if (!drained_ && exhausted() && keyboard().empty()) {
+        // The grace follows the end of the last wait, not the moment it was read.
         drained_ = true;
-        drainedAt_ = m.now();
+        drainedAt_ = std::max(m.now(), notBefore_);
     }
+}
+
+uint64_t InputScript::nextDue(uint64_t now) const {
+    if (pending_) {
+        if (now < notBefore_) return notBefore_;
+        const bool typing = current_.kind == ScriptLine::Key || current_.kind == ScriptLine::Text;
+        return typing && !keyboard().empty() ? kNever : now;
+    }
+    if (!drained_) return keyboard().empty() ? now : kNever;
+    return drainedAt_ + kScriptGraceClocks;
 }
 
 void InputScript::inputPolled(Machine& m) {

@@ -40,6 +40,7 @@ public:
     // while ago, an input request switches the machine off.
     void poll(Machine& m) override;
     void inputPolled(Machine& m) override;
+    uint64_t nextDue(uint64_t now) const override;
 
 private:
     bool check(std::istream& in, std::string& error);

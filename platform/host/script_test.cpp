@@ -118,3 +118,37 @@ TEST(Script, ErrorsNameTheLine) {
     EXPECT_TRUE(ok.parse("# comment\nwait 3 # why\n  key F1\ntext a # b\nsnap out.bmp\n", error)) << error;
     EXPECT_EQ(ok.lines().size(), 2u + 5u + 1u);  // "a # b" is typed as it stands
 }
+
+// The script's last wait is waited out: the machine switches off two ticks after its
+// end, whether the program polls for keys or waits for one.
+TEST(Script, TheLastWaitIsWaitedOut) {
+    struct Case {
+        const char* script;
+        uint32_t endTick;  // the end of the last line's wait
+        bool blocking;
+    } cases[] = {
+        {"wait 40\nkey Esc\nwait 200\n", 240, false},
+        {"wait 40\nkey Esc\nwait 200\n", 240, true},
+        {"wait 3\nkey Esc\n", 3, false},
+        {"key Esc\nwait 100000\n", 100000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + (c.blocking ? " (waiting for a key)" : " (polling)"));
+        pc::MachineConfig config;
+        config.startSeconds = 0;
+        TestMachine t(config);
+        std::string error;
+        ASSERT_TRUE(t.script(c.script, error)) << error;
+        EXPECT_EQ(readKeyWord(), 0x011B);
+        try {
+            for (;;) {
+                if (c.blocking) readKeyWord();
+                else keyWaiting();
+            }
+        } catch (const pc::ProgramExit& e) {
+            EXPECT_EQ(e.code, 3);
+        }
+        EXPECT_GE(ticks(), c.endTick + 2);
+        EXPECT_LE(ticks(), c.endTick + 3);
+    }
+}

@@ -5,57 +5,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
-#include <cstdio>
-#include <mutex>
-#include <type_traits>
+#include "platform/host/host_library.h"
 
 namespace {
 
-class Library {
-public:
-    explicit constexpr Library(const char* file) : file_(file) {}
-
-    // The library's function `name`, or null when the library or the function is
-    // not there.
-    void* symbol(const char* name) {
-        std::call_once(once_, [this] {
-            handle_ = ::dlopen(file_, RTLD_NOW | RTLD_LOCAL);
-            if (!handle_) std::snprintf(error_, sizeof error_, "%s", ::dlerror());
-        });
-        return handle_ ? ::dlsym(handle_, name) : nullptr;
-    }
-    // Why the library did not load; empty when it did.
-    const char* error() const { return error_; }
-
-private:
-    const char* file_;
-    std::once_flag once_;
-    void* handle_ = nullptr;
-    char error_[256] = {};
-};
-
-constinit Library sdl{"libSDL2-2.0.so.0"};
-constinit Library x11{"libX11.so.6"};
-
-// What a function missing from its library answers: zero, false or null.
-template <typename R>
-R failedCall() {
-    if constexpr (!std::is_void_v<R>) return R{};
-}
+constinit pc::internal::HostLibrary sdl{"libSDL2-2.0.so.0"};
+constinit pc::internal::HostLibrary x11{"libX11.so.6"};
 
 }  // namespace
-
-// `name` of the library, or `missing` when the library or the function is not there.
-#define KORVANDA_FORWARD_OR(library, R, name, params, args, missing)                      \
-    extern "C" R name params {                                                            \
-        static const auto function = reinterpret_cast<decltype(&name)>(library.symbol(#name)); \
-        if (!function) return missing;                                                    \
-        return function args;                                                             \
-    }
-#define KORVANDA_FORWARD(library, R, name, params, args) \
-    KORVANDA_FORWARD_OR(library, R, name, params, args, failedCall<R>())
 
 // Starting a part of SDL is where a library that is not there shows: it fails, and
 // SDL_GetError says why.
@@ -119,7 +77,18 @@ KORVANDA_FORWARD(sdl, SDL_AudioDeviceID, SDL_OpenAudioDevice,
 KORVANDA_FORWARD(sdl, void, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on))
 KORVANDA_FORWARD(sdl, void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev))
 
-// Joysticks.
+// Pads and joysticks.
+KORVANDA_FORWARD(sdl, void, SDL_PumpEvents, (void), ())
+KORVANDA_FORWARD(sdl, void, SDL_FlushEvents, (Uint32 minType, Uint32 maxType), (minType, maxType))
+KORVANDA_FORWARD(sdl, void, SDL_AddEventWatch, (SDL_EventFilter filter, void* userdata), (filter, userdata))
+KORVANDA_FORWARD(sdl, void, SDL_DelEventWatch, (SDL_EventFilter filter, void* userdata), (filter, userdata))
+KORVANDA_FORWARD(sdl, int, SDL_GameControllerEventState, (int state), (state))
+KORVANDA_FORWARD(sdl, SDL_bool, SDL_IsGameController, (int joystick_index), (joystick_index))
+KORVANDA_FORWARD(sdl, SDL_GameController*, SDL_GameControllerOpen, (int joystick_index), (joystick_index))
+KORVANDA_FORWARD(sdl, void, SDL_GameControllerClose, (SDL_GameController * gamecontroller), (gamecontroller))
+KORVANDA_FORWARD(sdl, SDL_bool, SDL_GameControllerGetAttached, (SDL_GameController * gamecontroller),
+                 (gamecontroller))
+KORVANDA_FORWARD(sdl, SDL_bool, SDL_JoystickGetAttached, (SDL_Joystick * joystick), (joystick))
 KORVANDA_FORWARD(sdl, int, SDL_NumJoysticks, (void), ())
 KORVANDA_FORWARD(sdl, SDL_Joystick*, SDL_JoystickOpen, (int device_index), (device_index))
 KORVANDA_FORWARD(sdl, void, SDL_JoystickClose, (SDL_Joystick * joystick), (joystick))

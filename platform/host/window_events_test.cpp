@@ -5,61 +5,24 @@
 
 #include <SDL.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
-
 #include "platform/dos/dos.h"
-#include "platform/host/hosts.h"
-#include "platform/machine/cpu.h"
-#include "platform/test_machine.h"
+#include "platform/host/test_window_events.h"
 
 namespace {
 
 int breaks = 0;
 
-class WindowEvents : public ::testing::Test {
+class WindowEvents : public pc::testing::DummyWindowTest {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        folder_ = pc::testing::makeTempFolder();
-        pc::MachineConfig config;
-        config.driveC = folder_;
-        config.clock = pc::ClockMode::Virtual;
-        config.display = pc::DisplayMode::Window;
-        machine_ = std::make_unique<pc::Machine>(config);
-        pc::internal::assembleMachine(*machine_);
-        pc::internal::attachVideoHost(*machine_);
-        machine_->impl().programRunning = true;
         breaks = 0;
-        pc::setVector(0x23, pc::installCode([](pc::Regs&) { ++breaks; }));
-        // The window, and with it SDL's video and events, opens at the first graphics mode.
-        pc::Regs r;
-        r.ax = 0x0013;
-        pc::intr(0x10, r);
-        pollAWhile();
-    }
-    void TearDown() override {
-        machine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    // Polls for a while of wall time, so the host is pumped (at most every 2 ms).
-    void pollAWhile() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            machine_->poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        open({}, [](pc::Machine&) { pc::setVector(0x23, pc::installCode([](pc::Regs&) { ++breaks; })); });
     }
     static void push(Uint32 type) {
         SDL_Event e{};
         e.type = type;
         SDL_PushEvent(&e);
     }
-    std::string folder_;
-    std::unique_ptr<pc::Machine> machine_;
 };
 
 TEST_F(WindowEvents, TheCloseButtonAsksTheProgramOnceThroughItsCtrlBreakHandler) {

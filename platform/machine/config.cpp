@@ -93,6 +93,14 @@ bool outputFile(const char* v, MachineConfig& c, const HostFacts& host, Refusal&
     return true;
 }
 
+// PC_VIDEO: the container follows the name, .mkv or .webm in any letter case.
+bool videoFile(const char* v, MachineConfig& c, const HostFacts& host, Refusal& r) {
+    if (!v) return true;
+    std::string ext = std::filesystem::path(v).extension().string();
+    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return (ext == ".mkv" || ext == ".webm") && outputFile<&MachineConfig::videoFile>(v, c, host, r);
+}
+
 static_assert(internal::kMaxConvKb == 616, "the form of PC_CONV_KB names the largest heap");
 
 // Read in this order: PC_INPUT before the defaults that follow from it, PC_DISPLAY
@@ -233,6 +241,8 @@ const MachineVariable kVariables[] = {
      "every byte the DSP played, 8-bit mono WAV at the DSP's rate", outputFile<&MachineConfig::dacWav>},
     {"PC_FM_WAV", "a file in an existing folder", "none", "the FM chip's output, 16-bit WAV",
      outputFile<&MachineConfig::fmWav>},
+    {"PC_VIDEO", "a .mkv or .webm file in an existing folder", "none",
+     "the run as a video with its sound: `.mkv` lossless, `.webm` small", videoFile},
 };
 
 }  // namespace
@@ -264,7 +274,7 @@ std::string checkWritesSpareInput(const MachineConfig& c, const std::vector<Scri
     if (c.inputScript.empty()) return {};
     constexpr const char* kWhy = " names the input script (PC_INPUT); a capture never overwrites it";
     for (auto [name, path] : {std::pair{"PC_TEXT_DUMP", &c.textDump}, std::pair{"PC_DAC_WAV", &c.dacWav},
-                              std::pair{"PC_FM_WAV", &c.fmWav}}) {
+                              std::pair{"PC_FM_WAV", &c.fmWav}, std::pair{"PC_VIDEO", &c.videoFile}}) {
         if (!path->empty() && host.sameFile(*path, c.inputScript))
             return "pc: " + std::string(name) + "='" + internal::escapeControlBytes(*path) + "'" + kWhy;
     }

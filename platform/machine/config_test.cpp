@@ -71,6 +71,12 @@ TEST(MachineVariables, BadValuesAreRefusedWithOneLineNamingTheVariableAndItsForm
          "pc: PC_DAC_WAV='/gone/dac.wav' is not understood: a file in an existing folder"},
         {{{"PC_AUDIO", "\x1b[2J"}}, "pc: PC_AUDIO='\\x1B[2J' is not understood: 1 or 0"},
         {{{"PC_FM_WAV", "/out"}}, "pc: PC_FM_WAV='/out' is not understood: a file in an existing folder"},
+        {{{"PC_VIDEO", "/out/run.avi"}},
+         "pc: PC_VIDEO='/out/run.avi' is not understood: a .mkv or .webm file in an existing folder"},
+        {{{"PC_VIDEO", "/gone/run.mkv"}},
+         "pc: PC_VIDEO='/gone/run.mkv' is not understood: a .mkv or .webm file in an existing folder"},
+        {{{"PC_VIDEO", "/out/mkv"}},
+         "pc: PC_VIDEO='/out/mkv' is not understood: a .mkv or .webm file in an existing folder"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -119,9 +125,11 @@ TEST(MachineVariables, GoodValuesSetTheMachine) {
                    {"PC_DISK_FREE_KB", "4194303"},
                    {"PC_DRIVE_C", "/out"},
                    {"PC_DAC_WAV", "dac.wav"},
-                   {"PC_TEXT_DUMP", "/out/text.txt"}},
+                   {"PC_TEXT_DUMP", "/out/text.txt"},
+                   {"PC_VIDEO", "/out/RUN.WebM"}},
                   error);
     ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->videoFile, "/out/RUN.WebM");
     EXPECT_EQ(c->startSeconds, 86390u);
     EXPECT_EQ(c->convKb, 500u);
     EXPECT_EQ(c->convBlockKb, 400u);
@@ -190,7 +198,8 @@ TEST(MachineVariables, CapturesAndScriptWritesMayNotNameTheInputScript) {
     EXPECT_EQ(pc::checkWritesSpareInput(*c, {{3, "snap", "/out/shot.bmp"}, {7, "memory", "/out/run.script"}}, host),
               "pc: PC_INPUT line 7: 'memory /out/run.script' names the input script (PC_INPUT); a capture never "
               "overwrites it");
-    for (auto field : {&pc::MachineConfig::textDump, &pc::MachineConfig::dacWav, &pc::MachineConfig::fmWav}) {
+    for (auto field : {&pc::MachineConfig::textDump, &pc::MachineConfig::dacWav, &pc::MachineConfig::fmWav,
+                       &pc::MachineConfig::videoFile}) {
         pc::MachineConfig over = *c;
         over.*field = "/out/run.script";
         EXPECT_NE(pc::checkWritesSpareInput(over, {}, host).find("='/out/run.script' names the input script"),

@@ -9,6 +9,7 @@ namespace {
 Machine::Impl& impl() { return Machine::get().impl(); }
 
 void runCode(FarPtr address, Regs& r) {
+    ++impl().calls;
     auto& code = impl().code;
     auto it = code.find(address.linear());
     if (it == code.end()) return;  // no code there: behaves as a bare IRET/RETF
@@ -80,6 +81,8 @@ void resetCode() {
     pokeb(iret, 0xCF);
     for (int n = 0; n < 256; ++n) setVector(uint8_t(n), iret);
 }
+
+bool hasCode(FarPtr address) { return impl().code.count(address.linear()) != 0; }
 
 FarPtr installBiosCode(Handler code) {
     auto& s = impl();

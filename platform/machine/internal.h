@@ -1,6 +1,8 @@
 // The board's memory map and start-up of memory and far code; platform code only.
 #pragma once
 
+#include <chrono>
+
 #include "platform/machine/machine.h"
 
 namespace pc::internal {
@@ -34,5 +36,7 @@ std::string escapeControlBytes(std::string_view text);
 inline constexpr int kInputEndedCode = 3;
 // A BIOS service registered at F000:xxxx.
 FarPtr installBiosCode(Handler code);
+// Whether code is registered at `address` (without, a call there is a bare IRET).
+bool hasCode(FarPtr address);
 
 }  // namespace pc::internal

@@ -19,15 +19,21 @@ volatile std::sig_atomic_t powerButtonPressed = 0;
 
 // On the real clock an idle poll sleeps until the next event or the hosts' input.
 // A host whose input has no descriptor is pumped at least this often (about a
-// millisecond), and so is the host's own wait (the web page), an interrupt request
-// that waits for the CPU and a program that is not waiting.
+// millisecond), and so is an interrupt request that waits for the CPU and a program
+// that is not waiting. The page's sleep ends at an input event, so it may last longer.
+#ifdef __EMSCRIPTEN__
+constexpr uint64_t kLongestSleepClocks = kPitHz / 20;
+#else
 constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
+#endif
 // A program that polls this many times in a row without writing to a port or getting
 // input is waiting (a spin on the tick count, on a key): only then does the real clock
 // sleep past a millisecond. Polls in a row of its own work cost no more than before.
 constexpr uint32_t kQuietPollsBeforeSleep = 8;
 // The hosts are pumped at most this often.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// The most a wait on the virtual clock passes over in one step (about 100 years).
+constexpr uint64_t kLongestPass = uint64_t(1) << 52;
 
 }  // namespace
 
@@ -91,12 +97,14 @@ void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
 }
 
 uint8_t Machine::portRead(uint16_t port) {
+    ++impl_->calls;
     poll();
     PortDevice* d = impl_->device(port);
     return d ? d->read(port) : 0xFF;
 }
 
 void Machine::portWrite(uint16_t port, uint8_t value) {
+    ++impl_->calls;
     if (impl_->interruptDepth == 0) impl_->quietPolls = 0;  // not the handlers' own writes
     PortDevice* d = impl_->device(port);
     if (d) d->write(port, value);
@@ -147,12 +155,18 @@ void Machine::fireDueEvents(uint64_t until) {
 void Machine::advance(uint64_t clocks) { fireDueEvents(now_ + clocks); }
 
 void Machine::poll() {
+    impl_->idling = false;
+    step();
+}
+
+void Machine::step() {
     Impl& s = *impl_;
     if (config_.clock == ClockMode::Virtual) {
         fireDueEvents(now_ + kQuantum);
     } else {
         auto wall = [&] {
             auto elapsed = std::chrono::steady_clock::now() - s.hostStart;
+            if (s.hiddenTime) elapsed -= s.hiddenTime();
             auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
             return s.realOrigin + uint64_t(ns) * kPitHz / 1000000000ull;
         };
@@ -179,7 +193,7 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
     until = std::min<uint64_t>(until, now + kPitHz);  // a second at most
     // A request the CPU cannot take yet (inside an interrupt, IF clear) is taken once the
     // program goes on, not at the next event.
-    if (s.pic.requesting() || ++s.quietPolls <= kQuietPollsBeforeSleep)
+    if (s.pic.requesting() || (!s.idling && ++s.quietPolls <= kQuietPollsBeforeSleep))
         until = std::min(until, now + kLongestSleepClocks);
     auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
     if (s.idleWait) return s.idleWait(span(std::min(until, now + kLongestSleepClocks)));
@@ -211,6 +225,53 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
         s.lastPump = {};
         s.quietPolls = 0;
     }
+}
+
+// Timer interrupts that the BIOS only counts, while the program waits, pass in one
+// step up to `limit`: the count, the timer and the clock end as the ticks one by one
+// would leave them.
+void Machine::passQuietTicks(uint64_t limit) {
+    Impl& s = *impl_;
+    if (!quietTicks_ || !s.pit || !s.interruptFlag) return;
+    if ((s.pic.mask(0) & 1) || s.pic.inService(0) || s.pic.inService(1) || s.pic.requests(0) || s.pic.requests(1))
+        return;
+    const TimerEvent* tick = &s.pit->tickEvent();
+    for (const TimerEvent* t : s.timers)
+        if (t != tick) limit = std::min(limit, t->when);
+    const uint64_t first = tick->when, period = s.pit->reload();
+    // Each tick passed is followed by two quanta before the next event is due.
+    if (first < now_ || first + 2 * kQuantum >= limit) return;
+    const uint64_t n = (limit - 2 * kQuantum - 1 - first) / period + 1;
+    if (n < 2 || !quietTicks_(n)) return;
+    const uint64_t last = first + (n - 1) * period;
+    s.pit->passPeriods(n);
+    now_ += (last - now_ + kQuantum - 1) / kQuantum * kQuantum;
+}
+
+void Machine::idlePoll(uint64_t until, bool watchesTicks) {
+    Impl& s = *impl_;
+    // Without a script the input comes from the hosts at their own pace: only a wait
+    // with an end of its own passes over its polls.
+    if (config_.clock == ClockMode::Virtual && s.interruptDepth == 0 && (s.scripted || until != kNever)) {
+        const uint64_t from = now_;
+        uint64_t limit = std::min(until, now_ + kLongestPass);
+        if (s.scripted) limit = std::min(limit, s.script->nextDue(now_));
+        if (!watchesTicks) passQuietTicks(limit);
+        // Timer events only: what the wake sources mark (a status bit of a moment) is
+        // read from the time, and no one reads it while the program waits.
+        uint64_t due = limit;
+        for (const TimerEvent* t : s.timers) due = std::min(due, t->when);
+        // Whole quanta, as many polls as would find nothing due, the poll below one of
+        // them: what the wait sees at this poll is what it saw at the last.
+        const uint64_t quiet = due > now_ ? (due - now_ - 1) / kQuantum : 0;
+        if (quiet > 1) now_ += (quiet - 1) * kQuantum;
+        // Before more than a tick passes at once the hosts look for what came in.
+        if (now_ - from > 65536) s.lastPump = {};
+    }
+    // A wait begins with the hosts pumped, so they see what was done before it.
+    if (!s.idling) s.lastPump = {};
+    s.idling = true;
+    step();
 }
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }

@@ -61,6 +61,7 @@ struct MachineConfig {
     bool audio = false;
     std::string dacWav;
     std::string fmWav;
+    std::string videoFile;    // PC_VIDEO, .mkv or .webm
     std::string inputScript;  // PC_INPUT
     std::vector<std::string> args;  // argv[0] first, as the host gave them
 };
@@ -97,6 +98,9 @@ public:
     virtual void poll(Machine& m) = 0;
     // The program asks for input (keyboard, mouse, stick); may switch the machine off.
     virtual void inputPolled(Machine& m) = 0;
+    // The first moment from `now` on at which it may do something (kNever: only once
+    // the program has read the keyboard).
+    virtual uint64_t nextDue(uint64_t now) const { return now; }
 };
 
 // Host backend: window, terminal, audio device. Pumped from the program's thread.
@@ -130,6 +134,14 @@ public:
     // A clock read or device poll: moves time on (one quantum, or to the wall clock),
     // fires due events, delivers interrupts, pumps the hosts, runs the input script.
     void poll();
+    // The same from a wait that does nothing between its polls (a wait for a key, a
+    // spin on the tick count): on the virtual clock the polls at which nothing would
+    // happen are passed over at once, never beyond `until` (where the wait looks again);
+    // ticks that only count pass in one step too, unless the wait watches the count.
+    void idlePoll(uint64_t until = kNever, bool watchesTicks = false);
+    // The BIOS's count of timer interrupts that only count (nothing hooked to them):
+    // takes `n` of them at once, or false when they do more than count.
+    void setQuietTicks(std::function<bool(uint64_t n)> pass) { quietTicks_ = std::move(pass); }
     // Moves time on by `clocks`, firing events on the way (tests, waits).
     void advance(uint64_t clocks);
 
@@ -184,6 +196,9 @@ private:
     uint64_t nextWake(uint64_t limit) const;
     void sleepUntil(uint64_t until, uint64_t now);
     void pumpHosts();
+    void step();  // the body of both polls
+    void passQuietTicks(uint64_t limit);
+    std::function<bool(uint64_t)> quietTicks_;
 
     MachineConfig config_;
     uint64_t now_ = 0;

@@ -48,12 +48,22 @@ struct Machine::Impl {
     bool programRunning = false;
     bool powerButtonTaken = false;
     bool keyboardInputEnded = false;  // standard input, the keyboard, is at its end
+    // Calls into the machine (code, ports); their count at the end of the last read
+    // of the tick count, what it read, and how many reads before it, each right after
+    // the one before, read the same.
+    uint64_t calls = 0;
+    uint64_t callsAtClockRead = ~uint64_t(0);
+    uint32_t lastClockRead = 0;
+    uint32_t sameClockReads = 0;
+    bool idling = false;  // the last poll was one of a wait's
 
     // Asked of the layers above, set by the assembly: whether a file is open for
-    // writing (DOS; the power button waits for it), and the host's wait while nothing
-    // is due on the real clock (the web page gives the browser its turn; else a sleep).
+    // writing (DOS; the power button waits for it), the host's wait while nothing is
+    // due on the real clock (the web page gives the browser its turn; else a sleep), and
+    // the time the host was away, which the real clock does not count (a hidden page).
     std::function<bool()> writeUnderWay;
     std::function<void(std::chrono::nanoseconds)> idleWait;
+    std::function<std::chrono::nanoseconds()> hiddenTime;
     // The native sleep: until one of the descriptors is readable or the time has passed;
     // how many are readable (ppoll, or a stand-in of a test).
     std::function<int(std::vector<pollfd>& watched, std::chrono::nanoseconds)> inputWait;

@@ -15,6 +15,12 @@ public:
     void write(uint16_t port, uint8_t value) override;
 
     uint32_t reload() const { return reload_ ? reload_ : 65536; }
+    const TimerEvent& tickEvent() const { return tick_; }
+    // The next `n` interrupts of channel 0 count as raised and served.
+    void passPeriods(uint64_t n) {
+        periodStart_ = tick_.when + (n - 1) * reload();
+        tick_.when += n * reload();
+    }
 
 private:
     void start();

@@ -233,7 +233,7 @@ void delay(uint32_t ms) {
         ~EndEvent() { m.removeTimer(&event); }
     } end(m, m.now() + uint64_t(ms) * kPitHz / 1000);
     const uint64_t until = end.event.when;
-    while (m.now() < until) m.poll();
+    while (m.now() < until) m.idlePoll(until);
 }
 
 }  // namespace pc::crt

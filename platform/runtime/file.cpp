@@ -12,18 +12,22 @@ File::~File() { close(); }
 
 bool File::reset(std::string_view name, dos::OpenMode mode) {
     close();
-    auto r = dos::openFile(name, mode);
-    if (!r.ok()) return false;
-    handle_ = int(r.value);
-    name_ = std::string(name);
-    return true;
+    return take(dos::openFile(name, mode), name);
 }
 
 bool File::rewrite(std::string_view name) {
     close();
-    auto r = dos::createFile(name);
-    if (!r.ok()) return false;
-    handle_ = int(r.value);
+    return take(dos::createFile(name), name);
+}
+
+bool File::createNew(std::string_view name) {
+    close();
+    return take(dos::createNewFile(name), name);
+}
+
+bool File::take(const dos::Result& opened, std::string_view name) {
+    if (!opened.ok()) return false;
+    handle_ = int(opened.value);
     name_ = std::string(name);
     return true;
 }
@@ -58,6 +62,12 @@ void File::writeWhole(const void* buffer, uint32_t count) {
     dos::fatalIoError(101, name_);
 }
 
+uint32_t File::appendWhole(const void* buffer, uint32_t count) {
+    auto r = dos::appendToFile(uint16_t(handle_), buffer, count);
+    if (!r.ok()) dos::fatalIoError(101, name_);
+    return r.value;
+}
+
 bool File::truncate() { return dos::writeFile(uint16_t(handle_), nullptr, 0).ok(); }
 
 void File::seek(uint32_t position) {
@@ -82,12 +92,6 @@ void File::close() {
     handle_ = -1;
 }
 
-std::string temporaryNameFor(std::string_view name) {
-    size_t cut = name.find_last_of("\\/:");
-    size_t dot = name.find('.', cut == std::string_view::npos ? 0 : cut + 1);
-    return std::string(name.substr(0, dot)) + ".$$$";
-}
-
 namespace {
 
 // Whether the folder that holds a DOS path takes new files.
@@ -99,28 +103,40 @@ bool folderTakesNewFiles(std::string_view name) {
     return ::access(folder.c_str(), W_OK) == 0;
 }
 
+// The folder part of a DOS path, with its separator ("" for a bare name).
+std::string_view folderOf(std::string_view name) {
+    size_t cut = name.find_last_of("\\/:");
+    return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
 }  // namespace
 
-FileSave::~FileSave() {
+FileSave::~FileSave() { giveUp(); }
+
+void FileSave::giveUp() {
     if (!file_.isOpen()) return;
+    if (temporary_.empty()) {
+        // In place: the old bytes back over what was written, and the old length.
+        file_.seek(0);
+        file_.writeSome(old_.data(), uint32_t(old_.size()));
+        file_.truncate();
+        file_.close();
+        return;
+    }
     file_.close();
-    if (!temporary_.empty()) dos::deleteFile(temporary_);
+    dos::deleteFile(temporary_);
 }
 
 bool FileSave::begin(std::string_view name) {
     name_ = std::string(name);
     old_.clear();
-    bool exists = dos::fileExists(name);
-    // A file that exists but cannot be written (read-only) stays as it is.
-    if (exists) {
-        auto probe = dos::openFile(name, dos::OpenMode::Write);
-        if (!probe.ok()) return false;
-        dos::closeFile(uint16_t(probe.value));
-    }
-    if (folderTakesNewFiles(name)) {
-        temporary_ = temporaryNameFor(name);
-        return file_.rewrite(temporary_);
-    }
+    // What stands in the file's place and cannot be written (a read-only file, a
+    // folder, a link) stays as it is.
+    auto probe = dos::openFile(name, dos::OpenMode::Write);
+    if (probe.ok()) dos::closeFile(uint16_t(probe.value));
+    else if (probe.error != dos::kFileNotFound) return false;
+    const bool exists = probe.ok();
+    if (folderTakesNewFiles(name)) return beginNew(folderOf(name));
     temporary_.clear();
     if (!exists || !file_.reset(name, dos::OpenMode::ReadWrite)) return false;
     old_.resize(file_.size());
@@ -129,24 +145,35 @@ bool FileSave::begin(std::string_view name) {
     return true;
 }
 
+bool FileSave::beginNew(std::string_view folder) {
+    std::string temporary;
+    auto r = dos::createTemporaryFile(folder, temporary);
+    if (!r.ok()) return false;
+    dos::closeFile(uint16_t(r.value));
+    temporary_ = std::move(temporary);
+    if (file_.reset(temporary_, dos::OpenMode::ReadWrite)) return true;
+    dos::deleteFile(temporary_);
+    return false;
+}
+
 void FileSave::fail() {
-    if (temporary_.empty()) {
-        // In place: the old bytes back over what was written, and the old length.
-        file_.seek(0);
-        file_.writeSome(old_.data(), uint32_t(old_.size()));
-        file_.truncate();
-    }
-    file_.close();
-    if (!temporary_.empty()) dos::deleteFile(temporary_);
-    dos::fatalIoError(101, name_);
+    giveUp();
+    dos::fatalIoError(101, name_.empty() ? temporary_ : name_);
 }
 
 void FileSave::write(const void* buffer, uint32_t count) {
-    if (count == 0) return;
-    if (file_.writeSome(buffer, count) != count) fail();
+    if (!tryWrite(buffer, count)) fail();
+}
+
+bool FileSave::tryWrite(const void* buffer, uint32_t count) {
+    if (count == 0) return true;
+    if (file_.writeSome(buffer, count) == count) return true;
+    giveUp();
+    return false;
 }
 
 bool FileSave::commit() {
+    if (!file_.isOpen()) return false;
     if (temporary_.empty()) {
         if (!file_.truncate()) fail();  // what is left of a longer old file goes
         file_.close();
@@ -158,6 +185,18 @@ bool FileSave::commit() {
         return false;
     }
     return true;
+}
+
+std::optional<uint32_t> FileSave::commitAsNew(const std::function<std::string(uint32_t)>& nameOf, uint32_t count) {
+    if (!file_.isOpen() || temporary_.empty()) return std::nullopt;
+    file_.close();
+    for (uint32_t i = 0; i < count; ++i) {
+        auto r = dos::renameToNewName(temporary_, nameOf(i));
+        if (r.ok()) return i;
+        if (r.error != dos::kFileExists) break;
+    }
+    dos::deleteFile(temporary_);
+    return std::nullopt;
 }
 
 bool readWholeFile(std::string_view name, std::vector<uint8_t>& out) {
@@ -198,6 +237,25 @@ bool TextFile::rewrite(std::string_view name) {
     writing_ = true;
     buffer_.clear();
     return true;
+}
+
+bool TextFile::beginSave(std::string_view name) {
+    close();
+    auto save = std::make_unique<FileSave>();
+    if (!save->begin(name)) return false;
+    save_ = std::move(save);
+    writing_ = true;
+    buffer_.clear();
+    return true;
+}
+
+bool TextFile::commit() {
+    if (!save_) return false;
+    flush();
+    bool done = save_->commit();
+    save_.reset();
+    writing_ = false;
+    return done;
 }
 
 bool TextFile::append(std::string_view name) {
@@ -265,10 +323,18 @@ void TextFile::flush() {
     if (!writing_ || buffer_.empty()) return;
     std::vector<uint8_t> pending;
     pending.swap(buffer_);
-    file_.writeWhole(pending.data(), uint32_t(pending.size()));
+    if (save_) save_->write(pending.data(), uint32_t(pending.size()));
+    else file_.writeWhole(pending.data(), uint32_t(pending.size()));
 }
 
 void TextFile::close() {
+    if (save_) {
+        // Given up: the old file stays.
+        save_.reset();
+        buffer_.clear();
+        writing_ = false;
+        return;
+    }
     if (!file_.isOpen()) return;
     if (writing_) flush();
     file_.close();

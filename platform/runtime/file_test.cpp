@@ -38,6 +38,14 @@ int exitCodeOf(Call call) {
 
 bool failed() { return ::testing::Test::HasFailure(); }
 
+// The temporary files of saves in a host folder.
+int temporariesIn(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind(".korvanda-", 0) == 0) ++n;
+    return n;
+}
+
 }  // namespace
 
 // The limit counts what files grow by; what a cut or a deleted file gives back is
@@ -95,8 +103,9 @@ TEST(DriveRoom, ATextFileFlushIsWholeOrNothing) {
     EXPECT_EQ(readHost(t.host("S.SSV")), "ABC\r\n");
 }
 
-// Where the folder takes new files a save goes to NAME.$$$ and replaces the file
-// when whole; when it does not fit, the old file stays and the new copy goes.
+// Where the folder takes new files a save goes to a temporary file of its own and
+// replaces the file when whole; when it does not fit, the old file stays and the new
+// copy goes.
 TEST(FileSaves, ReplaceTheFileWhenWhole) {
     TestMachine t(withRoom(150));
     writeHost(t.host("korvanda.cfg"), std::string(100, 'o'));
@@ -105,11 +114,11 @@ TEST(FileSaves, ReplaceTheFileWhenWhole) {
         ASSERT_TRUE(s.begin("korvanda.cfg"));
         std::string bytes(120, 'n');
         s.write(bytes.data(), 120);
-        EXPECT_TRUE(std::filesystem::exists(t.host("korvanda.$$$")));
+        EXPECT_EQ(temporariesIn(t.folder()), 1);
         EXPECT_TRUE(s.commit());
     }
     EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(120, 'n'));
-    EXPECT_FALSE(std::filesystem::exists(t.host("korvanda.$$$")));
+    EXPECT_EQ(temporariesIn(t.folder()), 0);
     {
         pc::FileSave s;
         ASSERT_TRUE(s.begin("korvanda.cfg"));
@@ -117,9 +126,7 @@ TEST(FileSaves, ReplaceTheFileWhenWhole) {
         EXPECT_EQ(exitCodeOf([&] { s.write(bytes.data(), 200); }), 101);
     }
     EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(120, 'n'));
-    EXPECT_FALSE(std::filesystem::exists(t.host("korvanda.$$$")));
-    EXPECT_EQ(pc::temporaryNameFor("GRAFIKA\\logo.obr"), "GRAFIKA\\logo.$$$");
-    EXPECT_EQ(pc::temporaryNameFor("C:\\A.B\\noext"), "C:\\A.B\\noext.$$$");
+    EXPECT_EQ(temporariesIn(t.folder()), 0);
 }
 
 // Where only the file is writable it is rewritten in place; a new version that does
@@ -138,7 +145,7 @@ TEST(FileSaves, RewriteInPlaceWhereOnlyTheFileIsWritable) {
             EXPECT_TRUE(s.commit());
         }
         EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(80, 'n'));
-        EXPECT_FALSE(std::filesystem::exists(t.host("korvanda.$$$")));
+        EXPECT_EQ(temporariesIn(t.folder()), 0);
         {
             pc::FileSave s;
             ASSERT_TRUE(s.begin("korvanda.cfg"));

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The web page's test: builds build-web/ (scripts/web.sh) with the demo content and
+# The web page's test: builds build-web/site/ (scripts/web.sh) with the demo content and
 # glyphs of the native build given, installs puppeteer-core beside it and drives the
 # page in Chromium (page_test.cjs) against that build's frontend. Exit code 77: skipped.
 # Usage: tests/web/run.sh NATIVE_BUILD_DIR
@@ -16,5 +16,5 @@ if ! cmp -s "$here/package-lock.json" "$modules/package-lock.json" || [ ! -d "$m
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-NODE_PATH=$modules/node_modules node "$here/page_test.cjs" "$root/build-web" "$native/bin/frontend" \
+NODE_PATH=$modules/node_modules node "$here/page_test.cjs" "$root/build-web/site" "$native/bin/frontend" \
   "$native/demo" "$root/scripts/tour.pcinput" "$work"

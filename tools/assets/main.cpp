@@ -3,10 +3,34 @@
 #include <vector>
 
 #include "platform/host/program_info.h"
+#include "platform/machine/machine.h"
 #include "tools/assets/command_line.h"
+#include "tools/assets/midi/midi_verb.h"
+#include "tools/assets/preview/preview.h"
+#include "tools/assets/preview/preview_verb.h"
 #include "tools/assets/verbs.h"
 
 namespace {
+
+// The one verb that needs the virtual PC: the player runs on it as a program does.
+int runPreview(std::span<const std::string> args) {
+    int code = assets::kExitDone;
+    auto run = preview::previewRun(args, code);
+    if (!run) return code;
+    std::string input = preview::setPreviewEnvironment(*run);
+    if (input.empty()) {
+        std::fprintf(stderr, "korvanda-assets preview: no temporary file for the run's input\n");
+        return assets::kExitRefused;
+    }
+    char name[] = "korvanda-assets";
+    char* argv[] = {name, nullptr};
+    {
+        preview::SettingsKept kept(run->folder);
+        code = pc::runProgram(1, argv, [&] { playPreview(run->script); });
+    }
+    std::remove(input.c_str());
+    return code == 0 ? assets::kExitDone : assets::kExitRefused;
+}
 
 // One row a verb: name, summary, function, help.
 const assets::Verb kVerbs[] = {
@@ -16,6 +40,8 @@ const assets::Verb kVerbs[] = {
      assets::kPaletteHelp},
     {"texts", "texty.def to an editable UTF-8 text file and back", assets::runTexts, assets::kTextsHelp},
     {"sheet", "every OBR of a folder in one PNG, each with its name", assets::runSheet, assets::kSheetHelp},
+    {"midi", "a standard MIDI file to CMF music for the FM driver", midi::runMidiVerb, midi::kMidiHelp},
+    {"preview", "a video script played headless and recorded as a video", runPreview, preview::kPreviewHelp},
 };
 
 constexpr std::string_view kHelpHead = R"(Usage: korvanda-assets VERB [OPTION]... FILE...
@@ -24,7 +50,8 @@ constexpr std::string_view kHelpHead = R"(Usage: korvanda-assets VERB [OPTION]..
 
 Makes and takes apart the content of the front end on the host, without the virtual
 PC: pictures, palettes and texts between the front end's formats (OBR, SSP,
-texty.def) and those of today's paint programs and editors.
+texty.def) and those of today's paint programs and editors; CMF music from MIDI
+files. Only preview starts the virtual PC, to play a video script and record it.
 
 Verbs:
 )";

@@ -206,24 +206,6 @@ constexpr std::string_view kMenuItems[] = {
     "8 > NACTENI ZVUKU",  "9 > PREHRANI ZVUKU",
 };
 
-// When the input ends before the author chose to end, the script is put back as it
-// was before the run: its old bytes, or no file at all.
-void restoreScriptAtInputEnd(const std::string& name) {
-    std::vector<uint8_t> old;
-    bool existed = pc::readWholeFile(name, old);
-    pc::dos::addExitStep([name, existed, old = std::move(old)](pc::dos::ExitState& state) {
-        if (!state.inputEnded) return;
-        if (!existed) {
-            pc::dos::deleteFile(name);
-            return;
-        }
-        pc::File file;
-        if (!file.rewrite(name)) return;
-        file.write(old.data(), uint32_t(old.size()));
-        file.close();
-    });
-}
-
 void drawMenu() {
     writeCentred("MENU Video tvorice:", 40, 7);
     drawFrame(29, 10, 51, 21);
@@ -258,10 +240,11 @@ void run() {
     }
     pc::dos::changeDirectory(current);
 
+    // The script replaces the old one whole when the author ends; when the input ends
+    // first, the old one stays as it was.
     std::string scriptName = scriptNameFor(directory);
-    restoreScriptAtInputEnd(scriptName);
     pc::TextFile script;
-    if (!script.rewrite(scriptName)) {
+    if (!script.beginSave(scriptName)) {
         pc::dos::writeConsoleLine("Chyba! Nelze zapisovat na disk !!!");
         return;
     }
@@ -289,8 +272,9 @@ void run() {
         creator.commit();
         if (key == '0') break;
     }
-    script.close();
+    const bool saved = script.commit();
     crt::clrScr();
+    if (!saved) pc::dos::writeConsoleLine("Chyba! Nelze zapisovat na disk !!!");
 }
 
 }  // namespace ssvmaker

@@ -59,19 +59,28 @@ std::string readField(int top, int bottom, uint32_t size) {
 void run() {
     pc::File file;
     if (!file.reset(kFileName)) {
-        if (!file.rewrite(kFileName)) {
+        // Made only where no file is: one another textdef made at the same time is
+        // opened instead.
+        const bool made = file.createNew(kFileName);
+        if (made) {
+            // The record is written whole after both lines: when the input ends first,
+            // the file made for it goes again, unless another run wrote into it.
+            pc::dos::addExitStep([](pc::dos::ExitState& state) {
+                if (!state.inputEnded) return;
+                pc::File made;
+                if (made.reset(kFileName, pc::dos::OpenMode::Read) && made.size() == 0) {
+                    made.close();
+                    pc::dos::deleteFile(kFileName);
+                }
+            });
+        }
+        if (!file.reset(kFileName)) {
+            if (made) pc::dos::fatalIoError(5, kFileName);
             pc::dos::writeConsoleLine("Nelze zapisovat na disk!");
             pc::dos::terminate(1);
         }
-        // The record is written whole after both lines: when the input ends first, the
-        // file made for it is still empty and goes again.
-        pc::dos::addExitStep([](pc::dos::ExitState& state) {
-            if (state.inputEnded) pc::dos::deleteFile(kFileName);
-        });
-        if (!file.reset(kFileName)) pc::dos::fatalIoError(5, kFileName);
     }
     crt::clrScr();
-    file.seek(file.size());
 
     drawForm();
     crt::textColor(crt::White);
@@ -79,7 +88,7 @@ void run() {
     std::string shortText = readField(16, 16, formats::kShortTextSize);
 
     auto record = formats::buildTextRecord(longText, shortText);
-    file.writeWhole(record.data(), uint32_t(record.size()));
+    file.appendWhole(record.data(), uint32_t(record.size()));
 
     crt::window(1, 1, 80, 25);
     crt::delay(333);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <algorithm>
+
 #include "platform/devices/sound/audio_timeline.h"
 #include "platform/devices/sound/wav_writer.h"
 
@@ -88,17 +90,35 @@ void Opl2::catchUp(uint64_t clock) {
         renderedSlot_ = target;
         return;
     }
+    // A silent chip with every key off stays silent: only a capture needs it emulated.
+    if (!capture_ && silent_ && keysOff()) {
+        for (uint64_t s = std::max(renderedSlot_, target > AudioTimeline::kSize ? target - AudioTimeline::kSize : 0);
+             s < target; ++s)
+            timeline_->putFm(s, 0);
+        renderedSlot_ = std::max(renderedSlot_, target);
+        return;
+    }
     while (renderedSlot_ < target) {
         size_t n = size_t(std::min<uint64_t>(target - renderedSlot_, kChunk));
         if (Copl* c = chip()) c->update(stereo_.data(), int(n));
         else std::fill_n(stereo_.begin(), 2 * n, int16_t(0));
         // In OPL2 mode both outputs carry the same signal.
-        for (size_t i = 0; i < n; ++i) mono_[i] = stereo_[2 * i];
+        silent_ = true;
+        for (size_t i = 0; i < n; ++i) {
+            mono_[i] = stereo_[2 * i];
+            if (mono_[i]) silent_ = false;
+        }
         if (timeline_)
             for (size_t i = 0; i < n; ++i) timeline_->putFm(renderedSlot_ + i, mono_[i]);
         if (capture_) capture_->write16(mono_.data(), n);
         renderedSlot_ += n;
     }
+}
+
+bool Opl2::keysOff() const {
+    for (int channel = 0; channel < 9; ++channel)
+        if (registers_[0xB0 + channel] & 0x20) return false;
+    return !((registers_[0xBD] & 0x20) && (registers_[0xBD] & 0x1F));
 }
 
 uint8_t Opl2::status() {

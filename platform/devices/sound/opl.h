@@ -30,6 +30,7 @@ public:
 
 private:
     uint8_t status();
+    bool keysOff() const;
 
     Machine& m_;
     Copl* chip();  // made at its first use
@@ -38,6 +39,7 @@ private:
     AudioTimeline* timeline_ = nullptr;
     WavWriter* capture_ = nullptr;
     bool rendering_ = false;
+    bool silent_ = false;  // the last chunk rendered was all zero
     uint64_t renderedSlot_ = 0;
     uint8_t address_ = 0;
     uint8_t registers_[256] = {};

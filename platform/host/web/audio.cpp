@@ -1,65 +1,64 @@
-// The Web Audio host: the DSP, the FM chip and the speaker mixed at the chip's rate
-// (49,716 a second) and handed to the page in blocks of about 20 ms, which it plays
-// back to back a little ahead of the audio clock (the browser resamples).
+// The Web Audio host: the DSP, the FM chip and the speaker mixed as the native audio
+// host mixes them (host/audio_mix) at the page's audio rate, handed to the page's
+// AudioWorklet in blocks of about 5 ms. The devices fill the timeline only once the
+// page's audio runs (after the first touch, click, key or pad button) and the program
+// has made a sound: until then nobody hears the FM chip and it is not emulated.
 #include <emscripten.h>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/devices/sound/sound_hardware.h"
+#include "platform/host/audio_mix.h"
 #include "platform/host/web/web.h"
-#include "platform/machine/speaker.h"
 
 namespace pc::internal {
 namespace {
 
-constexpr size_t kBlockSlots = 1024;  // about 20 ms
-constexpr float kFmGain = 2;
-constexpr float kSpeakerLevel = 5000;
+constexpr double kSlotsPerSecond = double(kPitHz) / double(kClocksPerSlot);
+constexpr double kBlockSeconds = 0.005;
+constexpr double kBehindSeconds = 0.1;  // what is kept of the timeline after a long pause
 
-// The page drops the block while its audio is not running yet (no click or key so far)
-// or when it already holds enough ahead (the virtual clock runs faster than the wall).
-EM_JS(void, playAudio, (const float* samples, int count, int rate),
-      { korvandaPage.play(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), rate); });
+// The page's audio rate, 0 while its audio does not run.
+EM_JS(int, pageAudioRate, (), { return korvandaPage.audioRate(); });
+EM_JS(void, playAudio, (const int16_t* samples, int count),
+      { korvandaPage.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
+EM_JS(void, startSound, (), { korvandaPage.startAudio(); });
 
 class WebAudioHost : public Host {
 public:
-    explicit WebAudioHost(SoundHardware& hw) : hw_(hw) {
-        block_.reserve(kBlockSlots * 4);
-        hw_.listen();
-        position_ = hw_.timeline().finished;
-    }
+    explicit WebAudioHost(SoundHardware& hw) : hw_(hw) {}
 
     void pump() override {
+        if (!listening_) {
+            rate_ = pageAudioRate();
+            if (!rate_ || !soundStarted(hw_)) return;
+            listening_ = true;
+            hw_.listen();
+            mix_.moveTo(double(hw_.timeline().finished));
+            block_.reserve(size_t(rate_ * kBlockSeconds * 4));
+        }
         hw_.renderUpToNow();
         const AudioTimeline& t = hw_.timeline();
-        // Fallen far behind (a long pause of the program): keep only the newest part.
-        if (t.finished - position_ > AudioTimeline::kSize / 2) position_ = t.finished - kBlockSlots;
-        if (t.finished - position_ < kBlockSlots) return;
-        uint32_t hz = speakerTone();
+        double end = double(t.finished);
+        if (end - mix_.position() > double(AudioTimeline::kSize) / 2) mix_.moveTo(end - kBehindSeconds * kSlotsPerSecond);
+        if (end - mix_.position() < kBlockSeconds * kSlotsPerSecond) return;
         block_.clear();
-        for (; position_ < t.finished; ++position_) {
-            float v = float(t.dsp(position_)) + kFmGain * float(t.fm(position_));
-            if (hz) {
-                speakerPhase_ += double(hz) / kSlotRate;
-                speakerPhase_ -= std::floor(speakerPhase_);
-                v += speakerPhase_ < 0.5 ? kSpeakerLevel : -kSpeakerLevel;
-            }
-            block_.push_back(std::clamp(v, -32768.0f, 32767.0f) / 32768.0f);
-        }
-        playAudio(block_.data(), int(block_.size()), int(kSlotRate));
+        mix_.mix(t, kSlotsPerSecond / rate_, rate_, block_);
+        if (!block_.empty()) playAudio(block_.data(), int(block_.size()));
     }
 
 private:
     SoundHardware& hw_;
-    uint64_t position_ = 0;
-    double speakerPhase_ = 0;
-    std::vector<float> block_;
+    bool listening_ = false;
+    int rate_ = 0;
+    HostMix mix_;
+    std::vector<int16_t> block_;
 };
 
 }  // namespace
+
+void webStartSound() { startSound(); }
 
 void attachWebAudio(Machine& m) {
     if (!m.config().audio) return;

@@ -1,12 +1,13 @@
-// The page's first gamepad (Gamepad API) on the game port: its first four axes as
-// the counts of sticks A and B, its first four buttons as the port's buttons.
+// The page's gamepads (Gamepad API, standard mapping) through the pad mapping: the
+// first one connected is the game port's stick; pads plugged in or out while the
+// program runs are seen at the next sample.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "platform/bios/bios.h"
+#include "platform/host/pad_map.h"
 #include "platform/host/web/web.h"
 #include "platform/machine/machine.h"
 
@@ -14,8 +15,15 @@ namespace pc::internal {
 
 namespace {
 
-// An axis from -1 to 1 as the count a typical stick on a PC gives.
-uint16_t countFromAxis(double v) { return uint16_t(10 + (std::clamp(v, -1.0, 1.0) + 1.0) * 200.0); }
+// Until the page has seen a pad (its connected event), nothing is sampled.
+EM_JS(int, padsSeen, (), { return korvandaPage.padsSeen() ? 1 : 0; });
+
+// The standard mapping's button numbers.
+constexpr struct {
+    int index;
+    uint32_t button;
+} kButtons[] = {{0, kPadA},     {1, kPadB},      {2, kPadX},   {3, kPadY},    {8, kPadBack},
+                {9, kPadStart}, {12, kPadUp}, {13, kPadDown}, {14, kPadLeft}, {15, kPadRight}};
 
 class WebGamepad : public Host {
 public:
@@ -23,21 +31,27 @@ public:
 
     void pump() override {
         double now = emscripten_get_now();
-        if (now - lastSample_ < kSampleMs) return;
+        if (now - lastSample_ < kSampleMs || !padsSeen()) return;
         lastSample_ = now;
         if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
         EmscriptenGamepadEvent pad{};
-        bool connected = emscripten_get_num_gamepads() > 0 &&
-                         emscripten_get_gamepad_status(0, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected;
+        bool connected = false;
+        for (int i = 0, n = emscripten_get_num_gamepads(); i < n && !connected; ++i)
+            connected = emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected;
         if (fromHost_ && connected != present_) setStickPresent(connected);
-        present_ = connected;
-        if (!connected) return;
-        auto& g = gamePort();
-        for (int i = 0; i < 4 && i < pad.numAxes; ++i) g.axes[i] = countFromAxis(pad.axis[i]);
-        uint8_t b = 0;
-        for (int i = 0; i < 4 && i < pad.numButtons; ++i)
-            if (pad.digitalButton[i]) b |= uint8_t(1 << i);
-        g.buttons = b;
+        if (!connected) {
+            if (present_) mapper_.release();
+            present_ = false;
+            return;
+        }
+        present_ = true;
+        PadState s;
+        double* axes[] = {&s.leftX, &s.leftY, &s.rightX, &s.rightY};
+        for (int i = 0; i < 4 && i < pad.numAxes; ++i) *axes[i] = pad.axis[i];
+        for (const auto& b : kButtons)
+            if (b.index < pad.numButtons && pad.digitalButton[b.index]) s.buttons |= b.button;
+        if (s.buttons) webStartSound();
+        mapper_.update(s, gamePortWasRead(), now);
     }
 
 private:
@@ -45,6 +59,7 @@ private:
     bool fromHost_;
     bool present_ = false;
     double lastSample_ = -kSampleMs;
+    PadMapper mapper_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The browser's turn: the machine's real-clock waits sleep here and a busy program
-// hands over at least once a frame, so the page keeps drawing and taking events.
+// The browser's turn: the machine's real-clock waits sleep here (an input event ends
+// the sleep early), a busy program hands over at least once a frame, and a hidden
+// page holds the machine where it is until it is shown again.
 #include <emscripten.h>
 
 #include <memory>
@@ -13,25 +14,39 @@ namespace {
 constexpr double kRunSliceMs = 12.0;
 
 double lastYield = 0;
+double hiddenMs = 0;
 
-// A turn without the clamp of nested timers: a message to the page's own channel.
-EM_ASYNC_JS(void, yieldToPage, (), { await new Promise(korvandaPage.yieldOnce); });
+// Resolves with the milliseconds the page was hidden meanwhile.
+EM_ASYNC_JS(double, pageSleep, (double ms), { return await korvandaPage.sleep(ms); });
 
 EM_JS(void, reportEnd, (int code), { korvandaPage.programEnded(code); });
+EM_JS(int, stopAsked, (), { return korvandaPage.stopAsked() ? 1 : 0; });
 
-// Pumped with the other hosts: the turn of a busy program.
+// Pumped with the other hosts: the turn of a busy program, and the page's stop.
 class PageTurn : public Host {
 public:
-    void pump() override { webYieldIfDue(); }
+    explicit PageTurn(Machine& m) : m_(m) {}
+    void pump() override {
+        webYieldIfDue();
+        if (!stopped_ && stopAsked()) {
+            stopped_ = true;
+            m_.pressPowerButton();
+        }
+    }
+
+private:
+    Machine& m_;
+    bool stopped_ = false;
 };
 
 }  // namespace
 
 void webSleep(uint32_t ms) {
-    if (ms == 0) yieldToPage();
-    else emscripten_sleep(ms);
+    hiddenMs += pageSleep(ms);
     lastYield = emscripten_get_now();
 }
+
+std::chrono::nanoseconds webHiddenTime() { return std::chrono::nanoseconds(int64_t(hiddenMs * 1e6)); }
 
 void webYieldIfDue() {
     if (emscripten_get_now() - lastYield >= kRunSliceMs) webSleep(0);
@@ -41,7 +56,7 @@ void webProgramEnded(int code) { reportEnd(code); }
 
 void attachWebLoop(Machine& m) {
     lastYield = emscripten_get_now();
-    m.addHost(std::make_unique<PageTurn>());
+    m.addHost(std::make_unique<PageTurn>(m));
 }
 
 }  // namespace pc::internal

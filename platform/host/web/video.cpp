@@ -1,6 +1,7 @@
 // The canvas host: the graphics screen through the DAC and the 80 x 25 text screen
-// drawn into the page's canvas (shown at 4:3, nearest pixel), and the page's keyboard
-// and mouse fed to the BIOS keyboard and the mouse driver.
+// drawn into the page's canvas (only the rows that changed, only when some did), the
+// page's keyboard fed to the BIOS keyboard, and its pointer (mouse, touch or pen, as
+// the page reads it) to the mouse driver.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/devices/video/vga.h"
+#include "platform/host/frame_changes.h"
 #include "platform/host/web/keys.h"
 #include "platform/host/web/web.h"
 #include "platform/machine/cp852.h"
@@ -21,14 +23,15 @@
 namespace pc::internal {
 namespace {
 
-constexpr const char* kCanvas = "#canvas";
 constexpr double kFrameMs = 1000.0 / 60.0;
 // A press shorter than this (a tap, a synthetic click) still holds the button this
 // long, so a program that looks at the buttons now and then sees it.
 constexpr double kShortestPressMs = 60.0;
 
-EM_JS(void, drawCanvas, (const uint8_t* rgba, int width, int height, int aspect),
-      { korvandaPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, aspect); });
+// Rows `first` to `last` of a `width` x `height` screen, RGBA from `rgba` (the whole screen).
+EM_JS(void, drawCanvas, (const uint8_t* rgba, int width, int height, int first, int last, int aspect), {
+    korvandaPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, last, aspect);
+});
 EM_JS(void, clearCanvas, (), { korvandaPage.clear(); });
 
 struct KeyEvent {
@@ -43,11 +46,24 @@ public:
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasHost::onKey);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasHost::onKey);
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasHost::onBlur);
-        emscripten_set_mousemove_callback(kCanvas, this, true, &CanvasHost::onMouse);
-        emscripten_set_mousedown_callback(kCanvas, this, true, &CanvasHost::onMouse);
-        emscripten_set_mouseup_callback(kCanvas, this, true, &CanvasHost::onMouse);
+        current = this;
     }
     ~CanvasHost() override { shutdown(); }
+
+    // The pointer at (x, y), fractions of the picture, with `buttons` held (1 left, 2 right).
+    static void pointer(double x, double y, int buttons) {
+        CanvasHost* host = current;
+        if (!host) return;
+        host->mouseX_ = x;
+        host->mouseY_ = y;
+        auto held = uint8_t(buttons & 7);
+        if (held & ~host->mouseButtons_) {
+            host->pressed_ |= held;
+            host->pressedAt_ = emscripten_get_now();
+        }
+        host->mouseButtons_ = held;
+        host->mouseMoved_ = true;
+    }
 
     void pump() override {
         takeEvents();
@@ -69,9 +85,7 @@ public:
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-        emscripten_set_mousemove_callback(kCanvas, nullptr, true, nullptr);
-        emscripten_set_mousedown_callback(kCanvas, nullptr, true, nullptr);
-        emscripten_set_mouseup_callback(kCanvas, nullptr, true, nullptr);
+        if (current == this) current = nullptr;
     }
 
 private:
@@ -91,19 +105,6 @@ private:
     static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
         static_cast<CanvasHost*>(self)->released_ = true;
         return false;
-    }
-
-    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
-        auto* host = static_cast<CanvasHost*>(self);
-        host->mouseX_ = double(e->targetX);
-        host->mouseY_ = double(e->targetY);
-        host->mouseButtons_ = uint8_t(e->buttons & 7);
-        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-            host->pressed_ |= host->mouseButtons_;
-            host->pressedAt_ = emscripten_get_now();
-        }
-        host->mouseMoved_ = true;
-        return true;
     }
 
     bool inputFromPage() const { return !m_.impl().scripted; }
@@ -165,45 +166,46 @@ private:
     }
 
     void moveMouse() {
-        double width = 0, height = 0;
-        if (emscripten_get_element_css_size(kCanvas, &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
-        if (width <= 0 || height <= 0) return;
         auto& ms = mouse();
-        ms.x = std::clamp(int(mouseX_ * 640 / width), 0, 639);
-        ms.y = std::clamp(int(mouseY_ * 200 / height), 0, 199);
+        ms.x = std::clamp(int(mouseX_ * 640), 0, 639);
+        ms.y = std::clamp(int(mouseY_ * 200), 0, 199);
         ms.buttons = uint8_t(mouseButtons_ | pressed_);
     }
 
     void present(bool graphics) {
-        bool have = graphics ? captureGraphicsScreen(image_) : renderTextScreen(image_);
-        if (!have || image_.width <= 0 || image_.height <= 0) return;
+        ScreenView screen;
+        bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
+        if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
+        if (!have || screen.width <= 0 || screen.height <= 0) return;
+        if (!shown_) changes_.invalidate();
         // An unchanged screen is not drawn again: an idle menu costs the page little.
-        if (shown_ && image_.width == drawnWidth_ && image_.pixels == drawnPixels_ && image_.dac == drawnDac_) return;
-        drawnWidth_ = image_.width;
-        drawnPixels_ = image_.pixels;
-        drawnDac_ = image_.dac;
-        size_t count = size_t(image_.width) * size_t(image_.height);
-        if (rgba_.size() != count * 4) rgba_.assign(count * 4, 0);
+        const FrameChanges::Rows rows = changes_.update(screen);
+        if (rows.empty()) return;
+        size_t width = size_t(screen.width);
+        if (rgba_.size() != width * size_t(screen.height) * 4) rgba_.assign(width * size_t(screen.height) * 4, 0);
+        const auto& dac = changes_.dac();
         uint32_t lut[256];
         for (int i = 0; i < 256; ++i) {
             auto widen = [](uint8_t six) { return uint32_t((six << 2) | (six >> 4)); };
             // Bytes in memory: red, green, blue, alpha.
-            lut[i] = widen(image_.dac[size_t(i) * 3]) | (widen(image_.dac[size_t(i) * 3 + 1]) << 8) |
-                     (widen(image_.dac[size_t(i) * 3 + 2]) << 16) | 0xFF000000u;
+            lut[i] = widen(dac[size_t(i) * 3]) | (widen(dac[size_t(i) * 3 + 1]) << 8) |
+                     (widen(dac[size_t(i) * 3 + 2]) << 16) | 0xFF000000u;
         }
         auto* out = reinterpret_cast<uint32_t*>(rgba_.data());
-        for (size_t i = 0; i < count; ++i) out[i] = lut[image_.pixels[i]];
-        drawCanvas(rgba_.data(), image_.width, image_.height, config_.aspect ? 1 : 0);
+        for (int y = rows.first; y <= rows.last; ++y) {
+            const uint8_t* in = changes_.row(y);
+            uint32_t* line = out + size_t(y) * width;
+            for (size_t x = 0; x < width; ++x) line[x] = lut[in[x]];
+        }
+        drawCanvas(rgba_.data(), screen.width, screen.height, rows.first, rows.last, config_.aspect ? 1 : 0);
         shown_ = true;
     }
 
     Machine& m_;
     const MachineConfig& config_;
-    ScreenImage image_;
+    ScreenImage image_;  // the text screen
+    FrameChanges changes_;
     std::vector<uint8_t> rgba_;
-    int drawnWidth_ = 0;  // what the canvas shows
-    std::vector<uint8_t> drawnPixels_;
-    std::array<uint8_t, 768> drawnDac_{};
     double lastPresent_ = -kFrameMs;
     bool shown_ = false;
     std::vector<KeyEvent> keys_;
@@ -214,6 +216,7 @@ private:
     uint8_t pressed_ = 0;  // pressed lately, held for kShortestPressMs at least
     double pressedAt_ = 0;
     bool mouseMoved_ = false;
+    static inline CanvasHost* current = nullptr;
 };
 
 }  // namespace
@@ -224,3 +227,8 @@ void attachWebVideo(Machine& m) {
 }
 
 }  // namespace pc::internal
+
+// The page's pointer handler calls this (web/page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void korvanda_pointer(double x, double y, int buttons) {
+    pc::internal::CanvasHost::pointer(x, y, buttons);
+}
