@@ -52,8 +52,8 @@ bool readAll(std::vector<DemoFile>& files) {
 
 void MainMenuFloor(benchmark::State& state) {
     std::vector<DemoFile> files;
-    for (const char* name : {"korvmenu.obr", "lista.obr", "logo.obr", "start.obr", "auta.obr", "trasy.obr",
-                             "volby.obr", "konec.obr"})
+    for (const char* name :
+         {"korvmenu.obr", "lista.obr", "logo.obr", "start.obr", "auta.obr", "trasy.obr", "volby.obr", "konec.obr"})
         files.emplace_back(std::string("GRAFIKA/") + name);
     for (const DemoFile& f : files)
         if (!f.found()) return state.SkipWithError("no demo pictures");

@@ -28,7 +28,7 @@ struct Listing {
     // Read so soon after a change that another program's change in the same tick may be
     // missing: read again once the folder has settled.
     bool unsure = false;
-    std::vector<std::string> touched;  // host names the DOS layer is changing
+    std::vector<std::string> touched;                        // host names the DOS layer is changing
     std::vector<std::pair<std::string, std::string>> names;  // folded code page 852, host name
 };
 

@@ -208,7 +208,8 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
         if (by == std::chrono::steady_clock::time_point::max()) continue;
         by = std::max(by, s.lastPump + kPumpInterval);
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(by - clock).count();
-        until = std::min<uint64_t>(until, now + uint64_t(std::clamp<int64_t>(ns, 0, 1000000000)) * kPitHz / 1000000000ull + 1);
+        until = std::min<uint64_t>(until,
+                                   now + uint64_t(std::clamp<int64_t>(ns, 0, 1000000000)) * kPitHz / 1000000000ull + 1);
     }
     auto wait = span(until);
     int ready = 0;

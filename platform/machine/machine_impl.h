@@ -36,7 +36,7 @@ struct Machine::Impl {
     // Devices built with the machine (sound hardware, ...), freed before the PIT.
     std::vector<std::shared_ptr<void>> devices;
 
-    uint32_t quietPolls = 0;  // sleeping polls since the last port write or input
+    uint32_t quietPolls = 0;         // sleeping polls since the last port write or input
     std::vector<pollfd> inputWatch;  // the hosts' input descriptors while the machine sleeps
     std::chrono::steady_clock::time_point hostStart;
     std::chrono::steady_clock::time_point lastPump;

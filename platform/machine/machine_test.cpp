@@ -94,6 +94,4 @@ TEST(RealClockPoll, AProgramAtWorkSleepsAMillisecondAtMost) {
 }
 
 // Input that ends the sleep is pumped at once, though the hosts were pumped a moment ago.
-TEST(RealClockPoll, InputIsPumpedAtOnce) {
-    EXPECT_EQ(idleSleep(9, Clock::time_point::max(), 1).pumps, 1);
-}
+TEST(RealClockPoll, InputIsPumpedAtOnce) { EXPECT_EQ(idleSleep(9, Clock::time_point::max(), 1).pumps, 1); }
