@@ -107,6 +107,7 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
                 state.code = e.code;
                 state.runtimeError = e.runtimeError;
                 state.inputEnded = e.inputEnded;
+                state.interrupted = e.interrupted;
             }
             m.impl().programRunning = false;
             internal::runExitSteps(state);

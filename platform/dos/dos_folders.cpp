@@ -39,12 +39,6 @@ std::unordered_map<std::string, Listing>& listings() {
 
 uint64_t listingsRead = 0;
 
-std::string folded(std::string_view cp852) {
-    std::string out(cp852);
-    for (char& c : out) c = char(foldCp852(uint8_t(c)));
-    return out;
-}
-
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 bool settledNow(const timespec& modified) {
@@ -66,7 +60,7 @@ void takeOwnChanges(const std::string& folder, Listing& listing, const timespec&
         names.erase(std::remove_if(names.begin(), names.end(), [&](const auto& n) { return n.second == entry; }),
                     names.end());
         struct stat st {};
-        if (::lstat((folder + "/" + entry).c_str(), &st) == 0) names.emplace_back(folded(utf8ToCp852(entry)), entry);
+        if (::lstat((folder + "/" + entry).c_str(), &st) == 0) names.emplace_back(foldName(utf8ToCp852(entry)), entry);
     }
     listing.touched.clear();
     listing.modified = modified;
@@ -96,7 +90,7 @@ const Listing* listingOf(const std::string& folder) {
     while (dirent* e = readdir(d)) {
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        listing.names.emplace_back(folded(utf8ToCp852(entry)), std::move(entry));
+        listing.names.emplace_back(foldName(utf8ToCp852(entry)), std::move(entry));
     }
     closedir(d);
     return &(all[folder] = std::move(listing));
@@ -110,7 +104,7 @@ std::optional<std::string> findInFolder(const std::string& hostFolder, std::stri
     if (::lstat((hostFolder + "/" + exact).c_str(), &st) == 0) return exact;
     const Listing* listing = listingOf(hostFolder);
     if (!listing) return std::nullopt;
-    const std::string key = folded(dosName);
+    const std::string key = foldName(dosName);
     for (const auto& [name, entry] : listing->names)
         if (name == key) return entry;
     return std::nullopt;

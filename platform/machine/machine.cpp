@@ -180,8 +180,19 @@ void Machine::step() {
     }
     if (s.scripted && s.interruptDepth == 0) s.script->poll(*this);
     pumpHosts();
+    offerPowerButton(true);
+}
+
+void Machine::pollAwaitingKey(bool first) {
+    if (first) poll();
+    else idlePoll();
+    offerPowerButton(false);
+}
+
+void Machine::offerPowerButton(bool writeMayBeUnderWay) {
+    Impl& s = *impl_;
     if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
-        !(s.writeUnderWay && s.writeUnderWay())) {
+        !(writeMayBeUnderWay && s.writeUnderWay && s.writeUnderWay())) {
         s.powerButtonTaken = true;
         Regs r;
         intr(0x23, r);

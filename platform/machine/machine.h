@@ -72,6 +72,7 @@ struct ProgramExit {
     bool powerOff = false;      // switched off: no exit steps
     bool runtimeError = false;  // the file library's fatal error
     bool inputEnded = false;    // standard input ended while the program waited for a key
+    bool interrupted = false;   // Ctrl-Break (the power button) ended it
 };
 
 // A port device: handles a range of I/O ports.
@@ -187,12 +188,17 @@ public:
     // program is asked to end through int 23h at its next call into the machine once
     // no file is open for writing. Safe to call from a signal handler.
     static void pressPowerButton();
+    // A poll while the program waits for a key (after the first look, an idlePoll): no
+    // write is under way then, so the power button is passed on even while a file
+    // stays open for writing.
+    void pollAwaitingKey(bool first);
 
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
     void fireDueEvents(uint64_t until);
+    void offerPowerButton(bool writeMayBeUnderWay);
     uint64_t nextWake(uint64_t limit) const;
     void sleepUntil(uint64_t until, uint64_t now);
     void pumpHosts();
