@@ -274,13 +274,17 @@ Result createFile(std::string_view path) {
     std::string host = hostPath(path);
     internal::folderChanged(host);
     internal::forgetKeptFile(host);
-    return openHost(host, O_RDWR | O_CREAT | O_TRUNC);
+    Result r = openHost(host, O_RDWR | O_CREAT | O_TRUNC);
+    internal::folderChangeDone(host);
+    return r;
 }
 
 Result createNewFile(std::string_view path) {
     std::string host = hostPath(path);
     internal::folderChanged(host);
-    return openHost(host, O_RDWR | O_CREAT | O_EXCL);
+    Result r = openHost(host, O_RDWR | O_CREAT | O_EXCL);
+    internal::folderChangeDone(host);
+    return r;
 }
 
 namespace {
@@ -336,12 +340,12 @@ Result createTemporaryFile(std::string_view folder, std::string& name) {
     for (int tries = 0; tries < 100; ++tries) {
         std::string leaf = temporaryLeaf(state().temporaries++);
         std::string path = std::string(folder) + utf8ToCp852(leaf);
-        Result r = openHost(hostPath(path), O_RDWR | O_CREAT | O_EXCL);
+        std::string host = hostPath(path);
+        internal::folderChanged(host);
+        Result r = openHost(host, O_RDWR | O_CREAT | O_EXCL);
+        internal::folderChangeDone(host);
         if (r.error == kFileExists) continue;  // a name someone else made: another one
-        if (r.ok()) {
-            internal::folderChanged(state().handles[uint16_t(r.value)].host);
-            name = std::move(path);
-        }
+        if (r.ok()) name = std::move(path);
         return r;
     }
     return {kAccessDenied};
@@ -486,7 +490,10 @@ Result deleteFile(std::string_view path) {
     internal::folderChanged(host);
     internal::forgetKeptFile(host);
     // A link goes itself; what it leads to stays.
-    if (::unlinkat(e.dir, e.leaf.c_str(), 0) != 0) return {errorFromErrno(errno)};
+    int unlinked = ::unlinkat(e.dir, e.leaf.c_str(), 0);
+    int error = errno;
+    internal::folderChangeDone(host);
+    if (unlinked != 0) return {errorFromErrno(error)};
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) releaseRoom(uint64_t(st.st_size));
     return {kOk};
 }
@@ -531,12 +538,15 @@ Result renameHost(std::string_view from, std::string_view to, bool replace) {
         // One program at a time here: the look above stands.
         done = ::renameat(ea.dir, ea.leaf.c_str(), eb.dir, eb.leaf.c_str());
 #endif
-        if (done != 0 && errno == EEXIST) {
-            if (S_ISLNK(entryMode(eb))) refuseLink(b);
-            return {kFileExists};
-        }
     }
-    if (done != 0) return {errorFromErrno(errno)};
+    int error = errno;
+    internal::folderChangeDone(a);
+    internal::folderChangeDone(b);
+    if (done != 0 && !replace && error == EEXIST) {
+        if (S_ISLNK(entryMode(eb))) refuseLink(b);
+        return {kFileExists};
+    }
+    if (done != 0) return {errorFromErrno(error)};
     releaseRoom(replaced);
     return {kOk};
 }

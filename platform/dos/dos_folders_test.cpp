@@ -78,3 +78,43 @@ TEST(DosFolders, AKeptListingIsReadAgainWhenTheFolderChanges) {
     settle(folder, 1);
     EXPECT_FALSE(pc::dos::fileExists("d\\made.txt"));
 }
+
+// A folder the DOS layer keeps changing (a tool writing one file after another) is
+// read once, not at every look-up of a name that is not there yet, though its time
+// never settles; a change by another program before or after them is still seen.
+TEST(DosFolders, TheLayersOwnChangesKeepTheListing) {
+    TestMachine t;
+    const std::string folder = t.host("D");
+    writeHost(folder + "/Old.txt", "old");
+    const uint64_t before = pc::internal::folderListingsRead();
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "D\\PIC" + std::to_string(i);
+        EXPECT_FALSE(pc::dos::fileExists(name + ".OBR"));
+        auto made = pc::dos::createFile(name + ".$$$");
+        ASSERT_TRUE(made.ok());
+        pc::dos::closeFile(uint16_t(made.value));
+        ASSERT_TRUE(pc::dos::renameFile(name + ".$$$", name + ".OBR").ok());
+        EXPECT_TRUE(pc::dos::fileExists(name + ".obr"));
+        EXPECT_FALSE(pc::dos::fileExists(name + ".$$$"));
+    }
+    EXPECT_LE(pc::internal::folderListingsRead() - before, 2u);
+    EXPECT_EQ(contentOf("D\\OLD.TXT"), "old");
+
+    struct Case {
+        const char* when;
+        bool before;
+    };
+    for (Case c : {Case{"before the layer's change", true}, Case{"after it", false}}) {
+        const std::string other = std::string("Other") + (c.before ? "1" : "2") + ".txt";
+        auto otherChange = [&] {
+            writeHost(folder + "/" + other, "other");
+            settle(folder, c.before ? 3 : 4);  // the folder's time moves
+        };
+        if (c.before) otherChange();
+        auto made = pc::dos::createFile(c.before ? "D\\MINE1.TXT" : "D\\MINE2.TXT");
+        ASSERT_TRUE(made.ok());
+        pc::dos::closeFile(uint16_t(made.value));
+        if (!c.before) otherChange();
+        EXPECT_EQ(contentOf(c.before ? "D\\OTHER1.TXT" : "D\\OTHER2.TXT"), "other") << c.when;
+    }
+}

@@ -111,3 +111,4 @@ KORVANDA_FORWARD(x11, int, XWarpPointer,
                  (Display * display, Window from, Window to, int fromX, int fromY, unsigned int fromW,
                   unsigned int fromH, int x, int y),
                  (display, from, to, fromX, fromY, fromW, fromH, x, y))
+KORVANDA_FORWARD(x11, int, XEventsQueued, (Display * display, int mode), (display, mode))

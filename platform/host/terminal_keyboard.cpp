@@ -25,6 +25,9 @@
 namespace pc::internal {
 namespace {
 
+// How long an ESC waits for the rest of a sequence before it is the Esc key.
+constexpr auto kLoneEscape = std::chrono::milliseconds(40);
+
 termios savedTermios;
 bool rawActive = false;
 
@@ -68,6 +71,12 @@ public:
     }
     ~TerminalKeyboard() override { restoreTerminal(); }
     void shutdown() override { restoreTerminal(); }
+    int inputDescriptor() override { return ended_ ? kNoInput : STDIN_FILENO; }
+    // A lone ESC becomes the Esc key once its moment has passed.
+    std::chrono::steady_clock::time_point pumpBy() override {
+        if (pending_.empty()) return std::chrono::steady_clock::time_point::max();
+        return lastInput_ + kLoneEscape;
+    }
 
     void pump() override {
         char buf[256];
@@ -116,7 +125,7 @@ private:
             if (c == 0x1B) {
                 if (pending_.size() == 1) {
                     // A lone ESC is the Esc key once nothing follows it for a moment.
-                    if (std::chrono::steady_clock::now() - lastInput_ < std::chrono::milliseconds(40)) return;
+                    if (std::chrono::steady_clock::now() - lastInput_ < kLoneEscape) return;
                     key(biosKeyFromScan(0x01, 0));
                     pending_.erase(0, 1);
                     continue;
@@ -164,7 +173,7 @@ private:
         if (rest.size() >= 2 && rest[0] == '[' && rest[1] == '[') end = 2;
         while (end < rest.size() && ((rest[end] >= '0' && rest[end] <= '9') || rest[end] == ';')) ++end;
         if (end >= rest.size()) {
-            if (std::chrono::steady_clock::now() - lastInput_ < std::chrono::milliseconds(40)) {
+            if (std::chrono::steady_clock::now() - lastInput_ < kLoneEscape) {
                 used = SIZE_MAX;
                 return false;
             }

@@ -118,6 +118,18 @@ public:
         present(graphics);
     }
 
+    int inputDescriptor() override {
+        if (!window_) return kNoInput;
+        int fd = eventDescriptor(window_);
+        return fd >= 0 ? fd : kPolledInput;
+    }
+
+    // A frame that changed at the last present may change on: its next present is due.
+    std::chrono::steady_clock::time_point pumpBy() override {
+        if (!window_ || minimised_ || covered_ || !framesChanging_) return std::chrono::steady_clock::time_point::max();
+        return lastPresent_ + refreshInterval_;
+    }
+
     void shutdown() override {
         close();
         if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -189,6 +201,7 @@ private:
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own
         SDL_StartTextInput();
         lastPresent_ = {};
+        framesChanging_ = true;
         changes_.invalidate();
     }
 
@@ -268,6 +281,7 @@ private:
             redrawAll();
         }
         const FrameChanges::Rows rows = changes_.update(screen);
+        framesChanging_ = !rows.empty();
         if (rows.empty()) return;  // the window still shows this frame
         SDL_Surface* target = shadow_ ? shadow_ : surface;
         const auto& dac = changes_.dac();
@@ -400,6 +414,7 @@ private:
     // The next refresh presents the whole frame, changed or not.
     void redrawAll() {
         lastPresent_ = {};
+        framesChanging_ = true;
         changes_.invalidate();
         wholeWindow_ = true;
     }
@@ -413,6 +428,7 @@ private:
     bool wholeWindow_ = true;
     bool failed_ = false;
     bool minimised_ = false, covered_ = false;
+    bool framesChanging_ = false;
     int scale_ = 0;  // chosen when the window first opens
     bool videoReady_ = false;
     ScreenImage image_;

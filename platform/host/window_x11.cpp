@@ -71,4 +71,18 @@ void returnPointer(SDL_Window* window, int screenX, int screenY) {
 #endif
 }
 
+int eventDescriptor(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+    // Events read along with a reply (a sync after drawing) sit in the queue, not the socket.
+    if (XEventsQueued(info.info.x11.display, QueuedAlready) > 0) return -1;
+    return ConnectionNumber(info.info.x11.display);
+#else
+    (void)window;
+    return -1;
+#endif
+}
+
 }  // namespace pc::internal

@@ -24,4 +24,8 @@ bool queryPointer(SDL_Window* window, int& x, int& y, int* screenX = nullptr, in
 // pointer's place in the window when the window goes to full screen or back).
 void returnPointer(SDL_Window* window, int screenX, int screenY);
 
+// The descriptor of the window's connection to the X server, readable when events come;
+// -1 when it is no X window or events already wait in the queue of Xlib.
+int eventDescriptor(SDL_Window* window);
+
 }  // namespace pc::internal

@@ -1,11 +1,12 @@
 #include "platform/machine/machine.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/machine/internal.h"
 #include "platform/machine/machine_impl.h"
@@ -16,14 +17,21 @@ namespace {
 Machine* current = nullptr;
 volatile std::sig_atomic_t powerButtonPressed = 0;
 
-// On the real clock an idle poll sleeps until the next event, but never longer than
-// this (about a millisecond), so the hosts' input is seen as soon as before. The page's
-// sleep ends at an input event, so it may last until the next event.
+// On the real clock an idle poll sleeps until the next event or the hosts' input.
+// A host whose input has no descriptor is pumped at least this often (about a
+// millisecond), and so is an interrupt request that waits for the CPU and a program
+// that is not waiting. The page's sleep ends at an input event, so it may last longer.
 #ifdef __EMSCRIPTEN__
 constexpr uint64_t kLongestSleepClocks = kPitHz / 20;
 #else
 constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
 #endif
+// A program that polls this many times in a row without writing to a port or getting
+// input is waiting (a spin on the tick count, on a key): only then does the real clock
+// sleep past a millisecond. Polls in a row of its own work cost no more than before.
+constexpr uint32_t kQuietPollsBeforeSleep = 8;
+// The hosts are pumped at most this often.
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 // The most a wait on the virtual clock passes over in one step (about 100 years).
 constexpr uint64_t kLongestPass = uint64_t(1) << 52;
 
@@ -97,6 +105,7 @@ uint8_t Machine::portRead(uint16_t port) {
 
 void Machine::portWrite(uint16_t port, uint8_t value) {
     ++impl_->calls;
+    if (impl_->interruptDepth == 0) impl_->quietPolls = 0;  // not the handlers' own writes
     PortDevice* d = impl_->device(port);
     if (d) d->write(port, value);
     deliverInterrupts();
@@ -164,11 +173,7 @@ void Machine::step() {
         uint64_t target = wall();
         if (target < now_ + kQuantum) {
             // Nothing new yet: give the host core back until something is due.
-            uint64_t until = std::max(now_ + kQuantum, nextWake(target + kLongestSleepClocks));
-            uint64_t wait = until - target;
-            auto idle = std::chrono::nanoseconds(wait * 1000000000ull / kPitHz);
-            if (s.idleWait) s.idleWait(idle);
-            else std::this_thread::sleep_for(idle);
+            sleepUntil(std::max(now_ + kQuantum, nextWake(kNever)), target);
             target = std::max<uint64_t>(wall(), now_ + kQuantum);
         }
         fireDueEvents(target);
@@ -191,6 +196,46 @@ void Machine::offerPowerButton(bool writeMayBeUnderWay) {
         s.powerButtonTaken = true;
         Regs r;
         intr(0x23, r);
+    }
+}
+
+void Machine::sleepUntil(uint64_t until, uint64_t now) {
+    Impl& s = *impl_;
+    until = std::min<uint64_t>(until, now + kPitHz);  // a second at most
+    // A request the CPU cannot take yet (inside an interrupt, IF clear) is taken once the
+    // program goes on, not at the next event.
+    if (s.pic.requesting() || (!s.idling && ++s.quietPolls <= kQuietPollsBeforeSleep))
+        until = std::min(until, now + kLongestSleepClocks);
+    auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
+    if (s.idleWait) return s.idleWait(span(std::min(until, now + kLongestSleepClocks)));
+    std::vector<pollfd>& watched = s.inputWatch;
+    watched.clear();
+    const auto clock = std::chrono::steady_clock::now();
+    for (auto& h : s.hosts) {
+        int fd = h->inputDescriptor();
+        if (fd >= 0) watched.push_back(pollfd{fd, POLLIN, 0});
+        else if (fd == Host::kPolledInput) until = std::min(until, now + kLongestSleepClocks);
+        auto by = h->pumpBy();
+        if (by == std::chrono::steady_clock::time_point::max()) continue;
+        by = std::max(by, s.lastPump + kPumpInterval);
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(by - clock).count();
+        until = std::min<uint64_t>(until,
+                                   now + uint64_t(std::clamp<int64_t>(ns, 0, 1000000000)) * kPitHz / 1000000000ull + 1);
+    }
+    auto wait = span(until);
+    int ready = 0;
+    if (s.inputWait) {
+        ready = s.inputWait(watched, wait);
+    } else {
+#ifndef __EMSCRIPTEN__  // the page has its own wait
+        timespec limit{time_t(wait.count() / 1000000000), long(wait.count() % 1000000000)};
+        ready = ::ppoll(watched.data(), watched.size(), &limit, nullptr);
+#endif
+    }
+    // Input ends the sleep and is taken at once, not at the pump after next.
+    if (ready > 0) {
+        s.lastPump = {};
+        s.quietPolls = 0;
     }
 }
 
@@ -249,7 +294,7 @@ void Machine::pumpHosts() {
     Impl& s = *impl_;
     if (s.hosts.empty()) return;
     auto now = std::chrono::steady_clock::now();
-    if (now - s.lastPump < std::chrono::milliseconds(2)) return;
+    if (now - s.lastPump < kPumpInterval) return;
     s.lastPump = now;
     for (auto& h : s.hosts) h->pump();
 }

@@ -4,6 +4,7 @@
 // the service headers (cpu.h, memory.h, cp852.h, dos.h, file.h, crt.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -110,6 +111,12 @@ public:
     virtual ~Host() = default;
     virtual void pump() {}
     virtual void shutdown() {}
+    // Asked before the machine sleeps: the descriptor that turns readable when input
+    // for the host arrives, kNoInput when none can, kPolledInput when only a pump sees it.
+    static constexpr int kNoInput = -1, kPolledInput = -2;
+    virtual int inputDescriptor() { return kNoInput; }
+    // The latest moment of its next pump (a frame it holds back to show later).
+    virtual std::chrono::steady_clock::time_point pumpBy() { return std::chrono::steady_clock::time_point::max(); }
 };
 
 class Machine {
@@ -196,6 +203,7 @@ private:
     void fireDueEvents(uint64_t until);
     void offerPowerButton(bool writeMayBeUnderWay);
     uint64_t nextWake(uint64_t limit) const;
+    void sleepUntil(uint64_t until, uint64_t now);
     void pumpHosts();
     void step();  // the body of both polls
     void passQuietTicks(uint64_t limit);

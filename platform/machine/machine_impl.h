@@ -1,6 +1,8 @@
 // The machine's private state, shared by the platform's own files.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -34,6 +36,8 @@ struct Machine::Impl {
     // Devices built with the machine (sound hardware, ...), freed before the PIT.
     std::vector<std::shared_ptr<void>> devices;
 
+    uint32_t quietPolls = 0;         // sleeping polls since the last port write or input
+    std::vector<pollfd> inputWatch;  // the hosts' input descriptors while the machine sleeps
     std::chrono::steady_clock::time_point hostStart;
     std::chrono::steady_clock::time_point lastPump;
     uint64_t realOrigin = 0;  // machine clocks at hostStart
@@ -60,6 +64,9 @@ struct Machine::Impl {
     std::function<bool()> writeUnderWay;
     std::function<void(std::chrono::nanoseconds)> idleWait;
     std::function<std::chrono::nanoseconds()> hiddenTime;
+    // The native sleep: until one of the descriptors is readable or the time has passed;
+    // how many are readable (ppoll, or a stand-in of a test).
+    std::function<int(std::vector<pollfd>& watched, std::chrono::nanoseconds)> inputWait;
 };
 
 }  // namespace pc

@@ -238,8 +238,15 @@ void noSound() { internal::setSpeakerTone(0); }
 
 void delay(uint32_t ms) {
     Machine& m = Machine::get();
-    uint64_t end = m.now() + uint64_t(ms) * kPitHz / 1000;
-    while (m.now() < end) m.idlePoll(end);
+    // Its end is an event, so the real clock does not sleep past it.
+    struct EndEvent {
+        Machine& m;
+        TimerEvent event;
+        EndEvent(Machine& machine, uint64_t when) : m(machine), event{when, [] {}} { m.addTimer(&event); }
+        ~EndEvent() { m.removeTimer(&event); }
+    } end(m, m.now() + uint64_t(ms) * kPitHz / 1000);
+    const uint64_t until = end.event.when;
+    while (m.now() < until) m.idlePoll(until);
 }
 
 }  // namespace pc::crt

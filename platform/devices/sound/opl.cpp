@@ -1,6 +1,12 @@
 #include "platform/devices/sound/opl.h"
 
 #include <adplug/nemuopl.h>
+#ifdef KORVANDA_ADPLUG_SONAME
+#include <dlfcn.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
 
 #include <algorithm>
 
@@ -18,11 +24,51 @@ uint64_t timerPeriod(int timer, uint8_t preset) {
     return us * kPitHz / 1000000u;
 }
 
+// The emulator, from libadplug loaded at its first use: a program that never plays FM
+// sound does not load it. Null when the library is not there (the chip stays silent).
+std::unique_ptr<Copl> makeEmulator(int rate) {
+#ifdef KORVANDA_ADPLUG_SONAME
+    using Construct = void (*)(void* at, int rate);
+    static const auto construct = []() -> Construct {
+        void* library = ::dlopen(KORVANDA_ADPLUG_SONAME, RTLD_NOW | RTLD_LOCAL);
+        void* found = library ? ::dlsym(library, "_ZN8CNemuoplC1Ei") : nullptr;  // CNemuopl::CNemuopl(int)
+        if (!found) std::fprintf(stderr, "pc: no FM sound: %s\n", ::dlerror());
+        return reinterpret_cast<Construct>(found);
+    }();
+    if (!construct) return nullptr;
+    void* at = ::operator new(sizeof(CNemuopl));
+    construct(at, rate);
+    // Used and destroyed through Copl's virtual functions only, which the library defines.
+    return std::unique_ptr<Copl>(static_cast<CNemuopl*>(at));
+#else
+    return std::make_unique<CNemuopl>(rate);
+#endif
+}
+
 }  // namespace
 
-Opl2::Opl2(Machine& m) : m_(m), chip_(std::make_unique<CNemuopl>(int(kSlotRate))) {
-    chip_->init();
+Copl* Opl2::chip() {
+    if (!chip_ && !chipMissing_) {
+        chip_ = makeEmulator(int(kSlotRate));
+        chipMissing_ = !chip_;
+        if (chip_) chip_->init();
+    }
+    return chip_.get();
+}
+
+Opl2::Opl2(Machine& m) : m_(m) {
     m_.mapPorts(0x388, 0x389, this);
+    // The moment a running timer's flag rises: a program polling the status sees it then.
+    m_.addWakeSource([this](uint64_t now) {
+        uint64_t next = kNever;
+        for (int t = 0; t < 2; ++t) {
+            uint8_t bit = t == 0 ? 0x40 : 0x20;
+            if (!timerRunning_[t] || (flags_ & bit) || (registers_[4] & bit)) continue;
+            uint64_t due = timerStart_[t] + timerPeriod(t, registers_[2 + t]);
+            if (due > now) next = std::min(next, due);
+        }
+        return next;
+    });
     stereo_.resize(2 * kChunk);
     mono_.resize(kChunk);
     renderedSlot_ = m_.now() / kClocksPerSlot;
@@ -54,7 +100,8 @@ void Opl2::catchUp(uint64_t clock) {
     }
     while (renderedSlot_ < target) {
         size_t n = size_t(std::min<uint64_t>(target - renderedSlot_, kChunk));
-        chip_->update(stereo_.data(), int(n));
+        if (Copl* c = chip()) c->update(stereo_.data(), int(n));
+        else std::fill_n(stereo_.begin(), 2 * n, int16_t(0));
         // In OPL2 mode both outputs carry the same signal.
         silent_ = true;
         for (size_t i = 0; i < n; ++i) {
@@ -112,7 +159,7 @@ void Opl2::write(uint16_t port, uint8_t value) {
         return;
     }
     if (address_ == 0x02 || address_ == 0x03) return;
-    chip_->write(address_, value);
+    if (Copl* c = chip()) c->write(address_, value);
 }
 
 }  // namespace pc

@@ -9,7 +9,7 @@
 
 #include "platform/machine/machine.h"
 
-class CNemuopl;
+class Copl;
 
 namespace pc {
 
@@ -33,7 +33,9 @@ private:
     bool keysOff() const;
 
     Machine& m_;
-    std::unique_ptr<CNemuopl> chip_;
+    Copl* chip();  // made at its first use
+    std::unique_ptr<Copl> chip_;
+    bool chipMissing_ = false;
     AudioTimeline* timeline_ = nullptr;
     WavWriter* capture_ = nullptr;
     bool rendering_ = false;

@@ -26,6 +26,14 @@ SoundBlaster::SoundBlaster(Machine& m, const SoundBlasterConfig& config, DmaCont
         schedule();
     };
     m_.addTimer(&tick_);
+    // A program polling the status for the end of a write or the reset's answer sees it
+    // when it comes, though no event marks it.
+    m_.addWakeSource([this](uint64_t now) {
+        uint64_t next = kNever;
+        if (busyUntil_ > now) next = busyUntil_;
+        if (resetAnswerAt_ != kNever && resetAnswerAt_ > now) next = std::min(next, resetAnswerAt_);
+        return next;
+    });
     captureBuffer_.reserve(4096);
 }
 

@@ -1,0 +1,97 @@
+#include "platform/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "platform/machine/machine_impl.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+class CountingHost : public pc::Host {
+public:
+    CountingHost(int descriptor, Clock::time_point pumpBy, int& pumps)
+        : descriptor_(descriptor), pumpBy_(pumpBy), pumps_(pumps) {}
+    void pump() override { ++pumps_; }
+    int inputDescriptor() override { return descriptor_; }
+    Clock::time_point pumpBy() override { return pumpBy_; }
+
+private:
+    int descriptor_;
+    Clock::time_point pumpBy_;
+    int& pumps_;
+};
+
+struct Sleep {
+    std::vector<int> watched;
+    std::chrono::nanoseconds span{};
+    int pumps = 0;
+};
+
+// The sleep of the real clock's poll once the program has polled a while with the
+// host given, writing to a port before each poll or not.
+Sleep idleSleep(int descriptor, Clock::time_point pumpBy, int ready, bool writes = false) {
+    pc::MachineConfig config;
+    config.clock = pc::ClockMode::Real;
+    config.audio = false;
+    pc::Machine m(config);
+    Sleep sleep;
+    m.addHost(std::make_unique<CountingHost>(descriptor, pumpBy, sleep.pumps));
+    int sleeps = 0;
+    m.impl().inputWait = [&](std::vector<pollfd>& watched, std::chrono::nanoseconds span) {
+        sleep.watched.clear();
+        for (const pollfd& p : watched) sleep.watched.push_back(p.fd);
+        sleep.span = span;
+        ++sleeps;
+        return ready;
+    };
+    // A poll that finds the wall clock ahead catches up without sleeping.
+    for (int i = 0; i < 10000 && sleeps < 12; ++i) {
+        sleep.pumps = 0;
+        if (writes) m.portWrite(0x300, 0);
+        m.poll();
+    }
+    EXPECT_EQ(sleeps, 12);
+    return sleep;
+}
+
+}  // namespace
+
+// A waiting program's poll sleeps until the next event (the timer's tick, 55 ms after
+// the start), watching the hosts' input descriptors, instead of waking every
+// millisecond; a host whose input has no descriptor keeps the millisecond, and one that
+// holds a frame back gets its moment.
+TEST(RealClockPoll, SleepsUntilTheNextEventOrTheHostsInput) {
+    const auto never = Clock::time_point::max();
+    struct Case {
+        const char* what;
+        int descriptor;
+        std::chrono::milliseconds pumpIn;
+        std::vector<int> watched;
+        std::chrono::milliseconds atLeast, atMost;
+    };
+    for (const Case& c : {
+             Case{"an input descriptor", 9, 0ms, {9}, 20ms, 56ms},
+             Case{"no input", pc::Host::kNoInput, 0ms, {}, 20ms, 56ms},
+             Case{"input without a descriptor", pc::Host::kPolledInput, 0ms, {}, 0ms, 1ms},
+             Case{"a frame held back", pc::Host::kNoInput, 5ms, {}, 0ms, 5ms},
+         }) {
+        Sleep s = idleSleep(c.descriptor, c.pumpIn == 0ms ? never : Clock::now() + c.pumpIn, 0);
+        EXPECT_EQ(s.watched, c.watched) << c.what;
+        EXPECT_GE(s.span, c.atLeast) << c.what;
+        EXPECT_LE(s.span, c.atMost) << c.what;
+    }
+}
+
+// A program that writes to a port between its polls is at work, not waiting: its polls
+// keep to a millisecond.
+TEST(RealClockPoll, AProgramAtWorkSleepsAMillisecondAtMost) {
+    EXPECT_LE(idleSleep(9, Clock::time_point::max(), 0, true).span, 1ms);
+}
+
+// Input that ends the sleep is pumped at once, though the hosts were pumped a moment ago.
+TEST(RealClockPoll, InputIsPumpedAtOnce) { EXPECT_EQ(idleSleep(9, Clock::time_point::max(), 1).pumps, 1); }
