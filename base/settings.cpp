@@ -197,8 +197,8 @@ bool saveSettings() {
         std::string host = pc::dos::hostPath(kFileName);
         size_t slash = host.rfind('/');
         std::string folder = slash == std::string::npos ? host : host.substr(0, slash ? slash : 1);
-        pc::dos::writeErrorLine(pc::utf8ToCp852("frontend: the settings are not saved: korvanda.cfg cannot be written in " +
-                                                folder));
+        pc::dos::writeErrorLine(
+            pc::utf8ToCp852("frontend: the settings are not saved: korvanda.cfg cannot be written in " + folder));
     }
     return !lastSaveFailed;
 }

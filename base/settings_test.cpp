@@ -6,8 +6,8 @@
 #include "base/settings.h"
 #include "platform/test_machine.h"
 
-using pc::testing::TestMachine;
 using pc::testing::readHost;
+using pc::testing::TestMachine;
 using pc::testing::writeHost;
 
 TEST(SettingsFile, FieldOffsetsAndEncodings) {
@@ -15,7 +15,7 @@ TEST(SettingsFile, FieldOffsetsAndEncodings) {
     s.screenshotCounter = 258;
     s.keyBindings[0] = 0x013B;  // F1, extended key
     s.keyBindings[63] = 0x0241;
-    s.mouseBindings[2] = 4;     // "Použití troubení:" is stored after entry 3
+    s.mouseBindings[2] = 4;  // "Použití troubení:" is stored after entry 3
     s.mouseBindings[3] = 1;
     s.throttleNormal = true;
     s.idleSpeed = -2;
@@ -105,10 +105,13 @@ TEST(SettingsFile, ReadOnlyFileIsLeftAlone) {
     TestMachine t;
     writeHost(t.host("korvanda.cfg"), std::string(222, '\0'));
     std::filesystem::permissions(t.host("korvanda.cfg"), std::filesystem::perms::owner_read);
-    EXPECT_TRUE(pc::testing::asUnprivileged(t.folder(), [] {
-        EXPECT_FALSE(loadSettings());
-        EXPECT_FALSE(saveSettings());
-    }, [] { return ::testing::Test::HasFailure(); }));
+    EXPECT_TRUE(pc::testing::asUnprivileged(
+        t.folder(),
+        [] {
+            EXPECT_FALSE(loadSettings());
+            EXPECT_FALSE(saveSettings());
+        },
+        [] { return ::testing::Test::HasFailure(); }));
     EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(222, '\0'));
 }
 

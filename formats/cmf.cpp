@@ -15,9 +15,7 @@ void putWord(std::vector<uint8_t>& out, size_t at, uint16_t v) {
     out[at + 1] = uint8_t(v >> 8);
 }
 
-bool isEndOfTrack(const CmfEvent& e) {
-    return e.bytes.size() >= 2 && e.bytes[0] == 0xFF && e.bytes[1] == 0x2F;
-}
+bool isEndOfTrack(const CmfEvent& e) { return e.bytes.size() >= 2 && e.bytes[0] == 0xFF && e.bytes[1] == 0x2F; }
 
 }  // namespace
 
@@ -42,8 +40,7 @@ std::optional<CmfHeader> decodeCmfHeader(std::span<const uint8_t> file) {
     return h;
 }
 
-std::optional<std::vector<CmfInstrument>> decodeCmfInstruments(std::span<const uint8_t> file,
-                                                               const CmfHeader& header) {
+std::optional<std::vector<CmfInstrument>> decodeCmfInstruments(std::span<const uint8_t> file, const CmfHeader& header) {
     size_t end = size_t(header.instrumentOffset) + size_t(header.instrumentCount) * kCmfInstrumentSize;
     if (end > file.size()) return std::nullopt;
     std::vector<CmfInstrument> out(header.instrumentCount);
@@ -81,15 +78,15 @@ std::vector<uint8_t> encodeCmf(const CmfSong& song) {
     putWord(out, 0x24, uint16_t(song.instruments.size()));
     putWord(out, 0x26, song.basicTempo);
     for (const auto& e : song.events)
-        if (!e.bytes.empty() && e.bytes[0] >= 0x80 && e.bytes[0] < 0xF0)
-            out[0x14 + (e.bytes[0] & 0x0F)] = 1;
+        if (!e.bytes.empty() && e.bytes[0] >= 0x80 && e.bytes[0] < 0xF0) out[0x14 + (e.bytes[0] & 0x0F)] = 1;
 
     for (const auto& i : song.instruments) {
-        const uint8_t bytes[kCmfInstrumentSize] = {
-            i.modulatorCharacteristic, i.carrierCharacteristic, i.modulatorLevel,
-            i.carrierLevel, i.modulatorAttackDecay, i.carrierAttackDecay,
-            i.modulatorSustainRelease, i.carrierSustainRelease, i.modulatorWave,
-            i.carrierWave, i.feedbackConnection};
+        const uint8_t bytes[kCmfInstrumentSize] = {i.modulatorCharacteristic, i.carrierCharacteristic,
+                                                   i.modulatorLevel,          i.carrierLevel,
+                                                   i.modulatorAttackDecay,    i.carrierAttackDecay,
+                                                   i.modulatorSustainRelease, i.carrierSustainRelease,
+                                                   i.modulatorWave,           i.carrierWave,
+                                                   i.feedbackConnection};
         out.insert(out.end(), bytes, bytes + kCmfInstrumentSize);
     }
     bool ended = false;
@@ -110,8 +107,7 @@ std::vector<uint8_t> encodeCmf(const CmfSong& song) {
     return out;
 }
 
-std::optional<std::vector<CmfEvent>> decodeCmfEvents(std::span<const uint8_t> file,
-                                                     const CmfHeader& header) {
+std::optional<std::vector<CmfEvent>> decodeCmfEvents(std::span<const uint8_t> file, const CmfHeader& header) {
     if (header.musicOffset >= file.size()) return std::nullopt;
     ByteCursor in(file, header.musicOffset);
     std::vector<CmfEvent> events;

@@ -15,16 +15,16 @@ inline constexpr uint32_t kCmfInstrumentSize = 16;
 
 struct CmfHeader {
     uint16_t version = 0x0110;
-    uint16_t instrumentOffset = 0;  // 0x06, from the start of the file
-    uint16_t musicOffset = 0;       // 0x08
-    uint16_t ticksPerQuarter = 0;   // 0x0A
-    uint16_t ticksPerSecond = 0;    // 0x0C, the driver's clock rate
-    uint16_t titleOffset = 0;       // 0x0E, 0 = none
-    uint16_t composerOffset = 0;    // 0x10
-    uint16_t remarksOffset = 0;     // 0x12
+    uint16_t instrumentOffset = 0;            // 0x06, from the start of the file
+    uint16_t musicOffset = 0;                 // 0x08
+    uint16_t ticksPerQuarter = 0;             // 0x0A
+    uint16_t ticksPerSecond = 0;              // 0x0C, the driver's clock rate
+    uint16_t titleOffset = 0;                 // 0x0E, 0 = none
+    uint16_t composerOffset = 0;              // 0x10
+    uint16_t remarksOffset = 0;               // 0x12
     std::array<uint8_t, 16> channelsInUse{};  // 0x14
-    uint16_t instrumentCount = 0;   // 0x24
-    uint16_t basicTempo = 0;        // 0x26
+    uint16_t instrumentCount = 0;             // 0x24
+    uint16_t basicTempo = 0;                  // 0x26
     bool operator==(const CmfHeader&) const = default;
 };
 
@@ -50,8 +50,7 @@ struct CmfInstrument {
 };
 
 // The instrument block; nullopt when it lies beyond the file.
-std::optional<std::vector<CmfInstrument>> decodeCmfInstruments(std::span<const uint8_t> file,
-                                                               const CmfHeader& header);
+std::optional<std::vector<CmfInstrument>> decodeCmfInstruments(std::span<const uint8_t> file, const CmfHeader& header);
 
 // One event of the music block: a channel message (status byte and its data), or a
 // meta event (FFh, type, length, data) such as the end of the track FF 2F 00.
@@ -78,8 +77,7 @@ std::vector<uint8_t> encodeCmf(const CmfSong& song);
 
 // The music block's events up to and including the end of the track (running status
 // expanded); nullopt when the block is malformed or runs past the file.
-std::optional<std::vector<CmfEvent>> decodeCmfEvents(std::span<const uint8_t> file,
-                                                     const CmfHeader& header);
+std::optional<std::vector<CmfEvent>> decodeCmfEvents(std::span<const uint8_t> file, const CmfHeader& header);
 
 void appendVariableLength(std::vector<uint8_t>& out, uint32_t value);
 

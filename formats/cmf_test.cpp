@@ -17,12 +17,9 @@ CmfSong demoSong() {
         {0x21, 0x21, 0x1A, 0x00, 0xC2, 0xB1, 0x25, 0x35, 0x01, 0x02, 0x0E},
     };
     song.events = {
-        {0, {0xC0, 0x00}},
-        {0, {0xC3, 0x01}},
-        {0, {0x90, 60, 100}},
-        {200, {0x80, 60, 0}},
-        {20000, {0x93, 64, 90}},  // a delta of three bytes
-        {0, {0xB0, 0x67, 0x00}},  // the CMF rhythm-mode controller
+        {0, {0xC0, 0x00}},       {0, {0xC3, 0x01}},       {0, {0x90, 60, 100}},
+        {200, {0x80, 60, 0}},    {20000, {0x93, 64, 90}},  // a delta of three bytes
+        {0, {0xB0, 0x67, 0x00}},                           // the CMF rhythm-mode controller
     };
     return song;
 }

@@ -10,8 +10,7 @@ std::optional<ObrHeader> decodeObrHeader(std::span<const uint8_t> bytes) {
 }
 
 std::array<uint8_t, kObrHeaderSize> encodeObrHeader(ObrHeader header) {
-    return {uint8_t(header.maxX >> 8), uint8_t(header.maxX), uint8_t(header.maxY >> 8),
-            uint8_t(header.maxY)};
+    return {uint8_t(header.maxX >> 8), uint8_t(header.maxX), uint8_t(header.maxY >> 8), uint8_t(header.maxY)};
 }
 
 std::optional<ObrImage> decodeObr(std::span<const uint8_t> bytes) {

@@ -15,8 +15,7 @@ Palette grey() {
 
 std::vector<uint8_t> records(int count, uint8_t base) {
     std::vector<uint8_t> bytes;
-    for (int i = 0; i < count; ++i)
-        bytes.insert(bytes.end(), {uint8_t(base + i), uint8_t(i), uint8_t(255 - i)});
+    for (int i = 0; i < count; ++i) bytes.insert(bytes.end(), {uint8_t(base + i), uint8_t(i), uint8_t(255 - i)});
     return bytes;
 }
 

@@ -56,13 +56,9 @@ std::optional<ScriptCommandKind> scriptKeywordKind(std::string_view line) {
 
 int16_t scriptCoordinate(std::string_view text) { return int16_t(uint16_t(numberOrZero(text))); }
 
-uint16_t scriptSpeed(std::string_view text) {
-    return std::min<uint16_t>(uint16_t(numberOrZero(text)), 18);
-}
+uint16_t scriptSpeed(std::string_view text) { return std::min<uint16_t>(uint16_t(numberOrZero(text)), 18); }
 
-uint16_t scriptSeconds(std::string_view text) {
-    return std::min<uint16_t>(uint16_t(numberOrZero(text)), 255);
-}
+uint16_t scriptSeconds(std::string_view text) { return std::min<uint16_t>(uint16_t(numberOrZero(text)), 255); }
 
 uint8_t scriptByte(std::string_view text) { return uint8_t(numberOrZero(text)); }
 
@@ -111,12 +107,8 @@ std::optional<ScriptCommand> ScriptReader::next() {
         c.seconds = scriptSeconds(parameter());
         c.delayTicks = frameDelayTicks(c.speed, c.seconds);
         break;
-    case ScriptCommandKind::LoadPalette:
-        c.fileName = parameter();
-        break;
-    case ScriptCommandKind::ChangeColor:
-        c.colour = scriptByte(parameter());
-        break;
+    case ScriptCommandKind::LoadPalette: c.fileName = parameter(); break;
+    case ScriptCommandKind::ChangeColor: c.colour = scriptByte(parameter()); break;
     case ScriptCommandKind::ColorPalette:
         c.red = scriptByte(parameter());
         c.green = scriptByte(parameter());
@@ -126,13 +118,10 @@ std::optional<ScriptCommand> ScriptReader::next() {
         c.fileName = parameter();
         c.slot = scriptSlot(parameter());
         break;
-    case ScriptCommandKind::PlaySound:
-        c.slot = scriptSlot(parameter());
-        break;
+    case ScriptCommandKind::PlaySound: c.slot = scriptSlot(parameter()); break;
     case ScriptCommandKind::ShowPictures:
     case ScriptCommandKind::ClearPicture:
-    case ScriptCommandKind::Skipped:
-        break;
+    case ScriptCommandKind::Skipped: break;
     }
     return c;
 }
@@ -153,8 +142,7 @@ std::string withDefaultExtension(std::string_view name, std::string_view extensi
     for (auto& ch : lower) ch = char(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
     for (auto& ch : upper) ch = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
     std::string result(name);
-    if (result.find(lower) == std::string::npos && result.find(upper) == std::string::npos)
-        result += lower;
+    if (result.find(lower) == std::string::npos && result.find(upper) == std::string::npos) result += lower;
     return result;
 }
 
@@ -173,25 +161,16 @@ std::vector<std::string> scriptCommandLines(const ScriptCommand& c) {
     case ScriptCommandKind::SetDelay:
         lines.insert(lines.end(), {std::to_string(c.speed), std::to_string(c.seconds)});
         break;
-    case ScriptCommandKind::LoadPalette:
-        lines.push_back(c.fileName);
-        break;
-    case ScriptCommandKind::ChangeColor:
-        lines.push_back(byteText(c.colour));
-        break;
+    case ScriptCommandKind::LoadPalette: lines.push_back(c.fileName); break;
+    case ScriptCommandKind::ChangeColor: lines.push_back(byteText(c.colour)); break;
     case ScriptCommandKind::ColorPalette:
         lines.insert(lines.end(), {byteText(c.red), byteText(c.green), byteText(c.blue)});
         break;
-    case ScriptCommandKind::LoadSound:
-        lines.insert(lines.end(), {c.fileName, slotText()});
-        break;
-    case ScriptCommandKind::PlaySound:
-        lines.push_back(slotText());
-        break;
+    case ScriptCommandKind::LoadSound: lines.insert(lines.end(), {c.fileName, slotText()}); break;
+    case ScriptCommandKind::PlaySound: lines.push_back(slotText()); break;
     case ScriptCommandKind::ShowPictures:
     case ScriptCommandKind::ClearPicture:
-    case ScriptCommandKind::Skipped:
-        break;
+    case ScriptCommandKind::Skipped: break;
     }
     return lines;
 }

@@ -32,10 +32,10 @@ int scriptParameterCount(ScriptCommandKind kind);
 std::optional<ScriptCommandKind> scriptKeywordKind(std::string_view line);
 
 // Parameter values as the player reads them; text that is not a decimal number is 0.
-int16_t scriptCoordinate(std::string_view text);  // low 16 bits, signed
-uint16_t scriptSpeed(std::string_view text);      // unsigned 16 bits, above 18 is 18
-uint16_t scriptSeconds(std::string_view text);    // unsigned 16 bits, above 255 is 255
-uint8_t scriptByte(std::string_view text);        // colour, percentages: low 8 bits
+int16_t scriptCoordinate(std::string_view text);           // low 16 bits, signed
+uint16_t scriptSpeed(std::string_view text);               // unsigned 16 bits, above 18 is 18
+uint16_t scriptSeconds(std::string_view text);             // unsigned 16 bits, above 255 is 255
+uint8_t scriptByte(std::string_view text);                 // colour, percentages: low 8 bits
 std::optional<uint8_t> scriptSlot(std::string_view text);  // nullopt: skip the command
 
 // Frame delay in ticks: Round(seconds x 18.2) when seconds is not 0, else 19 - speed.
@@ -43,13 +43,13 @@ uint16_t frameDelayTicks(uint16_t speed, uint16_t seconds);
 
 struct ScriptCommand {
     ScriptCommandKind kind = ScriptCommandKind::Skipped;
-    std::string line;       // Skipped: the line itself
-    std::string fileName;   // LoadPicture, LoadPalette, LoadSound
-    int16_t x = 0, y = 0;   // LoadPicture
-    uint16_t speed = 0;     // SetDelay
+    std::string line;      // Skipped: the line itself
+    std::string fileName;  // LoadPicture, LoadPalette, LoadSound
+    int16_t x = 0, y = 0;  // LoadPicture
+    uint16_t speed = 0;    // SetDelay
     uint16_t seconds = 0;
     uint16_t delayTicks = 0;
-    uint8_t colour = 0;     // ChangeColor
+    uint8_t colour = 0;                    // ChangeColor
     uint8_t red = 0, green = 0, blue = 0;  // ColorPalette
     std::optional<uint8_t> slot;           // LoadSound, PlaySound
     bool operator==(const ScriptCommand&) const = default;

@@ -20,11 +20,21 @@ TEST(Decimal, ValidAndInvalid) {
         const char* text;
         std::optional<int32_t> value;
     } cases[] = {
-        {"0", 0},          {"100", 100},       {"-10", -10},          {"+7", 7},
-        {"  42", 42},      {"65535", 65535},   {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},            {"2147483648", std::nullopt},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"12a", std::nullopt},
-        {"12 ", std::nullopt}, {"-", std::nullopt}, {"$1F", std::nullopt},
+        {"0", 0},
+        {"100", 100},
+        {"-10", -10},
+        {"+7", 7},
+        {"  42", 42},
+        {"65535", 65535},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12a", std::nullopt},
+        {"12 ", std::nullopt},
+        {"-", std::nullopt},
+        {"$1F", std::nullopt},
         {"1.5", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parseDecimal(c.text), c.value) << '"' << c.text << '"';
@@ -53,11 +63,9 @@ TEST(ScriptNumbers, FrameDelay) {
     struct Case {
         uint16_t speed, seconds, ticks;
     } cases[] = {
-        {18, 0, 1}, {9, 0, 10}, {1, 0, 18}, {0, 0, 19}, {0, 1, 18},
-        {0, 2, 36}, {0, 3, 55}, {0, 255, 4641}, {5, 5, 91},
+        {18, 0, 1}, {9, 0, 10}, {1, 0, 18}, {0, 0, 19}, {0, 1, 18}, {0, 2, 36}, {0, 3, 55}, {0, 255, 4641}, {5, 5, 91},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(frameDelayTicks(c.speed, c.seconds), c.ticks) << c.speed << ' ' << c.seconds;
+    for (const auto& c : cases) EXPECT_EQ(frameDelayTicks(c.speed, c.seconds), c.ticks) << c.speed << ' ' << c.seconds;
 }
 
 TEST(ScriptParse, CommandsAndParameters) {
@@ -144,8 +152,12 @@ TEST(TextLines, DosRules) {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},
         {"a\r\n\r\nb\r\n", {"a", "", "b"}},
-        {"a\r\n\x1A" "b\r\n", {"a"}},
-        {"ab\x1A" "cd", {"ab"}},
+        {"a\r\n\x1A"
+         "b\r\n",
+         {"a"}},
+        {"ab\x1A"
+         "cd",
+         {"ab"}},
         {"\x1A", {}},
         {longLine + "\r\nnext", {std::string(255, 'a'), "next"}},
     };

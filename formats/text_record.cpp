@@ -4,8 +4,7 @@
 
 namespace formats {
 
-std::optional<std::string> readTextRecord(std::span<const uint8_t> file, uint16_t n,
-                                          TextVariant variant) {
+std::optional<std::string> readTextRecord(std::span<const uint8_t> file, uint16_t n, TextVariant variant) {
     if (file.size() < textRequiredSize(n, variant)) return std::nullopt;
     auto field = file.subspan(textFieldOffset(n, variant), textFieldSize(variant));
     return std::string(field.begin(), field.end());
@@ -17,8 +16,7 @@ std::string fitTextField(std::string_view text, uint32_t size) {
     return field;
 }
 
-std::array<uint8_t, kTextRecordSize> buildTextRecord(std::string_view longText,
-                                                     std::string_view shortText) {
+std::array<uint8_t, kTextRecordSize> buildTextRecord(std::string_view longText, std::string_view shortText) {
     std::array<uint8_t, kTextRecordSize> record{};
     auto longField = fitTextField(longText, kLongTextSize);
     auto shortField = fitTextField(shortText, kShortTextSize);

@@ -29,9 +29,8 @@ TEST(TextRecord, ReadByFileSize) {
         TextVariant v;
         bool found;
     } cases[] = {
-        {120, 0, TextVariant::Long, true},   {120, 0, TextVariant::Short, true},
-        {200, 1, TextVariant::Long, true},   {200, 1, TextVariant::Short, false},
-        {199, 1, TextVariant::Long, false},  {240, 1, TextVariant::Short, true},
+        {120, 0, TextVariant::Long, true},   {120, 0, TextVariant::Short, true},     {200, 1, TextVariant::Long, true},
+        {200, 1, TextVariant::Short, false}, {199, 1, TextVariant::Long, false},     {240, 1, TextVariant::Short, true},
         {0, 0, TextVariant::Long, false},    {72120, 600, TextVariant::Short, true},
     };
     for (const auto& c : cases) {

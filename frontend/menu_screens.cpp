@@ -34,15 +34,15 @@ constexpr std::string_view kItems[4][5] = {
 
 constexpr uint8_t kItemTransparent[4] = {252, 0, 0, 253};
 
-constexpr std::string_view kOptionPictures[4] = {
-    "GRAFIKA\\motor.obr", "GRAFIKA\\sound.obr", "GRAFIKA\\music.obr", "GRAFIKA\\comm.obr"};
+constexpr std::string_view kOptionPictures[4] = {"GRAFIKA\\motor.obr", "GRAFIKA\\sound.obr", "GRAFIKA\\music.obr",
+                                                 "GRAFIKA\\comm.obr"};
 
 struct Hint {
     uint8_t code;
     uint16_t text;
 };
-constexpr Hint kHints[] = {{0, 5},  {1, 6},  {2, 7},  {3, 8},  {4, 9},  {10, 10}, {11, 11}, {12, 4},
-                           {20, 12}, {21, 13}, {22, 4}, {30, 0}, {31, 1}, {32, 2}, {33, 3},  {34, 4}};
+constexpr Hint kHints[] = {{0, 5},   {1, 6},   {2, 7},  {3, 8},  {4, 9},  {10, 10}, {11, 11}, {12, 4},
+                           {20, 12}, {21, 13}, {22, 4}, {30, 0}, {31, 1}, {32, 2},  {33, 3},  {34, 4}};
 
 }  // namespace
 

@@ -15,13 +15,13 @@
 namespace {
 
 // Variables whose values reach only the virtual PC.
-const char* const kMachineVariables[] = {
-    "PC_CLOCK", "PC_TIME", "PC_CONV_KB", "PC_CONV_BLOCK_KB", "PC_XMS_KB", "PC_XMS_BLOCK_KB", "PC_VESA",
-    "PC_VESA_GRAN_KB", "PC_SB", "PC_MOUSE", "PC_JOYSTICK"};
+const char* const kMachineVariables[] = {"PC_CLOCK",  "PC_TIME",         "PC_CONV_KB", "PC_CONV_BLOCK_KB",
+                                         "PC_XMS_KB", "PC_XMS_BLOCK_KB", "PC_VESA",    "PC_VESA_GRAN_KB",
+                                         "PC_SB",     "PC_MOUSE",        "PC_JOYSTICK"};
 // Variables that open windows, devices or files of the host: only read, never used.
-const char* const kHostVariables[] = {"PC_DISPLAY", "PC_SCALE", "PC_ASPECT", "PC_FULLSCREEN", "PC_TEXT",
-                                      "PC_TEXT_DUMP", "PC_AUDIO", "PC_DAC_WAV", "PC_FM_WAV", "PC_DRIVE_C",
-                                      "PC_INPUT"};
+const char* const kHostVariables[] = {"PC_DISPLAY", "PC_SCALE",     "PC_ASPECT", "PC_FULLSCREEN",
+                                      "PC_TEXT",    "PC_TEXT_DUMP", "PC_AUDIO",  "PC_DAC_WAV",
+                                      "PC_FM_WAV",  "PC_DRIVE_C",   "PC_INPUT"};
 
 }  // namespace
 

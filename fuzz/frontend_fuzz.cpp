@@ -16,10 +16,12 @@ namespace {
 struct Demo {
     std::vector<uint8_t> settingsFile;
     Demo() {
-        fuzz::runOnMachine([&] {
-            startModules();  // writes the default korvanda.cfg
-            settingsFile = fuzz::readFile("korvanda.cfg");
-        }, 200);
+        fuzz::runOnMachine(
+            [&] {
+                startModules();  // writes the default korvanda.cfg
+                settingsFile = fuzz::readFile("korvanda.cfg");
+            },
+            200);
         restore();
         fuzz::keepDrive();
     }

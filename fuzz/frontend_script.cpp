@@ -18,8 +18,8 @@ constexpr uint32_t kLongestWait = 7;
 
 const std::vector<std::string>& frontendKeyNames() {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> n = {"Enter", "Esc", "Up", "Down", "Left", "Right", "Space", "Tab", "Backspace",
-                                      "Home", "End", "PgUp", "PgDn", "Insert", "Delete"};
+        std::vector<std::string> n = {"Enter",     "Esc",  "Up",  "Down", "Left", "Right",  "Space", "Tab",
+                                      "Backspace", "Home", "End", "PgUp", "PgDn", "Insert", "Delete"};
         for (int i = 1; i <= 10; ++i) n.push_back("F" + std::to_string(i));
         for (const char* s : {"Ctrl+Left", "Ctrl+Right", "Alt+F5", "Ctrl+F10", "a", "n", "y", "1", "2", "9"})
             n.push_back(s);
@@ -46,10 +46,16 @@ FrontendRun decodeFrontendRun(const uint8_t* data, size_t size) {
     while (!in.empty()) {
         uint8_t op = in.byte();
         switch (op % 16) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
-            line("key " + keys[in.byte() % keys.size()]);
-            break;
-        case 8: case 9: {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7: line("key " + keys[in.byte() % keys.size()]); break;
+        case 8:
+        case 9: {
             uint32_t n = in.byte() % (kLongestWait + 1);
             waited += n;
             line("wait " + std::to_string(n));

@@ -12,10 +12,10 @@
 namespace fuzz {
 
 struct FrontendRun {
-    bool setup = false;                                  // started with /s
-    std::vector<std::pair<uint8_t, uint8_t>> damage;     // korvanda.cfg: offset, byte
-    std::string script;                                  // PC_INPUT lines
-    uint32_t boundTicks = 0;                             // virtual time the run may take
+    bool setup = false;                               // started with /s
+    std::vector<std::pair<uint8_t, uint8_t>> damage;  // korvanda.cfg: offset, byte
+    std::string script;                               // PC_INPUT lines
+    uint32_t boundTicks = 0;                          // virtual time the run may take
 };
 
 FrontendRun decodeFrontendRun(const uint8_t* data, size_t size);

@@ -23,8 +23,7 @@ namespace {
 // names a place.
 fs::path temporaryBase() {
     std::error_code ec;
-    if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
+    if (!std::getenv("TMPDIR") && fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
     return fs::temp_directory_path();
 }
 
@@ -48,8 +47,7 @@ struct Drive {
     Drive() {
         fs::path base = temporaryBase();
         removeAbandonedFolders(base);
-        std::string pattern =
-            (base / (std::string(kFolderPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
+        std::string pattern = (base / (std::string(kFolderPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
         char* made = mkdtemp(pattern.data());
         if (!made) std::abort();
         root = made;

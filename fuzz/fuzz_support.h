@@ -29,8 +29,8 @@ void removeFile(std::string_view name);
 // `script`; returns its exit code. `ticks` bounds the run in BIOS ticks of virtual time:
 // a program still running then is switched off and the result is kTimeBound.
 inline constexpr int kTimeBound = -1;
-int runOnMachine(const std::function<void()>& program, uint32_t ticks = 2000,
-                 const std::vector<std::string>& args = {}, const std::string& script = "wait 100000\nwait 1\n");
+int runOnMachine(const std::function<void()>& program, uint32_t ticks = 2000, const std::vector<std::string>& args = {},
+                 const std::string& script = "wait 100000\nwait 1\n");
 
 // Reads the fuzzer's bytes from the front: numbers first, the rest as a file.
 class Input {

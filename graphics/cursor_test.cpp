@@ -69,8 +69,8 @@ TEST(Cursor, LoadTakesPicturesUpTo16By16) {
         bool taken;
     };
     const Case cases[] = {
-        {"16 x 16", true, 15, 15, true},   {"3 x 2", true, 2, 1, true},   {"1 x 1", true, 0, 0, true},
-        {"17 x 17", true, 16, 16, false},  {"17 x 16", true, 16, 15, false}, {"16 x 17", true, 15, 16, false},
+        {"16 x 16", true, 15, 15, true},  {"3 x 2", true, 2, 1, true},      {"1 x 1", true, 0, 0, true},
+        {"17 x 17", true, 16, 16, false}, {"17 x 16", true, 16, 15, false}, {"16 x 17", true, 15, 16, false},
         {"missing", false, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -372,16 +372,14 @@ TEST(Magnifier, CornersFollowTheSetupLabels) {
         std::vector<uint8_t> screen = g.screen();
         for (int row = 0; row < frameHeight(); ++row)
             for (int column = 0; column < frameWidth(); ++column) {
-                bool inWindow = c.shown && column >= c.left && column <= c.right && row >= c.top &&
-                                row <= c.bottom;
+                bool inWindow = c.shown && column >= c.left && column <= c.right && row >= c.top && row <= c.bottom;
                 bool inSource = column >= sourceLeft && column < sourceLeft + sourceSize && row >= sourceTop &&
                                 row < sourceTop + sourceSize;
                 ASSERT_EQ(GraphicsMachine::frame(column, row), inWindow || inSource ? 6 : 0)
                     << c.name << " " << column << "," << row;
                 // Only the window's lines are copied to the screen.
                 bool copied = c.shown && row >= c.top && row <= c.bottom;
-                ASSERT_EQ(screen[size_t(row * frameWidth() + column)],
-                          copied ? GraphicsMachine::frame(column, row) : 0)
+                ASSERT_EQ(screen[size_t(row * frameWidth() + column)], copied ? GraphicsMachine::frame(column, row) : 0)
                     << c.name << " screen " << column << "," << row;
             }
         EXPECT_EQ(magnifierPlace(c.corner).shown, c.shown) << c.name;

@@ -83,9 +83,9 @@ TEST(Font, ThirdCharacterColumnInEachRendering) {
         const char* name;
         VideoMode mode;
         bool normalTextStyle;
-        int row;              // first glyph row in the mode's lines
-        int first, third;     // first column of characters 1 and 3
-        int width, height;    // glyph size in the mode's pixels
+        int row;            // first glyph row in the mode's lines
+        int first, third;   // first column of characters 1 and 3
+        int width, height;  // glyph size in the mode's pixels
     };
     const Case cases[] = {
         {"640 x 400", kVesaMode, false, 40, 100, 118, 8, 12},
@@ -160,10 +160,10 @@ TEST(Font, WholeTextsMatchThePixelRule) {
         int16_t x, y;
     };
     const Case cases[] = {
-        {"640 x 400 inside", kVesaMode, 100, 50},    {"640 x 400 off the left", kVesaMode, -13, 3},
+        {"640 x 400 inside", kVesaMode, 100, 50},         {"640 x 400 off the left", kVesaMode, -13, 3},
         {"640 x 400 off the right", kVesaMode, 590, 100}, {"640 x 400 top and bottom", kVesaMode, 0, -5},
-        {"640 x 400 bottom", kVesaMode, 300, 393},   {"readable inside", kVgaMode, 101, 51},
-        {"readable off the left", kVgaMode, -27, 0}, {"readable off the right", kVgaMode, 560, 390},
+        {"640 x 400 bottom", kVesaMode, 300, 393},        {"readable inside", kVgaMode, 101, 51},
+        {"readable off the left", kVgaMode, -27, 0},      {"readable off the right", kVgaMode, 560, 390},
     };
     auto shade = [](int cell, int gx, int gy) {
         return uint8_t((gx + gy + cell) % 3 == 0 ? 0 : (cell * 37 + gx * 29 + gy * 11) % 256);
@@ -242,8 +242,7 @@ TEST(Font, WithoutAFontNothingIsDrawnAndNoMoveTouchesHandleZero) {
         settings.animatedHints = true;
         drawText(codes({1, 2, 3}), 100, 40, 1, 0);
         for (int row = 0; row < 400; ++row)
-            for (int column = 0; column < 640; ++column)
-                ASSERT_EQ(GraphicsMachine::frame(column, row), 0) << c.name;
+            for (int column = 0; column < 640; ++column) ASSERT_EQ(GraphicsMachine::frame(column, row), 0) << c.name;
         EXPECT_EQ(std::memcmp(lowMemory.data(), pc::memoryAt(0u), kFontBlockBytes), 0) << c.name;
     }
 }

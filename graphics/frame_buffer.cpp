@@ -124,8 +124,7 @@ void copyLinesToScreen(uint16_t first, uint16_t last) {
     if (to < from) return;
     if (graphicsState().videoMode == kVgaMode) {
         to = std::min(to, 199);
-        for (int line = from; line <= to; ++line)
-            std::memcpy(videoMemory() + line * 320, frameRow(line), 320);
+        for (int line = from; line <= to; ++line) std::memcpy(videoMemory() + line * 320, frameRow(line), 320);
     } else {
         to = std::min(to, 399);
         for (int line = from; line <= to; ++line) copyVesaLine(line);

@@ -103,9 +103,9 @@ TEST(CopyLinesToScreen, VgaLineRanges) {
         int from, to;  // VGA lines copied, from > to: none
     };
     const Case cases[] = {
-        {115, 126, 57, 63}, {0, 199, 0, 199}, {0, 399, 0, 199}, {398, 399, 199, 199},
-        {200, 399, 1, 0},   // exactly 200 lines: taken as VGA lines, all beyond 199
-        {10, 5, 1, 0},      {50, 50, 25, 25},
+        {115, 126, 57, 63},   {0, 199, 0, 199}, {0, 399, 0, 199},
+        {398, 399, 199, 199}, {200, 399, 1, 0},  // exactly 200 lines: taken as VGA lines, all beyond 199
+        {10, 5, 1, 0},        {50, 50, 25, 25},
     };
     for (const Case& c : cases) {
         Screen s(kVgaMode);
@@ -114,8 +114,7 @@ TEST(CopyLinesToScreen, VgaLineRanges) {
         auto image = Screen::screen();
         for (int line = 0; line < 200; ++line) {
             bool copied = line >= c.from && line <= c.to;
-            EXPECT_EQ(screenLineIs(image, line, 4), copied)
-                << "copy " << c.first << ".." << c.last << " line " << line;
+            EXPECT_EQ(screenLineIs(image, line, 4), copied) << "copy " << c.first << ".." << c.last << " line " << line;
         }
     }
 }
@@ -161,10 +160,10 @@ TEST(DrawLine, Cases) {
         std::vector<Point> set;
     };
     const Case cases[] = {
-        {10, 5, 10, 9, {{10, 5}, {10, 6}, {10, 7}, {10, 8}}},           // vertical: y2 itself is not set
-        {20, 7, 10, 7, {{10, 7}, {11, 7}, {15, 7}, {19, 7}, {20, 7}}},  // swapped ends
-        {0, 10, 2, 5, {{0, 10}, {1, 10}, {2, 10}}},                     // rising: flattened
-        {0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}}, // steep: runs of 2
+        {10, 5, 10, 9, {{10, 5}, {10, 6}, {10, 7}, {10, 8}}},            // vertical: y2 itself is not set
+        {20, 7, 10, 7, {{10, 7}, {11, 7}, {15, 7}, {19, 7}, {20, 7}}},   // swapped ends
+        {0, 10, 2, 5, {{0, 10}, {1, 10}, {2, 10}}},                      // rising: flattened
+        {0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},  // steep: runs of 2
         {3, 3, 3, 3, {{3, 3}}},
     };
     for (const Case& c : cases) {
@@ -195,8 +194,8 @@ TEST(Bands, SaveAndRestore) {
         uint8_t height;
         int firstLine, lastLine, firstRow;  // lines saved and the scratch row of the first
     };
-    for (Case c : {Case{100, 22, 100, 122, 77}, Case{10, 150, 10, 109, 0}, Case{390, 22, 390, 399, 77},
-                   Case{0, 0, 0, 0, 99}}) {
+    for (Case c :
+         {Case{100, 22, 100, 122, 77}, Case{10, 150, 10, 109, 0}, Case{390, 22, 390, 399, 77}, Case{0, 0, 0, 0, 99}}) {
         for (VideoMode mode : {kVgaMode, kVesaMode}) {
             Screen s(mode);
             fillFrame(8);
@@ -245,9 +244,9 @@ TEST(AllocateFrameBuffer, NeedsMoreThanTheBlocks) {
         bool allocated, scratch;
     };
     // 250 kB = 256000 bytes exactly: not more than four blocks.
-    for (Case c : {Case{kVesaMode, 250, false, true}, Case{kVesaMode, 251, true, false},
-                   Case{kVesaMode, 400, true, true}, Case{kVgaMode, 62, false, false},
-                   Case{kVgaMode, 63, true, false}, Case{kVgaMode, 130, true, true}}) {
+    for (Case c :
+         {Case{kVesaMode, 250, false, true}, Case{kVesaMode, 251, true, false}, Case{kVesaMode, 400, true, true},
+          Case{kVgaMode, 62, false, false}, Case{kVgaMode, 63, true, false}, Case{kVgaMode, 130, true, true}}) {
         pc::MachineConfig config;
         config.convKb = c.blockKb;
         config.convBlockKb = c.blockKb;

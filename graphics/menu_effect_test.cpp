@@ -55,14 +55,13 @@ TEST(MenuEffect, LineLengthsFollowTheLogarithm) {
 TEST(MenuEffect, BasePatternInEachMode) {
     struct Case {
         VideoMode mode;
-        int line;        // in the mode's own lines
-        int length;      // pixels in the mode's own columns, 0 for none
+        int line;    // in the mode's own lines
+        int length;  // pixels in the mode's own columns, 0 for none
     };
     const Case cases[] = {
-        {kVesaMode, 0, 93},  {kVesaMode, 50, 79}, {kVesaMode, 90, 47}, {kVesaMode, 98, 15},
-        {kVesaMode, 99, 0},  {kVesaMode, 1, 0},   {kVesaMode, 100, 0},
-        {kVgaMode, 0, 47},   {kVgaMode, 1, 0},    {kVgaMode, 2, 46},   {kVgaMode, 24, 40},
-        {kVgaMode, 25, 0},   {kVgaMode, 48, 15},   {kVgaMode, 49, 0},   {kVgaMode, 50, 0},
+        {kVesaMode, 0, 93}, {kVesaMode, 50, 79}, {kVesaMode, 90, 47}, {kVesaMode, 98, 15}, {kVesaMode, 99, 0},
+        {kVesaMode, 1, 0},  {kVesaMode, 100, 0}, {kVgaMode, 0, 47},   {kVgaMode, 1, 0},    {kVgaMode, 2, 46},
+        {kVgaMode, 24, 40}, {kVgaMode, 25, 0},   {kVgaMode, 48, 15},  {kVgaMode, 49, 0},   {kVgaMode, 50, 0},
     };
     for (const Case& c : cases) {
         GraphicsMachine g(c.mode);
@@ -83,7 +82,7 @@ TEST(MenuEffect, HighlightByPhase) {
         uint8_t phaseAfter;
     };
     const Case cases[] = {
-        {1, 2, 96, -1, 1}, {2, 2, -1, 4, 2},   {3, 2, 96, 4, 3},   {3, 48, 50, 50, 3},
+        {1, 2, 96, -1, 1}, {2, 2, -1, 4, 2},    {3, 2, 96, 4, 3},    {3, 48, 50, 50, 3},
         {3, 98, 0, -1, 3}, {3, 100, -1, -1, 0}, {1, 100, -1, -1, 0},
     };
     for (const Case& c : cases) {
@@ -157,9 +156,9 @@ TEST(MenuEffect, ModeSwitchRestartsWithTheNewStride) {
     nextStep();
     EXPECT_EQ(graphicsState().effectStride, 4);
     EXPECT_EQ(graphicsState().effectPosition, 4);
-    EXPECT_NE(GraphicsMachine::frame(319, 0), 0);   // line 0, n = 100
-    EXPECT_EQ(GraphicsMachine::frame(319, 1), 0);   // lines 2 and 3 are not drawn with stride 4
-    EXPECT_NE(GraphicsMachine::frame(319, 2), 0);   // line 4, n = 96
+    EXPECT_NE(GraphicsMachine::frame(319, 0), 0);  // line 0, n = 100
+    EXPECT_EQ(GraphicsMachine::frame(319, 1), 0);  // lines 2 and 3 are not drawn with stride 4
+    EXPECT_NE(GraphicsMachine::frame(319, 2), 0);  // line 4, n = 96
 }
 
 TEST(MenuEffect, ShowsTheCornerLinesOrTheWholeFrame) {

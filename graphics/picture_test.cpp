@@ -38,12 +38,10 @@ TEST(DrawPicture, Anchors) {
         Screen::Box box;
     };
     const Case cases[] = {
-        {7, 320, 200, {320, 200, 420, 250}}, {8, 320, 200, {270, 200, 370, 250}},
-        {9, 320, 200, {220, 200, 320, 250}}, {4, 320, 200, {320, 175, 420, 225}},
-        {5, 320, 200, {270, 175, 370, 225}}, {6, 320, 200, {220, 175, 320, 225}},
-        {1, 320, 200, {320, 150, 420, 200}}, {2, 320, 200, {270, 150, 370, 200}},
-        {3, 320, 200, {220, 150, 320, 200}}, {0, 320, 200, {320, 200, 420, 250}},
-        {10, 320, 200, {320, 200, 420, 250}}, {3, 630, 390, {530, 340, 630, 390}},
+        {7, 320, 200, {320, 200, 420, 250}}, {8, 320, 200, {270, 200, 370, 250}},  {9, 320, 200, {220, 200, 320, 250}},
+        {4, 320, 200, {320, 175, 420, 225}}, {5, 320, 200, {270, 175, 370, 225}},  {6, 320, 200, {220, 175, 320, 225}},
+        {1, 320, 200, {320, 150, 420, 200}}, {2, 320, 200, {270, 150, 370, 200}},  {3, 320, 200, {220, 150, 320, 200}},
+        {0, 320, 200, {320, 200, 420, 250}}, {10, 320, 200, {320, 200, 420, 250}}, {3, 630, 390, {530, 340, 630, 390}},
     };
     for (const Case& c : cases) {
         Screen s(kVesaMode);
@@ -59,26 +57,26 @@ TEST(DrawPicture, ClippingAtEachEdge) {
     struct Case {
         VideoMode mode;
         int x, y;
-        bool rows;         // the picture codes rows instead of columns
+        bool rows;  // the picture codes rows instead of columns
         int screenColumn, screenRow;
-        int expected;      // picture column/row shown there, -1 nothing
+        int expected;  // picture column/row shown there, -1 nothing
     };
     const Case cases[] = {
-        {kVesaMode, -10, 0, false, 0, 0, 10},     // left
+        {kVesaMode, -10, 0, false, 0, 0, 10},  // left
         {kVesaMode, -10, 0, false, 89, 0, 99},
         {kVesaMode, -10, 0, false, 90, 0, -1},
-        {kVesaMode, 600, 0, false, 639, 0, 39},   // right
+        {kVesaMode, 600, 0, false, 639, 0, 39},  // right
         {kVesaMode, 600, 0, false, 600, 0, 0},
-        {kVesaMode, 0, -10, true, 0, 0, 10},      // top
-        {kVesaMode, 0, 380, true, 0, 399, 19},    // bottom
-        {kVesaMode, 700, 0, false, 639, 0, -1},   // wholly right of the screen
-        {kVgaMode, -10, 0, false, 0, 0, 10},      // left: buffer[2 * 5]
+        {kVesaMode, 0, -10, true, 0, 0, 10},     // top
+        {kVesaMode, 0, 380, true, 0, 399, 19},   // bottom
+        {kVesaMode, 700, 0, false, 639, 0, -1},  // wholly right of the screen
+        {kVgaMode, -10, 0, false, 0, 0, 10},     // left: buffer[2 * 5]
         {kVgaMode, -10, 0, false, 1, 0, 12},
-        {kVgaMode, -11, 0, false, 0, 0, 10},      // (-11) div 2 = -5, startColumn 5
-        {kVgaMode, 600, 0, false, 300, 0, 0},     // right: x div 2 = 300
+        {kVgaMode, -11, 0, false, 0, 0, 10},   // (-11) div 2 = -5, startColumn 5
+        {kVgaMode, 600, 0, false, 300, 0, 0},  // right: x div 2 = 300
         {kVgaMode, 600, 0, false, 319, 0, 38},
-        {kVgaMode, 0, -10, true, 0, 0, 11},       // top: rows 10 and 11 fall on row 0
-        {kVgaMode, 0, 380, true, 0, 199, 18},     // bottom: row 19 fails the row test
+        {kVgaMode, 0, -10, true, 0, 0, 11},    // top: rows 10 and 11 fall on row 0
+        {kVgaMode, 0, 380, true, 0, 199, 18},  // bottom: row 19 fails the row test
         {kVgaMode, 0, 380, true, 0, 190, 1},
     };
     for (const Case& c : cases) {
@@ -100,10 +98,9 @@ TEST(DrawPicture, ShrunkColumns) {
         int expected;  // picture column shown, -1 nothing
     };
     const Case cases[] = {
-        {kVesaMode, 75, 0, 1},  {kVesaMode, 75, 3, 5},     {kVesaMode, 75, 479, 639},
-        {kVesaMode, 75, 480, -1}, {kVesaMode, 33, 32, 100}, {kVesaMode, 33, 33, 103},
-        {kVesaMode, 33, 210, 639}, {kVesaMode, 33, 211, -1}, {kVesaMode, 120, 639, 639},
-        {kVgaMode, 75, 0, 1},   {kVgaMode, 75, 239, 638},   {kVgaMode, 75, 240, -1},
+        {kVesaMode, 75, 0, 1},      {kVesaMode, 75, 3, 5},    {kVesaMode, 75, 479, 639}, {kVesaMode, 75, 480, -1},
+        {kVesaMode, 33, 32, 100},   {kVesaMode, 33, 33, 103}, {kVesaMode, 33, 210, 639}, {kVesaMode, 33, 211, -1},
+        {kVesaMode, 120, 639, 639}, {kVgaMode, 75, 0, 1},     {kVgaMode, 75, 239, 638},  {kVgaMode, 75, 240, -1},
     };
     for (const Case& c : cases) {
         Screen s(c.mode);
@@ -219,8 +216,8 @@ TEST(FindBlendColour, FirstEntryWithinTheTolerance) {
     struct Case {
         uint8_t source, destination, percentage, expected;
     };
-    for (Case c : {Case{1, 2, 50, 3}, Case{1, 2, 30, 5}, Case{1, 2, 100, 1}, Case{7, 2, 100, 1},
-                   Case{2, 1, 0, 1}, Case{6, 2, 50, 0}, Case{1, 1, 37, 1}}) {
+    for (Case c : {Case{1, 2, 50, 3}, Case{1, 2, 30, 5}, Case{1, 2, 100, 1}, Case{7, 2, 100, 1}, Case{2, 1, 0, 1},
+                   Case{6, 2, 50, 0}, Case{1, 1, 37, 1}}) {
         EXPECT_EQ(findBlendColour(c.source, c.destination, c.percentage), c.expected)
             << int(c.source) << " over " << int(c.destination) << " at " << int(c.percentage);
     }
@@ -234,12 +231,11 @@ TEST(DrawPicture, BlendsAgainstTheFrame) {
         uint8_t expected;  // frame pixel over a frame of 2
     };
     const Case cases[] = {
-        {50, 0, 1, 3},     // the first close entry
-        {30, 0, 1, 5},
-        {255, 0, 1, 1},    // above 100 is 100: no blending
-        {0, 0, 7, 2},      // opacity 0: the destination's own colour
-        {50, 0, 6, 2},     // no entry within the tolerance: 0, the transparent index
-        {50, 3, 1, 2},     // a result equal to the transparent index is left out
+        {50, 0, 1, 3},                  // the first close entry
+        {30, 0, 1, 5}, {255, 0, 1, 1},  // above 100 is 100: no blending
+        {0, 0, 7, 2},                   // opacity 0: the destination's own colour
+        {50, 0, 6, 2},                  // no entry within the tolerance: 0, the transparent index
+        {50, 3, 1, 2},                  // a result equal to the transparent index is left out
     };
     for (const Case& c : cases) {
         Screen s(kVesaMode);

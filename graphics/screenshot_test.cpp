@@ -86,11 +86,14 @@ TEST(TakeScreenshot, UncreatableFileIsNoScreenshot) {
     EXPECT_EQ(settings.screenshotCounter, 5);
     EXPECT_TRUE(std::filesystem::is_directory(s.machine().host("ss00003.bmp")));
     EXPECT_EQ(s.readFile("ss00004.bmp").size(), 64794u);
-    EXPECT_TRUE(pc::testing::asUnprivileged(s.machine().folder(), [&] {
-        ::chmod(s.machine().folder().c_str(), 0555);  // as the owner, where the test is not root
-        takeScreenshot();
-        EXPECT_EQ(settings.screenshotCounter, 5);
-    }, [] { return ::testing::Test::HasFailure(); }));
+    EXPECT_TRUE(pc::testing::asUnprivileged(
+        s.machine().folder(),
+        [&] {
+            ::chmod(s.machine().folder().c_str(), 0555);  // as the owner, where the test is not root
+            takeScreenshot();
+            EXPECT_EQ(settings.screenshotCounter, 5);
+        },
+        [] { return ::testing::Test::HasFailure(); }));
     ::chmod(s.machine().folder().c_str(), 0755);
     EXPECT_FALSE(std::filesystem::exists(s.machine().host("ss00005.bmp")));
 }

@@ -37,8 +37,8 @@ public:
     void write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
         std::filesystem::path path = t_.host(relative);
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     // The font picture from a shade for every cell (codes 0..319), glyph column, row.

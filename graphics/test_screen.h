@@ -19,8 +19,7 @@ namespace graphics_test {
 
 class Screen {
 public:
-    explicit Screen(VideoMode mode, pc::MachineConfig config = {}, uint8_t granularityShift = 16)
-        : machine_(config) {
+    explicit Screen(VideoMode mode, pc::MachineConfig config = {}, uint8_t granularityShift = 16) : machine_(config) {
         settings = Settings{};
         settings.windowGranularityShift = granularityShift;
         updateWindowOffsetMask();

@@ -36,7 +36,9 @@ uint64_t hostAllocatedBytes() {
 void Machine::logMemory(const std::string& hostPath) {
     if (FILE* f = std::fopen(hostPath.c_str(), "a")) {
         auto mode = internal::videoCard().mode;
-        const char* screen = mode == internal::ScreenMode::Vga ? "vga" : mode == internal::ScreenMode::Vesa ? "vesa" : "text";
+        const char* screen = mode == internal::ScreenMode::Vga  ? "vga"
+                           : mode == internal::ScreenMode::Vesa ? "vesa"
+                                                                : "text";
         std::fprintf(f, "heap %u %u xms %u host %llu screen %s\n", heapFreeBytes(), heapLargestFree(),
                      internal::xmsFreeKb(), static_cast<unsigned long long>(hostAllocatedBytes()), screen);
         std::fclose(f);

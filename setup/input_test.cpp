@@ -32,8 +32,8 @@ TEST(Joystick, DirectionsReportOncePerChangeOfCount) {
         uint16_t x;
         int expected;
     };
-    for (Step s : {Step{100, -1}, Step{100, 0}, Step{101, -1}, Step{200, 0}, Step{101, 0}, Step{150, -1},
-                   Step{250, 1}, Step{250, 0}, Step{400, 1}, Step{401, 0}, Step{5, 0}}) {
+    for (Step s : {Step{100, -1}, Step{100, 0}, Step{101, -1}, Step{200, 0}, Step{101, 0}, Step{150, -1}, Step{250, 1},
+                   Step{250, 0}, Step{400, 1}, Step{401, 0}, Step{5, 0}}) {
         g.axes[0] = s.x;
         EXPECT_EQ(joystickDirectionX(), s.expected) << s.x;
     }

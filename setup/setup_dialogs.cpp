@@ -237,8 +237,7 @@ std::string keyBindingName(InputBinding binding) {
         case 8: return "ALT";
         default: return std::string("NEZNÁMÁ"_cp852);
         }
-    default:
-        return std::string("CHYBNÁ"_cp852);  // no class 3 or above is ever captured
+    default: return std::string("CHYBNÁ"_cp852);  // no class 3 or above is ever captured
     }
 }
 

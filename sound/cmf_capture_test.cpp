@@ -33,12 +33,12 @@ TEST(CmfCapture, TranspositionAndVelocityZeroAreHeard) {
         song.ticksPerSecond = 96;
         song.instruments = {soundtest::pureToneInstrument()};
         song.events = {
-            {0, {0x90, 69, 0x7F}},          // 0 s: A4
-            {48, {0xB0, 0x68, 127}},        // 0.5 s: up 127/128 semitone, held
-            {48, {0x90, 69, 0x00}},         // 1 s: velocity 0 ends it
-            {24, {0xB0, 0x69, 64}},         // 1.25 s: down half a semitone
-            {0, {0x90, 69, 0x7F}},          //         for the next A4
-            {48, {0x80, 69, 0x00}},         // 1.75 s
+            {0, {0x90, 69, 0x7F}},    // 0 s: A4
+            {48, {0xB0, 0x68, 127}},  // 0.5 s: up 127/128 semitone, held
+            {48, {0x90, 69, 0x00}},   // 1 s: velocity 0 ends it
+            {24, {0xB0, 0x69, 64}},   // 1.25 s: down half a semitone
+            {0, {0x90, 69, 0x7F}},    //         for the next A4
+            {48, {0x80, 69, 0x00}},   // 1.75 s
             {0, {0xFF, 0x2F, 0x00}},
         };
         std::vector<uint8_t> file = formats::encodeCmf(song);

@@ -95,11 +95,22 @@ TEST(DigitalSound, PlaybackStartProgramsDspAndDmaInOrder) {
     ASSERT_TRUE(soundState().soundCardPresent);
     uint32_t a = soundState().ringBuffer.address.linear();
     std::vector<std::pair<uint16_t, uint8_t>> expected = {
-        {0x22C, 0xD1}, {0x22C, 0x40}, {0x22C, 0xA5},
-        {0x0A, 0x05}, {0x0C, 0x00}, {0x0B, 0x59},
-        {0x02, uint8_t(a)}, {0x02, uint8_t(a >> 8)}, {0x83, uint8_t(a >> 16)},
-        {0x03, 0xFF}, {0x03, 0x7F}, {0x0A, 0x01},
-        {0x22C, 0x48}, {0x22C, 0xFF}, {0x22C, 0x1F}, {0x22C, 0x1C},
+        {0x22C, 0xD1},
+        {0x22C, 0x40},
+        {0x22C, 0xA5},
+        {0x0A, 0x05},
+        {0x0C, 0x00},
+        {0x0B, 0x59},
+        {0x02, uint8_t(a)},
+        {0x02, uint8_t(a >> 8)},
+        {0x83, uint8_t(a >> 16)},
+        {0x03, 0xFF},
+        {0x03, 0x7F},
+        {0x0A, 0x01},
+        {0x22C, 0x48},
+        {0x22C, 0xFF},
+        {0x22C, 0x1F},
+        {0x22C, 0x1C},
     };
     EXPECT_EQ(tap.writes, expected);
     for (uint32_t i = 0; i < kRingSize; ++i) ASSERT_EQ(soundState().ringBuffer.data[i], 0x80);
@@ -116,16 +127,18 @@ TEST(DigitalSound, DmaChannelsUseTheirPageRegisters) {
         startDigitalSound();
         ASSERT_TRUE(soundState().soundCardPresent);
         uint32_t a = soundState().ringBuffer.address.linear();
-        std::vector<std::pair<uint16_t, uint8_t>> expected = {
-            {uint16_t(2 * channel), uint8_t(a)}, {uint16_t(2 * channel), uint8_t(a >> 8)},
-            {page, uint8_t(a >> 16)}, {uint16_t(2 * channel + 1), 0xFF}, {uint16_t(2 * channel + 1), 0x7F}};
+        std::vector<std::pair<uint16_t, uint8_t>> expected = {{uint16_t(2 * channel), uint8_t(a)},
+                                                              {uint16_t(2 * channel), uint8_t(a >> 8)},
+                                                              {page, uint8_t(a >> 16)},
+                                                              {uint16_t(2 * channel + 1), 0xFF},
+                                                              {uint16_t(2 * channel + 1), 0x7F}};
         EXPECT_EQ(tap.writes, expected);
         stopDigitalSound();
     }
 }
 
 TEST(DigitalSound, BasePortsTriedInOrderWithout270) {
-    const std::pair<uint16_t, bool> rows[] = {{0x210, true}, {0x220, true}, {0x260, true},
+    const std::pair<uint16_t, bool> rows[] = {{0x210, true},  {0x220, true}, {0x260, true},
                                               {0x270, false}, {0x280, true}, {0x200, false}};
     for (auto [port, found] : rows) {
         SCOPED_TRACE(port);
@@ -172,10 +185,10 @@ TEST(DigitalSound, NoCardNoSound) {
 TEST(DigitalSound, RingStaysInsideOnePage) {
     struct Row {
         const char* name;
-        std::vector<uint32_t> before;    // blocks allocated first, in KiB
-        std::vector<int> freed;          // of those, released again
+        std::vector<uint32_t> before;  // blocks allocated first, in KiB
+        std::vector<int> freed;        // of those, released again
         bool sound;
-        uint32_t ring;                   // linear address of the ring
+        uint32_t ring;  // linear address of the ring
     };
     // The heap starts at linear 6000h.
     const Row rows[] = {

@@ -24,7 +24,8 @@ uint32_t ticksSince(uint8_t slot) {
 
 uint16_t estimateDurationTicks(uint32_t fileSize) {
     long double ticks = (static_cast<long double>(int64_t(fileSize) - 44) /
-                         static_cast<long double>(kEstimateSamplesPerSecond)) * kTicksPerSecond;
+                         static_cast<long double>(kEstimateSamplesPerSecond)) *
+                        kTicksPerSecond;
     // Round to nearest, halves to even; the word keeps the low 16 bits.
     int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);

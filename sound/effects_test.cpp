@@ -43,8 +43,7 @@ void waitTicksOf(uint32_t n) {
 }  // namespace
 
 TEST(EffectSlots, DurationEstimate) {
-    const std::pair<uint32_t, uint16_t> rows[] = {
-        {11084, 18}, {44, 0}, {48, 0}, {5564, 9}, {100000, 165}, {2000, 3}};
+    const std::pair<uint32_t, uint16_t> rows[] = {{11084, 18}, {44, 0}, {48, 0}, {5564, 9}, {100000, 165}, {2000, 3}};
     for (auto [size, ticks] : rows) EXPECT_EQ(estimateDurationTicks(size), ticks) << size;
 }
 

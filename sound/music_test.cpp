@@ -39,10 +39,10 @@ std::vector<uint8_t> twoNoteSong() {
     song.ticksPerSecond = 96;
     song.instruments = {soundtest::pureToneInstrument()};
     song.events = {
-        event(0, {0xC0, 0x00}),       event(0, {0x90, 69, 0x7F}),  // A4, 440 Hz
-        event(48, {0x80, 69, 0x00}),  event(24, {0xB0, 0x66, 5}),  // a marker
-        event(0, {0x90, 76, 0x7F}),                                // E5, 659.26 Hz
-        event(48, {0x80, 76, 0x00}),  event(24, {0xFF, 0x2F, 0x00}),
+        event(0, {0xC0, 0x00}),      event(0, {0x90, 69, 0x7F}),  // A4, 440 Hz
+        event(48, {0x80, 69, 0x00}), event(24, {0xB0, 0x66, 5}),  // a marker
+        event(0, {0x90, 76, 0x7F}),                               // E5, 659.26 Hz
+        event(48, {0x80, 76, 0x00}), event(24, {0xFF, 0x2F, 0x00}),
     };
     return formats::encodeCmf(song);
 }
@@ -70,9 +70,13 @@ TEST(MusicProbe, FindsCardsAtItsPortsAndRestoresTheMask) {
         uint16_t port;
     };
     const Row rows[] = {
-        {cardAt(0x220, 5), true, 0x220}, {cardAt(0x200, 7), true, 0x200}, {cardAt(0x240, 3), true, 0x240},
+        {cardAt(0x220, 5), true, 0x220},
+        {cardAt(0x200, 7), true, 0x200},
+        {cardAt(0x240, 3), true, 0x240},
         {cardAt(0x210, 2), false, 0},  // line 2 arrives as line 9 of the second controller
-        {cardAt(0x220, 10), false, 0}, {cardAt(0x260), false, 0},      {cardAt(0x280), false, 0},
+        {cardAt(0x220, 10), false, 0},
+        {cardAt(0x260), false, 0},
+        {cardAt(0x280), false, 0},
         {noCard(), false, 0},
     };
     for (const Row& row : rows) {
@@ -182,8 +186,10 @@ TEST(CmfPlayerCalls, LoadRefusesWhatItCannotHandOn) {
     musicPastTheEnd[0x08] = uint8_t(good.size());  // the events would start right behind the file
     musicPastTheEnd[0x09] = uint8_t(good.size() >> 8);
     const std::pair<std::vector<uint8_t>, int> rows[] = {
-        {good, 0},         {noSignature, 2},   {zeroTicks, 2},     {large, 2}, {justUnder, 0}, {empty, 2},
-        {signatureOnly, 2}, {shortHeader, 2}, {instrumentsPastTheEnd, 2}, {musicPastTheEnd, 2}};
+        {good, 0},           {noSignature, 2}, {zeroTicks, 2},
+        {large, 2},          {justUnder, 0},   {empty, 2},
+        {signatureOnly, 2},  {shortHeader, 2}, {instrumentsPastTheEnd, 2},
+        {musicPastTheEnd, 2}};
     for (const auto& [file, result] : rows) {
         SCOPED_TRACE(file.size());
         soundtest::writeFile(t.host("m.cmf"), bytes(file));
@@ -297,7 +303,7 @@ TEST(MusicCapture, CmfNotesPlayAtTheirPitchesAndTimes) {
     double loud = rms(w.samples, at(0.1), at(0.45));
     EXPECT_GT(loud, 300);
     EXPECT_LT(rms(w.samples, at(0.56), at(0.74)), loud / 20);  // the pause between
-    EXPECT_GT(rms(w.samples, at(0.78), at(0.82)), loud / 2);  // the second begins at 0.75 s
+    EXPECT_GT(rms(w.samples, at(0.78), at(0.82)), loud / 2);   // the second begins at 0.75 s
     EXPECT_LT(rms(w.samples, at(1.31), at(1.5)), loud / 20);
 }
 

@@ -85,7 +85,10 @@ inline Wav readWav(const std::string& path) {
     std::string b = readFile(path);
     Wav w;
     if (b.size() < 44) return w;
-    auto u32 = [&](size_t at) { return uint32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24); };
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
+                        uint32_t(uint8_t(b[at + 3])) << 24);
+    };
     w.rate = u32(24);
     w.bits = uint8_t(b[34]);
     uint32_t size = u32(40);

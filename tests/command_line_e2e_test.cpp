@@ -87,7 +87,12 @@ TEST(CommandLine, EndOfStandardInputEndsTextModePrograms) {
         {"textdef, the long text typed, texty.def there", "textdef", {}, "dlouhy text\rkratky", true},
         {"ssvmaker, nothing typed", "ssvmaker", {"INTRO"}, "", true},
         {"ssvmaker, nothing typed, no script yet", "ssvmaker", {"INTRO"}, "", false},
-        {"ssvmaker, in the middle of a picture", "ssvmaker", {"INTRO"}, "4" "1logo\r12", true},
+        {"ssvmaker, in the middle of a picture",
+         "ssvmaker",
+         {"INTRO"},
+         "4"
+         "1logo\r12",
+         true},
         {"ssvmaker, commands chosen, no script yet", "ssvmaker", {"INTRO"}, "45", false},
         {"setup program, nothing typed", "frontend", {"/s"}, "", true},
         {"setup program, a value changed", "frontend", {"/s"}, "\r\x1b[B\r", true},
@@ -155,8 +160,7 @@ TEST(CommandLine, TheFrontEndWithoutItsDataSaysWhereTheDemoLives) {
 TEST(CommandLine, AWindowWithoutADisplayIsToldInOneLineAndTheRunGoesOnHeadless) {
     e2e::Folder f;
     fs::copy(e2e::demoFolder(), f.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    auto r = e2e::run(f, "frontend", {}, "wait 30\nkey F10\nwait 5\n",
-                      {{"PC_DISPLAY", "window"}, {"DISPLAY", ":97"}});
+    auto r = e2e::run(f, "frontend", {}, "wait 30\nkey F10\nwait 5\n", {{"PC_DISPLAY", "window"}, {"DISPLAY", ":97"}});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err.rfind("pc: no display can be opened (", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("); running headless\npc: input script ended\n"), std::string::npos) << r.err;

@@ -40,26 +40,54 @@ struct Picture {
 // Every picture the menus draw, with the size the layout gives it and the colour that
 // its screen leaves out.
 const Picture kPictures[] = {
-    {"GRAFIKA/korvmenu.obr", 640, 400, -1}, {"GRAFIKA/lista.obr", 0, 0, 252},    {"GRAFIKA/logo.obr", 0, 0, 201},
-    {"GRAFIKA/autaback.obr", 640, 400, -1}, {"GRAFIKA/alista.obr", 0, 0, 0},     {"GRAFIKA/cars.obr", 0, 0, 0},
-    {"GRAFIKA/trasybck.obr", 640, 400, -1}, {"GRAFIKA/tlista.obr", 0, 0, 0},     {"GRAFIKA/trate.obr", 0, 0, 0},
-    {"GRAFIKA/nastavb.obr", 640, 400, -1},  {"GRAFIKA/nlista.obr", 0, 0, 253},   {"GRAFIKA/setup.obr", 0, 0, 250},
-    {"GRAFIKA/start.obr", 0, 0, 252},       {"GRAFIKA/auta.obr", 0, 0, 252},     {"GRAFIKA/trasy.obr", 0, 0, 252},
-    {"GRAFIKA/volby.obr", 0, 0, 252},       {"GRAFIKA/konec.obr", 0, 0, 252},    {"GRAFIKA/jineauto.obr", 0, 0, 0},
-    {"GRAFIKA/showcast.obr", 0, 0, 0},      {"GRAFIKA/navrat.obr", 0, 0, 0},     {"GRAFIKA/jinatrat.obr", 0, 0, 0},
-    {"GRAFIKA/inform.obr", 0, 0, 0},        {"GRAFIKA/zpet.obr", 0, 0, 0},       {"GRAFIKA/volnobeh.obr", 0, 0, 253},
-    {"GRAFIKA/zvuky.obr", 0, 0, 253},       {"GRAFIKA/hudba.obr", 0, 0, 253},    {"GRAFIKA/spojit.obr", 0, 0, 253},
-    {"GRAFIKA/oktlac.obr", 0, 0, 253},      {"GRAFIKA/motor.obr", 0, 0, 253},    {"GRAFIKA/sound.obr", 0, 0, 253},
-    {"GRAFIKA/music.obr", 0, 0, 253},       {"GRAFIKA/comm.obr", 0, 0, 253},     {"GRAFIKA/offpol.obr", 0, 0, 0},
-    {"GRAFIKA/helpback.obr", 640, 400, 87}, {"GRAFIKA/behmene.obr", 33, 33, 200}, {"GRAFIKA/behmenes.obr", 33, 33, 200},
-    {"GRAFIKA/behvice.obr", 33, 33, 200},   {"GRAFIKA/behvices.obr", 33, 33, 200}, {"GRAFIKA/serizok.obr", 73, 33, 200},
-    {"GRAFIKA/serizoks.obr", 73, 33, 200},  {"GRAFIKA/volnomot.obr", 0, 0, 200}, {"GRAFIKA/fontsvga.obr", 640, 48, -1},
+    {"GRAFIKA/korvmenu.obr", 640, 400, -1},
+    {"GRAFIKA/lista.obr", 0, 0, 252},
+    {"GRAFIKA/logo.obr", 0, 0, 201},
+    {"GRAFIKA/autaback.obr", 640, 400, -1},
+    {"GRAFIKA/alista.obr", 0, 0, 0},
+    {"GRAFIKA/cars.obr", 0, 0, 0},
+    {"GRAFIKA/trasybck.obr", 640, 400, -1},
+    {"GRAFIKA/tlista.obr", 0, 0, 0},
+    {"GRAFIKA/trate.obr", 0, 0, 0},
+    {"GRAFIKA/nastavb.obr", 640, 400, -1},
+    {"GRAFIKA/nlista.obr", 0, 0, 253},
+    {"GRAFIKA/setup.obr", 0, 0, 250},
+    {"GRAFIKA/start.obr", 0, 0, 252},
+    {"GRAFIKA/auta.obr", 0, 0, 252},
+    {"GRAFIKA/trasy.obr", 0, 0, 252},
+    {"GRAFIKA/volby.obr", 0, 0, 252},
+    {"GRAFIKA/konec.obr", 0, 0, 252},
+    {"GRAFIKA/jineauto.obr", 0, 0, 0},
+    {"GRAFIKA/showcast.obr", 0, 0, 0},
+    {"GRAFIKA/navrat.obr", 0, 0, 0},
+    {"GRAFIKA/jinatrat.obr", 0, 0, 0},
+    {"GRAFIKA/inform.obr", 0, 0, 0},
+    {"GRAFIKA/zpet.obr", 0, 0, 0},
+    {"GRAFIKA/volnobeh.obr", 0, 0, 253},
+    {"GRAFIKA/zvuky.obr", 0, 0, 253},
+    {"GRAFIKA/hudba.obr", 0, 0, 253},
+    {"GRAFIKA/spojit.obr", 0, 0, 253},
+    {"GRAFIKA/oktlac.obr", 0, 0, 253},
+    {"GRAFIKA/motor.obr", 0, 0, 253},
+    {"GRAFIKA/sound.obr", 0, 0, 253},
+    {"GRAFIKA/music.obr", 0, 0, 253},
+    {"GRAFIKA/comm.obr", 0, 0, 253},
+    {"GRAFIKA/offpol.obr", 0, 0, 0},
+    {"GRAFIKA/helpback.obr", 640, 400, 87},
+    {"GRAFIKA/behmene.obr", 33, 33, 200},
+    {"GRAFIKA/behmenes.obr", 33, 33, 200},
+    {"GRAFIKA/behvice.obr", 33, 33, 200},
+    {"GRAFIKA/behvices.obr", 33, 33, 200},
+    {"GRAFIKA/serizok.obr", 73, 33, 200},
+    {"GRAFIKA/serizoks.obr", 73, 33, 200},
+    {"GRAFIKA/volnomot.obr", 0, 0, 200},
+    {"GRAFIKA/fontsvga.obr", 640, 48, -1},
     {"kurzor.obr", 16, 16, 0},
 };
 
 const char* const kPalettes[] = {"standard.ssp", "hlmenu.ssp", "auta.ssp", "trasy.ssp", "setup.ssp"};
-const char* const kSounds[] = {"ZVUKY/vyber.wav",    "ZVUKY/potvrd.wav", "ZVUKY/seridit.wav", "ZVUKY/noselect.wav",
-                               "ZVUKY/nocars.wav",   "ZVUKY/notrack.wav", "ZVUKY/volnobeh.wav", "ZVUKY/nastav.wav"};
+const char* const kSounds[] = {"ZVUKY/vyber.wav",  "ZVUKY/potvrd.wav",  "ZVUKY/seridit.wav",  "ZVUKY/noselect.wav",
+                               "ZVUKY/nocars.wav", "ZVUKY/notrack.wav", "ZVUKY/volnobeh.wav", "ZVUKY/nastav.wav"};
 
 std::optional<formats::ObrImage> picture(const std::string& name) { return formats::decodeObr(readDemo(name)); }
 
@@ -143,8 +171,9 @@ TEST(DemoContent, PicturesLeaveOutTheColourTheirScreenMakesTransparent) {
             EXPECT_EQ(corner, p.transparent) << p.name;
         }
         EXPECT_TRUE(std::count(img->pixels.begin(), img->pixels.end(), p.transparent) > 0) << p.name;
-        EXPECT_TRUE(std::count_if(img->pixels.begin(), img->pixels.end(),
-                                  [&](uint8_t v) { return v != p.transparent; }) > 0) << p.name;
+        EXPECT_TRUE(
+            std::count_if(img->pixels.begin(), img->pixels.end(), [&](uint8_t v) { return v != p.transparent; }) > 0)
+            << p.name;
     }
 }
 
@@ -192,7 +221,8 @@ TEST(DemoContent, FontHasTheShadedGlyphsOfCodePage852) {
     };
     EXPECT_EQ(cell(0), 0) << "the padding of texts draws nothing";
     EXPECT_EQ(cell(' '), 0);
-    for (int c : {int('A'), int('z'), int('0'), 0xAC /* Č */, 0xD8 /* ě */, 0xFC /* ř */, 0xA7 /* ž */, 0x85 /* ů */, 0xDB /* █ */})
+    for (int c : {int('A'), int('z'), int('0'), 0xAC /* Č */, 0xD8 /* ě */, 0xFC /* ř */, 0xA7 /* ž */, 0x85 /* ů */,
+                  0xDB /* █ */})
         EXPECT_GT(cell(c), 6) << "code " << c;
     std::set<uint8_t> shades(font->pixels.begin(), font->pixels.end());
     EXPECT_EQ(shades, (std::set<uint8_t>{0, 1, 2, 3}));
@@ -257,7 +287,8 @@ TEST(DemoContent, FrontEndShowsTheIntroAndTheMenusOfTheDemo) {
     // The intro runs out, then a screenshot of the main menu, the help and the options.
     auto r = e2e::run(f, "frontend", {},
                       "wait 200\nkey F10\nwait 5\nkey F1\nwait 20\nkey F10\nwait 5\nkey Space\nwait 10\n"
-                      "key Up\nwait 5\nkey Up\nwait 5\nkey Enter\nwait 20\nkey F10\nwait 5\nkey Esc\nwait 20\nkey Esc\nwait 20\n");
+                      "key Up\nwait 5\nkey Up\nwait 5\nkey Enter\nwait 20\nkey F10\nwait 5\nkey Esc\nwait 20\nkey "
+                      "Esc\nwait 20\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const char* shot : {"ss00000.bmp", "ss00001.bmp", "ss00002.bmp"}) EXPECT_TRUE(f.exists(shot)) << shot;
 }

@@ -65,8 +65,7 @@ namespace {
 
 Started startProgram(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
                      const std::string& script, const std::string& stdinPath,
-                     const std::map<std::string, std::string>& extra, bool unprivileged,
-                     const std::string& tag = "") {
+                     const std::map<std::string, std::string>& extra, bool unprivileged, const std::string& tag = "") {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;

@@ -60,8 +60,7 @@ struct Started {
 // `unprivileged`: as the user nobody when the test runs as root, so that file
 // permissions count (the folder must then let nobody in).
 Started start(const Folder& folder, const std::string& programName, const std::vector<std::string>& args,
-              const std::string& script, const std::map<std::string, std::string>& env = {},
-              bool unprivileged = false);
+              const std::string& script, const std::map<std::string, std::string>& env = {}, bool unprivileged = false);
 Run finish(const Started& started);
 // `start` for one of several programs at once on one drive C:: each has a script and
 // output files of its own, told apart by `index`.

@@ -22,7 +22,8 @@ constexpr size_t kCfgCounter = 18;  // two bytes, high first
 int counterOf(const std::string& cfg) { return (uint8_t(cfg[kCfgCounter]) << 8) | uint8_t(cfg[kCfgCounter + 1]); }
 
 // Into the menus, sounds switched off with F2, a screenshot, then a long wait.
-const char* const kMenuScript = "wait 40\nkey F2\nwait 2\nkey F10\nwait 2\nsnap ready.bmp\nwait 10000000\nsnap never.bmp\n";
+const char* const kMenuScript =
+    "wait 40\nkey F2\nwait 2\nkey F10\nwait 2\nsnap ready.bmp\nwait 10000000\nsnap never.bmp\n";
 // The setup program (a key typed before its list is drawn is dropped): the screenshot
 // counter of the first section one step on (256).
 const char* const kSetupScript =
@@ -66,9 +67,9 @@ TEST(Ending, TheWindowsCloseButtonEndsTheSetupProgramAsItsEndItemDoes) {
     e2e::Folder f;
     f.write("korvanda.cfg", fixtures::defaultSettings());
     // The setup program's window is the text window.
-    auto r = e2e::run(f, "close_probe", {"/s"}, kSetupScript,
-                      {{"PC_DISPLAY", "window"}, {"PC_TEXT", "window"}, {"SDL_VIDEODRIVER", "dummy"},
-                       {"PROBE_CLOSE_TICK", "40"}});
+    auto r = e2e::run(
+        f, "close_probe", {"/s"}, kSetupScript,
+        {{"PC_DISPLAY", "window"}, {"PC_TEXT", "window"}, {"SDL_VIDEODRIVER", "dummy"}, {"PROBE_CLOSE_TICK", "40"}});
     expectSetupRunSaved(f, r, "close button in the setup program");
 }
 

@@ -77,9 +77,11 @@ TEST(ModeSwitch, WhereTheBlocksNoLongerFitItGoesBackToVga) {
         std::map<std::string, std::string> env;
         const char* script;
     } cases[] = {
-        {"the cars screen's sounds", {},
+        {"the cars screen's sounds",
+         {},
          "wait 30\nkey F5\nwait 20\nkey Down\nwait 5\nkey Enter\nwait 20\nkey Esc\nwait 20\nkey F5\n"},
-        {"a small largest block", {{"PC_CONV_KB", "450"}, {"PC_CONV_BLOCK_KB", "300"}},
+        {"a small largest block",
+         {{"PC_CONV_KB", "450"}, {"PC_CONV_BLOCK_KB", "300"}},
          "wait 30\nkey F5\nwait 20\nkey F5\n"},
     };
     for (const Case& c : cases) {
@@ -141,14 +143,22 @@ TEST(MachineVariables, ValuesOutOfRangeStopBeforeTheStart) {
         const char* value;
         const char* allowed;  // a piece of the line
     } cases[] = {
-        {"PC_SB", "220 5 5", "dma 0, 1 or 3"},   {"PC_SB", "220 5 2", "dma 0, 1 or 3"},
-        {"PC_SB", "20 5 1", "210 to 280"},       {"PC_SB", "200 5 1", "210 to 280"},
-        {"PC_SB", "290 5 1", "210 to 280"},      {"PC_SB", "225 5 1", "steps of 10"},
-        {"PC_SB", "220 4 1", "irq 2, 3, 5, 7 or 10"}, {"PC_SB", "220 15 1", "irq 2, 3, 5, 7 or 10"},
-        {"PC_CONV_KB", "617", "616"},            {"PC_XMS_KB", "65536", "65535"},
-        {"PC_VESA_GRAN_KB", "128", "power of two"}, {"PC_SCALE", "0", "1 to 16"},
-        {"PC_DISK_FREE_KB", "-1", "kB"},         {"PC_TIME", "24:00:00", "HH:MM:SS"},
-        {"PC_DAC_WAV", "/no/such/folder/dac.wav", "existing folder"}, {"PC_TEXT_DUMP", "/tmp", "a file"},
+        {"PC_SB", "220 5 5", "dma 0, 1 or 3"},
+        {"PC_SB", "220 5 2", "dma 0, 1 or 3"},
+        {"PC_SB", "20 5 1", "210 to 280"},
+        {"PC_SB", "200 5 1", "210 to 280"},
+        {"PC_SB", "290 5 1", "210 to 280"},
+        {"PC_SB", "225 5 1", "steps of 10"},
+        {"PC_SB", "220 4 1", "irq 2, 3, 5, 7 or 10"},
+        {"PC_SB", "220 15 1", "irq 2, 3, 5, 7 or 10"},
+        {"PC_CONV_KB", "617", "616"},
+        {"PC_XMS_KB", "65536", "65535"},
+        {"PC_VESA_GRAN_KB", "128", "power of two"},
+        {"PC_SCALE", "0", "1 to 16"},
+        {"PC_DISK_FREE_KB", "-1", "kB"},
+        {"PC_TIME", "24:00:00", "HH:MM:SS"},
+        {"PC_DAC_WAV", "/no/such/folder/dac.wav", "existing folder"},
+        {"PC_TEXT_DUMP", "/tmp", "a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -212,12 +222,14 @@ TEST(InputScriptFaults, ALongTextLineCostsAboutItsOwnSize) {
 // for a writer that never comes, and nothing replaces them.
 TEST(NoOrdinaryFile, PipesAreNotFound) {
     e2e::Folder f;
-    for (const char* name : {"texty.def", "korvanda.cfg", "standard.ssp"}) ASSERT_EQ(::mkfifo(f.file(name).c_str(), 0644), 0);
+    for (const char* name : {"texty.def", "korvanda.cfg", "standard.ssp"})
+        ASSERT_EQ(::mkfifo(f.file(name).c_str(), 0644), 0);
     auto r = e2e::run(f, "frontend", {}, "wait 30\nkey Esc\n");
     // The settings cannot be kept in place of the pipe: told, and the run's own code.
     EXPECT_EQ(r.exitCode, 4) << r.err;
     EXPECT_NE(r.err.find("frontend: the settings are not saved: korvanda.cfg cannot be written in " + f.path() + "\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     r = e2e::run(f, "textdef", {}, "text a\nkey Enter\ntext b\nkey Enter\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("Nelze zapisovat na disk!"), std::string::npos) << r.out;
@@ -254,7 +266,8 @@ TEST(FullDisk, EveryWriteFailsWholeAndSaysSo) {
         fs::create_directory(f.file("INTRO"));
         std::string script;
         for (int i = 0; i < 40; ++i)
-            script += "key 1\ntext picture-with-a-rather-long-name-" + std::to_string(i) + "\nkey Enter\ntext 10\n"
+            script += "key 1\ntext picture-with-a-rather-long-name-" + std::to_string(i) +
+                      "\nkey Enter\ntext 10\n"
                       "key Enter\ntext 20\nkey Enter\n";
         script += "key 0\n";
         // The script replaces the old one only when whole: the old one stays.
@@ -345,7 +358,8 @@ TEST(ReadOnly, UnsavedSettingsAreToldOnceAndEndWithTheirCode) {
         const char* script;
     } cases[] = {
         {"the front end", {}, "wait 30\nkey Esc\n"},
-        {"the setup program, KONEC/ULOŽIT", {"/s"},
+        {"the setup program, KONEC/ULOŽIT",
+         {"/s"},
          "wait 14\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n"
          "key Down\nkey Down\nkey Enter\nwait 5\n"},
     };
@@ -355,8 +369,8 @@ TEST(ReadOnly, UnsavedSettingsAreToldOnceAndEndWithTheirCode) {
         fs::permissions(f.path(), fs::perms(0555));
         auto r = e2e::finish(e2e::start(f, "frontend", c.args, c.script, {}, true));
         EXPECT_EQ(r.exitCode, 4) << r.err;
-        const std::string line =
-            "frontend: the settings are not saved: korvanda.cfg cannot be written in " + f.path() + "\n";
+        const std::string line = "frontend: the settings are not saved: korvanda.cfg cannot be written in " + f.path() +
+                                 "\n";
         size_t at = r.err.find(line);
         EXPECT_NE(at, std::string::npos) << r.err;
         EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
@@ -439,7 +453,8 @@ TEST(KilledDuringASave, TheSettingsFileIsAlwaysTheOldOrTheNew) {
         for (size_t k = 0; k < runs.size(); ++k) {
             e2e::finish(runs[k]);
             std::string cfg = folders[k]->read("korvanda.cfg");
-            EXPECT_TRUE(cfg == oldFile || cfg == newFile) << "trial " << trial + int(k) << ": " << cfg.size() << " bytes";
+            EXPECT_TRUE(cfg == oldFile || cfg == newFile)
+                << "trial " << trial + int(k) << ": " << cfg.size() << " bytes";
             sawOld += cfg == oldFile;
             sawNew += cfg == newFile;
         }

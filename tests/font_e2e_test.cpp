@@ -53,10 +53,10 @@ TEST(FontOnScreen, TextAndDefinedTextIn640x400) {
         int x, y, index;
     };
     const Pixel pixels[] = {
-        {100, 40, 16}, {100, 51, 16}, {107, 40, 16}, {101, 41, 0}, {108, 40, 0},  // 'A' from base 16
-        {109, 40, 17}, {116, 51, 17}, {117, 45, 0}, {109, 52, 0},                 // 'B', 9 pixels on
-        {200, 300, 32}, {209, 300, 33}, {216, 311, 33}, {218, 300, 0},            // text 1, long
-        {320, 200, 2}, {324, 200, 2}, {321, 201, 3}, {327, 207, 1},               // built-in cursor
+        {100, 40, 16},  {100, 51, 16},  {107, 40, 16},  {101, 41, 0},  {108, 40, 0},  // 'A' from base 16
+        {109, 40, 17},  {116, 51, 17},  {117, 45, 0},   {109, 52, 0},                 // 'B', 9 pixels on
+        {200, 300, 32}, {209, 300, 33}, {216, 311, 33}, {218, 300, 0},                // text 1, long
+        {320, 200, 2},  {324, 200, 2},  {321, 201, 3},  {327, 207, 1},                // built-in cursor
     };
     for (const Pixel& p : pixels) EXPECT_EQ(shot.at(p.x, p.y), p.index) << p.x << "," << p.y;
 }
@@ -68,12 +68,26 @@ TEST(FontOnScreen, ReadableAndHalfSizeTextIn320x200) {
     };
     const Pixel pixels[] = {
         // Readable: full-size glyphs from (50, 20), 9 columns apart; text 1 short "BA".
-        {"vga", 50, 20, 16}, {"vga", 50, 31, 16}, {"vga", 51, 21, 0}, {"vga", 59, 20, 17}, {"vga", 66, 31, 17},
-        {"vga", 100, 150, 33}, {"vga", 107, 161, 33}, {"vga", 109, 150, 32}, {"vga", 109, 151, 32},
+        {"vga", 50, 20, 16},
+        {"vga", 50, 31, 16},
+        {"vga", 51, 21, 0},
+        {"vga", 59, 20, 17},
+        {"vga", 66, 31, 17},
+        {"vga", 100, 150, 33},
+        {"vga", 107, 161, 33},
+        {"vga", 109, 150, 32},
+        {"vga", 109, 151, 32},
         // Half size: the same text at half its size, text 1 long "AB".
-        {"half", 50, 20, 16}, {"half", 50, 25, 16}, {"half", 53, 20, 16}, {"half", 51, 21, 0},
-        {"half", 54, 20, 17}, {"half", 58, 25, 17}, {"half", 59, 20, 0},
-        {"half", 100, 150, 32}, {"half", 104, 150, 33}, {"half", 108, 155, 33},
+        {"half", 50, 20, 16},
+        {"half", 50, 25, 16},
+        {"half", 53, 20, 16},
+        {"half", 51, 21, 0},
+        {"half", 54, 20, 17},
+        {"half", 58, 25, 17},
+        {"half", 59, 20, 0},
+        {"half", 100, 150, 32},
+        {"half", 104, 150, 33},
+        {"half", 108, 155, 33},
     };
     for (const char* mode : {"vga", "half"}) {
         Bmp shot = runProbe(mode);

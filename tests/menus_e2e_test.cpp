@@ -86,8 +86,8 @@ int area(const Box& b) { return (b.right - b.left + 1) * (b.bottom - b.top + 1);
 
 // Colours of the fixture: each picture one colour, so a screenshot says which is where.
 constexpr uint8_t kBackground[4] = {1, 2, 3, 4};  // korvmenu, autaback, trasybck, nastavb
-constexpr uint8_t kBarColour = 20;                 // + screen
-constexpr uint8_t kTitleColour = 30;               // + screen
+constexpr uint8_t kBarColour = 20;                // + screen
+constexpr uint8_t kTitleColour = 30;              // + screen
 constexpr uint8_t kScaleColour = 41;
 constexpr uint8_t kButtonColour = 42;  // minus 42/43, plus 44/45, confirm 46/47 (released/pressed)
 constexpr uint8_t kOptionColour = 90;  // + item: motor, sound, music, comm
@@ -96,7 +96,7 @@ constexpr uint8_t kHelpColour = 120;
 constexpr uint8_t kHelpBlend = 121;    // kHelpColour at 33 % over the main background
 constexpr uint8_t kOptionBlend = 150;  // + item: the option picture at 75 % over the options background
 constexpr uint8_t kCursorColour = 7;
-constexpr uint8_t kHintColour = 200;   // menuHintColour of the defaults
+constexpr uint8_t kHintColour = 200;  // menuHintColour of the defaults
 constexpr uint8_t kNeedleColour = 167;
 // The sample values of the click files, and what the DAC plays of each alone: a
 // quarter of the amplitude.
@@ -171,8 +171,10 @@ struct MenuFixture {
             folder.write(name, palette);
         for (int s = 0; s < 4; ++s) {
             picture(kFixed[s][0], solidObr(640, 400, kBackground[s]));
-            picture(kFixed[s][1], obr(40, 40, [&](int x, int) { return x < 20 ? kBarTransparent[s] : uint8_t(kBarColour + s); }));
-            picture(kFixed[s][2], obr(20, 10, [&](int x, int) { return x < 10 ? kTitleTransparent[s] : uint8_t(kTitleColour + s); }));
+            picture(kFixed[s][1],
+                    obr(40, 40, [&](int x, int) { return x < 20 ? kBarTransparent[s] : uint8_t(kBarColour + s); }));
+            picture(kFixed[s][2],
+                    obr(20, 10, [&](int x, int) { return x < 10 ? kTitleTransparent[s] : uint8_t(kTitleColour + s); }));
             for (int i = 0; i < kItemCount[s]; ++i) picture(kItemFiles[s][i], solidObr(100, 40, itemColour(s, i)));
         }
         for (int i = 0; i < 4; ++i) picture(kOptionFiles[i], solidObr(50, 30, uint8_t(kOptionColour + i)));
@@ -378,7 +380,7 @@ TEST(MenuScreens, OptionsShowTheItemsPictureAndTheOffOverlay) {
     const Case cases[] = {
         {false, "", 0, false},
         {false, "key Down\n", 1, false},
-        {false, "key Down\nwait 2\nkey F2\n", 1, true},  // sounds off
+        {false, "key Down\nwait 2\nkey F2\n", 1, true},                    // sounds off
         {false, "key Down\nwait 2\nkey Down\nwait 2\nkey F3\n", 2, true},  // music off
         {false, "key Down\nwait 2\nkey Down\n", 2, false},
         {false, "key Up\nwait 2\nkey Up\n", 3, false},
@@ -437,7 +439,8 @@ TEST(MenuScreens, HelpShowsItsTextsOverItsBackgroundAndF10SavesIt) {
         // The wait box shown before the help (with transparency) is taken out of the frame
         // again: its frame and notice do not show through the help's transparent half.
         for (int x = 236; x < 320; ++x)
-            for (int y : {190, 191, 199, 210, 211}) ASSERT_EQ(h.at(x, y), kBackground[0]) << label << " " << x << ", " << y;
+            for (int y : {190, 191, 199, 210, 211})
+                ASSERT_EQ(h.at(x, y), kBackground[0]) << label << " " << x << ", " << y;
         // The key that closed the help did not act in the menu: item 0 stays selected.
         expectMenu(shots[2], 0, 0, label + ", after the help");
     }
@@ -512,7 +515,8 @@ TEST(MenuInput, PointerOverAnItemSelectsItOnceAndOnlyALeftClickConfirms) {
     // pointer now lies on the showcase item.
     auto r = runFixture(m, defaultSettings(),
                         "wait 30\nmouse 50 120\nwait 30\nkey F10\nwait 2\nbuttons 3\nwait 10\nbuttons 0\nwait 2\n"
-                        "key F10\nwait 2\nmouse 300 120\nwait 2\nbuttons 1\nwait 5\nbuttons 0\nwait 2\nkey F10\nwait 2\n"
+                        "key F10\nwait 2\nmouse 300 120\nwait 2\nbuttons 1\nwait 5\nbuttons 0\nwait 2\nkey F10\nwait "
+                        "2\n"
                         "mouse 50 90\nwait 2\nbuttons 1\nwait 1\nbuttons 0\nwait 10\nkey F10\nwait 2\nmouse 300 120\n"
                         "wait 2\nkey Esc\nwait 5\nkey Esc\n",
                         {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
@@ -713,7 +717,8 @@ TEST(MenuInput, JoystickMovesConfirmsAndStepsTheIdleSpeed) {
     auto r = runFixture(m, cfg,
                         "wait 30\njoy 200 200\nwait 5\njoy 200 50\nwait 5\nkey F10\nwait 2\njoy 200 200\nwait 5\n"
                         "joy 200 450\nwait 5\njoy 200 451\nwait 5\nkey F10\nwait 2\njoy 200 200\nwait 2\njoybuttons 1\n"
-                        "wait 1\njoybuttons 0\nwait 10\nkey F10\nwait 2\nkey Esc\nwait 5\nkey Up\nwait 2\nkey Up\nwait 2\n"
+                        "wait 1\njoybuttons 0\nwait 10\nkey F10\nwait 2\nkey Esc\nwait 5\nkey Up\nwait 2\nkey Up\nwait "
+                        "2\n"
                         "key Enter\nwait 5\nkey Enter\nwait 10\njoy 400 200\nwait 5\njoy 401 200\nwait 5\njoy 200 200\n"
                         "wait 5\nkey Enter\nwait 10\nkey Esc\nwait 5\nkey Esc\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -758,9 +763,9 @@ TEST(MenuInput, FunctionKeysSwitchTheirSettingsAndRedrawWhenTheTableSays) {
         std::vector<std::pair<size_t, uint8_t>> cfg;
         const char* before;  // keys to reach the screen, each followed by a wait
         const char* key;
-        int hintText;        // the hint of the screen and item reached
+        int hintText;  // the hint of the screen and item reached
         bool redraws;
-        bool hintAfter;      // whether a hint shows after the key
+        bool hintAfter;  // whether a hint shows after the key
         int vesaWidth = 640;
     };
     const Case cases[] = {
@@ -790,7 +795,8 @@ TEST(MenuInput, FunctionKeysSwitchTheirSettingsAndRedrawWhenTheTableSays) {
         std::string script = "wait 100\n";
         std::istringstream keys(c.before);
         for (std::string line; std::getline(keys, line);) script += line + "\nwait 100\n";
-        script += std::string("key ") + c.key + "\nwait 4\nsnap shown.bmp\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
+        script += std::string("key ") + c.key +
+                  "\nwait 4\nsnap shown.bmp\nwait 100\nkey Esc\nwait 100\nkey Esc\nwait 100\n";
         MenuFixture m;
         m.folder.write("korvanda.cfg", settings);
         auto r = e2e::run(m.folder, "frontend", {}, script);
@@ -910,7 +916,9 @@ TEST(PartialCopies, TheScreenEqualsTheFrameAfterEachPartialCopy) {
         {"hint, 320 x 200, normal text style", {{kCfgVideoMode, 1}, {kNormalTextStyle, 1}}, "key Down\nwait 5\n"},
         // Each letter of the hint's field takes a tick: 80 of them.
         {"hint letter by letter, 640 x 400", {{kCfgAnimatedHints, 1}}, "wait 100\nkey Down\nwait 100\n"},
-        {"hint letter by letter, 320 x 200", {{kCfgVideoMode, 1}, {kCfgAnimatedHints, 1}}, "wait 100\nkey Down\nwait 100\n"},
+        {"hint letter by letter, 320 x 200",
+         {{kCfgVideoMode, 1}, {kCfgAnimatedHints, 1}},
+         "wait 100\nkey Down\nwait 100\n"},
         {"cursor jump upwards, 640 x 400", {}, "mouse 300 60\nwait 3\nmouse 300 5\nwait 3\n"},
         {"cursor jump upwards, 320 x 200", {{kCfgVideoMode, 1}}, "mouse 300 190\nwait 3\nmouse 300 5\nwait 3\n"},
     };
@@ -921,7 +929,8 @@ TEST(PartialCopies, TheScreenEqualsTheFrameAfterEachPartialCopy) {
         for (auto [at, v] : cfg) settings[at] = char(v);
         MenuFixture m;
         auto r = runFixture(m, settings,
-                            std::string("wait 40\n") + c.steps + "snap shown.bmp\nkey F10\nwait 2\nkey Esc\nwait 100\n");
+                            std::string("wait 40\n") + c.steps +
+                                "snap shown.bmp\nkey F10\nwait 2\nkey Esc\nwait 100\n");
         ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
         expectScreenIsFrame(m.folder, c.label);
     }
@@ -944,8 +953,10 @@ TEST(PartialCopies, IdleSpeedScreenShowsTheControlsTheScaleAndTheCursor) {
     for (const Case& c : cases) {
         MenuFixture m;
         auto r = runFixture(m, settingsWith({{kCfgEffect, 0}}),
-                            std::string("wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 10\n") +
-                                c.steps + "snap shown.bmp\nmouse 20 190\nwait 3\nsnap whole.bmp\nwait 2\nkey Esc\nwait 10\n"
+                            std::string(
+                                "wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 10\n") +
+                                c.steps +
+                                "snap shown.bmp\nmouse 20 190\nwait 3\nsnap whole.bmp\nwait 2\nkey Esc\nwait 10\n"
                                 "key Esc\nwait 10\nkey Esc\n");
         ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
         Bmp shown = readBmp(m.folder.read("shown.bmp"));
@@ -981,9 +992,12 @@ TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
         {"confirm button stores", 5, "key Right\nwait 3\nkey Right\n", 377, 3, 7},
         // A click on the plus button (its right edge) steps once; held, it repeats after
         // 7 ticks every 2: 30 ticks give the press and 12 repeats.
-        {"plus button clicked", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 3\nbuttons 0\nwait 3\nmouse 300 60\n", 371, 2, 1},
-        {"plus button held", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 30\nbuttons 0\nwait 3\nmouse 300 60\n", 383, 14, 13},
-        {"plus button tapped inside a tick", 0, "mouse 422 69\nwait 3\nbuttons 1\nbuttons 0\nwait 3\nmouse 300 60\n", 371, 2, 1},
+        {"plus button clicked", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 3\nbuttons 0\nwait 3\nmouse 300 60\n", 371, 2,
+         1},
+        {"plus button held", 0, "mouse 422 69\nwait 3\nbuttons 1\nwait 30\nbuttons 0\nwait 3\nmouse 300 60\n", 383, 14,
+         13},
+        {"plus button tapped inside a tick", 0, "mouse 422 69\nwait 3\nbuttons 1\nbuttons 0\nwait 3\nmouse 300 60\n",
+         371, 2, 1},
         {"right button drops", 5, "key Left\n", 374, 2, 5},
     };
     const std::map<std::string, std::string> wayOut = {
@@ -996,9 +1010,10 @@ TEST(IdleSpeed, NeedleLimitsAndTheWaysOut) {
         MenuFixture m;
         auto out = wayOut.count(c.label) ? wayOut.at(c.label) : std::string("key Enter\n");
         auto r = runFixture(m, settingsWith({{kCfgIdleSpeed, uint8_t(c.start)}}),
-                            std::string("wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 10\n") +
-                                c.keys + "wait 5\nsnap idle.bmp\nwait 2\n" + out + "wait 10\nkey F10\nwait 2\nkey Esc\n" +
-                                "wait 5\nkey Esc\n",
+                            std::string(
+                                "wait 30\nkey Up\nwait 2\nkey Up\nwait 2\nkey Enter\nwait 5\nkey Enter\nwait 10\n") +
+                                c.keys + "wait 5\nsnap idle.bmp\nwait 2\n" + out +
+                                "wait 10\nkey F10\nwait 2\nkey Esc\n" + "wait 5\nkey Esc\n",
                             {{"PC_DAC_WAV", m.folder.file("dac.wav")}});
         ASSERT_EQ(r.exitCode, 0) << c.label << r.err;
         Bmp idle = readBmp(m.folder.read("idle.bmp"));
@@ -1124,12 +1139,12 @@ TEST(DemoMenus, EveryScreenOfTheDemoInBothModes) {
     fs::copy(demoFolder(), f.path(), fs::copy_options::recursive);
     std::string tour = "wait 5\nkey Esc\nwait 10\n";  // the intro, cut short
     const char* perMode =
-        "key F10\nwait 3\nkey Down\nwait 3\nkey Down\nwait 3\nkey F10\nwait 3\nkey Up\nwait 3\n"  // main 0, 2
-        "key Enter\nwait 5\nkey F10\nwait 3\nkey Esc\nwait 5\n"                                 // cars
+        "key F10\nwait 3\nkey Down\nwait 3\nkey Down\nwait 3\nkey F10\nwait 3\nkey Up\nwait 3\n"     // main 0, 2
+        "key Enter\nwait 5\nkey F10\nwait 3\nkey Esc\nwait 5\n"                                      // cars
         "key Down\nwait 3\nkey Down\nwait 3\nkey Enter\nwait 5\nkey F10\nwait 3\nkey Esc\nwait 5\n"  // tracks
-        "key Up\nwait 3\nkey Up\nwait 3\nkey Enter\nwait 5\nkey Down\nwait 3\nkey F10\nwait 3\n"  // options 1
-        "key F2\nwait 3\nkey F10\nwait 3\nkey F2\nwait 3\nkey Up\nwait 3\nkey F10\nwait 3\n"      // off, idle item
-        "key F1\nwait 10\nkey F10\nwait 3\nkey Esc\nwait 10\nkey Esc\nwait 5\n";                 // help
+        "key Up\nwait 3\nkey Up\nwait 3\nkey Enter\nwait 5\nkey Down\nwait 3\nkey F10\nwait 3\n"     // options 1
+        "key F2\nwait 3\nkey F10\nwait 3\nkey F2\nwait 3\nkey Up\nwait 3\nkey F10\nwait 3\n"         // off, idle item
+        "key F1\nwait 10\nkey F10\nwait 3\nkey Esc\nwait 10\nkey Esc\nwait 5\n";                     // help
     tour += perMode;
     tour += "key F5\nwait 10\n";
     tour += perMode;

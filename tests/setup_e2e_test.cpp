@@ -32,10 +32,8 @@ public:
     std::string text(int column, int row, int cells) const {
         std::string s;
         for (int c = column; c < column + cells; ++c) {
-            if (row < int(rows_.size()) && c < int(rows_[size_t(row)].size()))
-                s += rows_[size_t(row)][size_t(c)];
-            else
-                s += ' ';
+            if (row < int(rows_.size()) && c < int(rows_[size_t(row)].size())) s += rows_[size_t(row)][size_t(c)];
+            else s += ' ';
         }
         return s;
     }
@@ -131,109 +129,121 @@ struct SectionView {
 
 const std::vector<SectionView>& sectionViews() {
     static const std::vector<SectionView> views = {
-        {0, "VIDEO", {
-            {"Počáteční video režim:", "VESA SVGA 640x400"},
-            {"Zobrazovat barevně:", "ANO"},
-            {"Čekat na zpětný paprsek:", "ANO"},
-            {"Granularita okna v bytech:", "65535      "},
-            {"Zobrazovat nápovědu v menu:", "ANO"},
-            {"Barva nápovědy v menu:", "200        "},
-            {"Režim zobrazování textu:", "Čitelný "},
-            {"Způsob zobrazovaní kurzoru:", "Zvětšený"},
-            {"Překreslovací řádky myši navíc:", "16         "},
-            {"Sledovací okno myše:", "Nikde          "},
-            {"Vyresetovat počítadlo obrázků BMP:", "0          "},
-            {"Zobrazovat efekt v hlavním menu:", "ANO"},
-            {"Inteligentní zobrazování:", "ANO"},
-            {"Počet vynechaných obrázků animace:", "0          "},
-            {"Maximální počet aut na trati:", "10         "},
-        }},
-        {1, "VIDEO II", {
-            {"Průhlednost záře ze světel:", "NE "},
-            {"Průhlednost ostatních efektů:", "NE "},
-            {"Zobrazovat auru u světel:", "NE "},
-            {"Zobrazovat různé efekty:", "NE "},
-            {"Funkční zpětné zrcátko v kabině:", "NE "},
-            {"Funkční boční zpětná zrcátka:", "NE "},
-            {"Kreslit silniční čáry:", "NE "},
-            {"Stínování silnice:", "NE "},
-            {"Stínování povrchu země:", "NE "},
-            {"Vykreslovat horizont:", "NE "},
-            {"Zobrazovat kokpit auta:", "ANO"},
-            {"Kreslit jen síťové modely:", "NE "},
-            {"Zobrazovat herní objekty:", "NE "},
-            {"Zobrazovat informační údaje:", "NE "},
-            {"Průhlednost položek v menu:", "NE "},
-            {"Vykreslovat rychle nápovědu:", "ANO"},
-        }},
-        {2, "AUDIO", {
-            {"Inicializovat a používat zvuky:", "ANO"},
-            {"Zapnout podporu herní hudby:", "ANO"},
-            {"Sound Blaster = IRQ:", "5          "},
-            {"Sound Blaster = DMA:", "1          "},
-        }},
-        {3, "OBECNÉ", {
-            {"Mód ovládání volantu:", "Regulační"},
-            {"Způsob řízení plynového pedálu:", "Regulační"},
-            {"Způsob řízení brzdového pedálu:", "Regulační"},
-            {"Způsob řízení spojkového pedálu:", "Regulační"},
-            {"Mód ovládání ruční brzdy:", "Přídržné "},
-            {"Způsob řazení rychlostí:", "Realistický"},
-            {"Způsob přepínání pedálů:", "Brzda+Plyn       "},
-            {"Seřízení volnoběhu:", "0          "},
-        }},
-        {4, "SERIOVÝ PORT", {
-            {"Funkce tohoto počítače:", "SLAVE (Přijímač)"},
-            {"Rychlost portu v baudech:", "1200       "},
-            {"Parita sériových dat:", "0"},
-            {"Adresa sériového portu:", "COM1 (3f8h)"},
-            {"Přerušení (IRQ) portu:", "4"},
-            {"Stop bity pro data:", "1"},
-            {"Počet data bitů:", "5"},
-        }},
-        {9, "JOYSTICK", {
-            {"Používat joystick:", "NE "},
-            {"Pedál plynu (pravý):", "Žádné tl.   "},
-            {"Pedál brzdy a spojky (levý):", "Žádné tl.   "},
-            {"Volant doleva:", "Žádné tl.   "},
-            {"Volant doprava:", "Žádné tl.   "},
-            {"Podřazení na nižší rychlost:", "Žádné tl.   "},
-            {"Přeřazení na vyšší rychlost:", "Žádné tl.   "},
-            {"1. rychlostní stupeň:", "Žádné tl.   "},
-            {"2. rychlostní stupeň:", "Žádné tl.   "},
-            {"3. rychlostní stupeň:", "Žádné tl.   "},
-            {"4. rychlostní stupeň:", "Žádné tl.   "},
-            {"5. rychlostní stupeň:", "Žádné tl.   "},
-            {"Zpětný chod (rychlost R):", "Žádné tl.   "},
-            {"Levé směrové světlo:", "Žádné tl.   "},
-            {"Pravé směrové světlo:", "Žádné tl.   "},
-            {"NAKALIBROVAT JOYSTICK ...", nullptr},
-        }},
-        {10, "MYŠ", {
-            {"Používat myš:", "ANO"},
-            {"Zařazení nižší rychlosti:", "Žádné tl.  "},
-            {"Zařazení vyšší rychlosti:", "Žádné tl.  "},
-            {"Použití troubení:", "Žádné tl.  "},
-            {"Sešlápnutí spojky:", "Žádné tl.  "},
-            {"Přepínání světel:", "Žádné tl.  "},
-            {"Přepínání stěračů:", "Žádné tl.  "},
-            {"Přepínání startéru:", "Žádné tl.  "},
-            {"Levé směrové světlo:", "Žádné tl.  "},
-            {"Pravé směrové světlo:", "Žádné tl.  "},
-        }},
+        {0,
+         "VIDEO",
+         {
+             {"Počáteční video režim:", "VESA SVGA 640x400"},
+             {"Zobrazovat barevně:", "ANO"},
+             {"Čekat na zpětný paprsek:", "ANO"},
+             {"Granularita okna v bytech:", "65535      "},
+             {"Zobrazovat nápovědu v menu:", "ANO"},
+             {"Barva nápovědy v menu:", "200        "},
+             {"Režim zobrazování textu:", "Čitelný "},
+             {"Způsob zobrazovaní kurzoru:", "Zvětšený"},
+             {"Překreslovací řádky myši navíc:", "16         "},
+             {"Sledovací okno myše:", "Nikde          "},
+             {"Vyresetovat počítadlo obrázků BMP:", "0          "},
+             {"Zobrazovat efekt v hlavním menu:", "ANO"},
+             {"Inteligentní zobrazování:", "ANO"},
+             {"Počet vynechaných obrázků animace:", "0          "},
+             {"Maximální počet aut na trati:", "10         "},
+         }},
+        {1,
+         "VIDEO II",
+         {
+             {"Průhlednost záře ze světel:", "NE "},
+             {"Průhlednost ostatních efektů:", "NE "},
+             {"Zobrazovat auru u světel:", "NE "},
+             {"Zobrazovat různé efekty:", "NE "},
+             {"Funkční zpětné zrcátko v kabině:", "NE "},
+             {"Funkční boční zpětná zrcátka:", "NE "},
+             {"Kreslit silniční čáry:", "NE "},
+             {"Stínování silnice:", "NE "},
+             {"Stínování povrchu země:", "NE "},
+             {"Vykreslovat horizont:", "NE "},
+             {"Zobrazovat kokpit auta:", "ANO"},
+             {"Kreslit jen síťové modely:", "NE "},
+             {"Zobrazovat herní objekty:", "NE "},
+             {"Zobrazovat informační údaje:", "NE "},
+             {"Průhlednost položek v menu:", "NE "},
+             {"Vykreslovat rychle nápovědu:", "ANO"},
+         }},
+        {2,
+         "AUDIO",
+         {
+             {"Inicializovat a používat zvuky:", "ANO"},
+             {"Zapnout podporu herní hudby:", "ANO"},
+             {"Sound Blaster = IRQ:", "5          "},
+             {"Sound Blaster = DMA:", "1          "},
+         }},
+        {3,
+         "OBECNÉ",
+         {
+             {"Mód ovládání volantu:", "Regulační"},
+             {"Způsob řízení plynového pedálu:", "Regulační"},
+             {"Způsob řízení brzdového pedálu:", "Regulační"},
+             {"Způsob řízení spojkového pedálu:", "Regulační"},
+             {"Mód ovládání ruční brzdy:", "Přídržné "},
+             {"Způsob řazení rychlostí:", "Realistický"},
+             {"Způsob přepínání pedálů:", "Brzda+Plyn       "},
+             {"Seřízení volnoběhu:", "0          "},
+         }},
+        {4,
+         "SERIOVÝ PORT",
+         {
+             {"Funkce tohoto počítače:", "SLAVE (Přijímač)"},
+             {"Rychlost portu v baudech:", "1200       "},
+             {"Parita sériových dat:", "0"},
+             {"Adresa sériového portu:", "COM1 (3f8h)"},
+             {"Přerušení (IRQ) portu:", "4"},
+             {"Stop bity pro data:", "1"},
+             {"Počet data bitů:", "5"},
+         }},
+        {9,
+         "JOYSTICK",
+         {
+             {"Používat joystick:", "NE "},
+             {"Pedál plynu (pravý):", "Žádné tl.   "},
+             {"Pedál brzdy a spojky (levý):", "Žádné tl.   "},
+             {"Volant doleva:", "Žádné tl.   "},
+             {"Volant doprava:", "Žádné tl.   "},
+             {"Podřazení na nižší rychlost:", "Žádné tl.   "},
+             {"Přeřazení na vyšší rychlost:", "Žádné tl.   "},
+             {"1. rychlostní stupeň:", "Žádné tl.   "},
+             {"2. rychlostní stupeň:", "Žádné tl.   "},
+             {"3. rychlostní stupeň:", "Žádné tl.   "},
+             {"4. rychlostní stupeň:", "Žádné tl.   "},
+             {"5. rychlostní stupeň:", "Žádné tl.   "},
+             {"Zpětný chod (rychlost R):", "Žádné tl.   "},
+             {"Levé směrové světlo:", "Žádné tl.   "},
+             {"Pravé směrové světlo:", "Žádné tl.   "},
+             {"NAKALIBROVAT JOYSTICK ...", nullptr},
+         }},
+        {10,
+         "MYŠ",
+         {
+             {"Používat myš:", "ANO"},
+             {"Zařazení nižší rychlosti:", "Žádné tl.  "},
+             {"Zařazení vyšší rychlosti:", "Žádné tl.  "},
+             {"Použití troubení:", "Žádné tl.  "},
+             {"Sešlápnutí spojky:", "Žádné tl.  "},
+             {"Přepínání světel:", "Žádné tl.  "},
+             {"Přepínání stěračů:", "Žádné tl.  "},
+             {"Přepínání startéru:", "Žádné tl.  "},
+             {"Levé směrové světlo:", "Žádné tl.  "},
+             {"Pravé směrové světlo:", "Žádné tl.  "},
+         }},
     };
     return views;
 }
 
 const char* const kListLabels[12] = {
-    "VIDEO", "VIDEO II", "AUDIO", "OBECNÉ", "SERIOVÝ PORT", "KLÁVESNICE 0", "KLÁVESNICE 1",
-    "KLÁVESNICE 2", "KLÁVESNICE 3", "JOYSTICK", "MYŠ", "KONEC/ULOŽIT",
+    "VIDEO",        "VIDEO II",     "AUDIO",        "OBECNÉ",   "SERIOVÝ PORT", "KLÁVESNICE 0",
+    "KLÁVESNICE 1", "KLÁVESNICE 2", "KLÁVESNICE 3", "JOYSTICK", "MYŠ",          "KONEC/ULOŽIT",
 };
 
 // Opens section `index` from the top of the list, snapshots it, and goes back to the top.
-void openAndSnap(Script& s, int index) {
-    s.key("Down", index).open().snap().key("Esc").key("Up", index);
-}
+void openAndSnap(Script& s, int index) { s.key("Down", index).open().snap().key("Esc").key("Up", index); }
 
 TEST(SetupProgram, StartScreenShowsTheListInItsFrame) {
     e2e::Folder f;
@@ -269,7 +279,12 @@ TEST(SetupProgram, EachSectionShowsItsLabelsAndValues) {
         SCOPED_TRACE(v.listLabel);
         EXPECT_EQ(sc.text(3, kFirstRow + v.index, 1), ">");
         EXPECT_EQ(sc.text(18, kFirstRow + v.index, 1), "<");
-        EXPECT_EQ(sc.text(20, 5, 58), "╔" + [] { std::string l; for (int i = 0; i < 56; ++i) l += "═"; return l; }() + "╗");
+        EXPECT_EQ(
+            sc.text(20, 5, 58), "╔" + [] {
+                std::string l;
+                for (int i = 0; i < 56; ++i) l += "═";
+                return l;
+            }() + "╗");
         EXPECT_EQ(sc.text(20, 22, 1), "╚");
         EXPECT_EQ(sc.text(77, 22, 1), "╝");
         for (size_t row = 0; row < v.rows.size(); ++row) {
@@ -278,8 +293,7 @@ TEST(SetupProgram, EachSectionShowsItsLabelsAndValues) {
             EXPECT_EQ(sc.at(kLabelColumn, y, v.rows[row].label), v.rows[row].label);
             if (v.rows[row].value)
                 EXPECT_EQ(sc.at(kValueColumn, y, v.rows[row].value), v.rows[row].value) << v.rows[row].label;
-            else
-                EXPECT_EQ(sc.text(kValueColumn, y, 17), std::string(17, ' '));
+            else EXPECT_EQ(sc.text(kValueColumn, y, 17), std::string(17, ' '));
         }
         for (int y = kFirstRow + int(v.rows.size()); y <= 21; ++y) EXPECT_EQ(sc.text(21, y, 56), std::string(56, ' '));
     }
@@ -292,13 +306,20 @@ TEST(SetupProgram, KeyboardSectionsMapRowsToTheirEntries) {
         const char* label;
     };
     const Case cases[] = {
-        {5, 0, "Přidá a nebo sešlápne plyn.pedál:"}, {5, 8, "Prepínání módu pedálů:"},
-        {5, 14, "Přepne světla do nižšího jasu:"}, {5, 15, "Ovládání vytápění dveří:"},
-        {6, 0, "Ovladač dálkových světel od sebe:"}, {6, 13, "Zařazení nižší rychlosti:"},
-        {6, 14, "Přepínač topení doleva:"}, {6, 15, "Přepínač topení doprava:"},
-        {7, 0, "Zařazení neutrálu:"}, {7, 9, "Ovládání blikacího trojúhelníku:"},
-        {7, 10, "Směr. ventil vzduchu nahoru:"}, {7, 15, "Vzduch pro zadní sedadla více:"},
-        {8, 0, "Ovládání sytiče - více:"}, {8, 10, "Vyhledání předchozí stan./stopy:"},
+        {5, 0, "Přidá a nebo sešlápne plyn.pedál:"},
+        {5, 8, "Prepínání módu pedálů:"},
+        {5, 14, "Přepne světla do nižšího jasu:"},
+        {5, 15, "Ovládání vytápění dveří:"},
+        {6, 0, "Ovladač dálkových světel od sebe:"},
+        {6, 13, "Zařazení nižší rychlosti:"},
+        {6, 14, "Přepínač topení doleva:"},
+        {6, 15, "Přepínač topení doprava:"},
+        {7, 0, "Zařazení neutrálu:"},
+        {7, 9, "Ovládání blikacího trojúhelníku:"},
+        {7, 10, "Směr. ventil vzduchu nahoru:"},
+        {7, 15, "Vzduch pro zadní sedadla více:"},
+        {8, 0, "Ovládání sytiče - více:"},
+        {8, 10, "Vyhledání předchozí stan./stopy:"},
         {8, 15, "Osvětlení nohou:"},
     };
     e2e::Folder f;
@@ -332,7 +353,11 @@ TEST(SetupProgram, SteppingRowsWrapAsTheyShould) {
         {"screenshots", 19, 0, 0, 10, {"0          ", "256", "512", "768", "1024", "2048", "3072"}},
         {"animation frames", 196, 31, 0, 13, {"31         ", "32         ", "0          ", "1          "}},
         {"cars on track", 197, 254, 0, 14, {"254        ", "255        ", "10         ", "11         "}},
-        {"mouse tracking corner", 1, 3, 0, 9,
+        {"mouse tracking corner",
+         1,
+         3,
+         0,
+         9,
          {"Levý horní roh ", "Pravý horní roh", "Nikde          ", "Pravý dolní roh", "Levý dolní roh "}},
         {"video mode", 0, 1, 0, 0, {"VGA 320x200      ", "VESA SVGA 640x400", "VGA 320x200      "}},
         {"hint colour", 4, 255, 0, 5, {"255        ", "0          ", "1          "}},
@@ -413,17 +438,22 @@ TEST(SetupDialogs, KeyboardCapture) {
     e2e::Folder f;
     Script s(f);
     s.key("Down", 5).open();
-    s.key("Enter").snap().key("F1").snap();                                              // row 0
-    s.key("Down").key("Enter").key("Space").snap();                                      // row 1
+    s.key("Enter").snap().key("F1").snap();          // row 0
+    s.key("Down").key("Enter").key("Space").snap();  // row 1
     s.key("Down").key("Enter").line("wait 2").line("hold LShift").line("wait 2").line("release LShift").snap();
-    s.key("Down").key("Enter").key("a").key("Enter").key("Esc").snap();                  // row 3: a, then Esc
+    s.key("Down").key("Enter").key("a").key("Enter").key("Esc").snap();                // row 3: a, then Esc
     s.key("Esc").key("Down").open().key("Down", 14).key("Enter").key("Alt+x").snap();  // row 14: entry 39
     s.key("Esc").saveAndEnd(6);
     auto r = runSetup(f, s);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     Screen dialog = snapshot(f, 0);
-    EXPECT_EQ(dialog.text(5, 0, 69), "╔" + [] { std::string l; for (int i = 0; i < 67; ++i) l += "═"; return l; }() + "╗");
+    EXPECT_EQ(
+        dialog.text(5, 0, 69), "╔" + [] {
+            std::string l;
+            for (int i = 0; i < 67; ++i) l += "═";
+            return l;
+        }() + "╗");
     const std::string prompt = "Stiskněte prosím lib. klávesu, nebo ESC pro zrušení ...";
     EXPECT_EQ(dialog.at(7, 1, prompt), prompt);
     EXPECT_EQ(dialog.text(5, 1, 2), "║ ");
@@ -473,9 +503,9 @@ TEST(SetupDialogs, KeyboardCaptureInATerminalPointsToTheTextWindow) {
 
 TEST(SetupDialogs, JoystickCalibrationAtRest) {
     struct Case {
-        uint16_t x, y;               // the stick rests here through all four steps
-        const char* counts;          // the template with the counts shown
-        uint16_t calibration[8];     // xMin, yMin, xMax, yMax, xRestMin, yRestMin, xRestMax, yRestMax
+        uint16_t x, y;            // the stick rests here through all four steps
+        const char* counts;       // the template with the counts shown
+        uint16_t calibration[8];  // xMin, yMin, xMax, yMax, xRestMin, yRestMin, xRestMax, yRestMax
     };
     const Case cases[] = {
         {200, 210, "    X=200   Y=210", {200, 210, 200, 210, 190, 180, 210, 240}},
@@ -578,11 +608,11 @@ TEST(SetupProgram, SavedFileHoldsExactlyTheValuesSet) {
     e2e::Folder f;
     Script s(f);
     s.open().key("Down").key("Enter").key("Down", 2).key("Enter").key("Esc");  // colour off, granularity 17
-    s.key("Down").open().key("Down", 10).key("Enter").key("Esc");               // showCockpit off
-    s.key("Down").open().key("Enter").key("Down", 2).key("Enter").key("Esc");   // sounds off, IRQ 6
-    s.key("Down").open().key("Down", 5).key("Enter").key("Esc");                // arcade gearbox
-    s.key("Down").open().key("Enter").key("Down", 6).key("Enter").key("Esc");   // master, 6 data bits
-    s.key("Down", 6).open().key("Enter").key("Esc");                            // useMouse off
+    s.key("Down").open().key("Down", 10).key("Enter").key("Esc");              // showCockpit off
+    s.key("Down").open().key("Enter").key("Down", 2).key("Enter").key("Esc");  // sounds off, IRQ 6
+    s.key("Down").open().key("Down", 5).key("Enter").key("Esc");               // arcade gearbox
+    s.key("Down").open().key("Enter").key("Down", 6).key("Enter").key("Esc");  // master, 6 data bits
+    s.key("Down", 6).open().key("Enter").key("Esc");                           // useMouse off
     s.saveAndEnd(10);
     ASSERT_EQ(runSetup(f, s).exitCode, 0);
     std::string expected = defaults;

@@ -78,8 +78,8 @@ private:
     void knownRound() {
         keyAndWait("Down", 3);
         keyAndWait("Enter", 15);
-        tap(60, 60);   // item 0
-        tap(60, 90);   // item 1
+        tap(60, 60);  // item 0
+        tap(60, 90);  // item 1
         neutralPointer();
         keyAndWait("Esc", 15);
     }
@@ -102,8 +102,9 @@ private:
                 break;
             case 2:
                 // Over an item that does not leave the screen, or beside the items.
-                if (clicks) pick(3) ? tap(10 + pick(70), 45 + 30 * pick(lastSafeItem + 1) + pick(29))
-                                    : tap(200 + pick(400), pick(200));
+                if (clicks)
+                    pick(3) ? tap(10 + pick(70), 45 + 30 * pick(lastSafeItem + 1) + pick(29))
+                            : tap(200 + pick(400), pick(200));
                 break;
             case 3:
                 line("joy " + std::to_string(pick(400)) + " " + std::to_string(pick(400)));
@@ -172,11 +173,13 @@ TEST_P(Soak, RandomInputEndsWithTheMemoryWhereItStarted) {
     // F5 goes back to VGA where the VESA blocks no longer fit: then three of the four
     // 64000-byte blocks are free too.
     uint64_t frameDifference = lines[0].screen == "vesa" && lines[1].screen == "vga" ? 3 * 64000 : 0;
-    EXPECT_EQ(lines[1].heapFree, lines[0].heapFree + frameDifference) << lines[0].screen << ", then " << lines[1].screen;
+    EXPECT_EQ(lines[1].heapFree, lines[0].heapFree + frameDifference)
+        << lines[0].screen << ", then " << lines[1].screen;
     EXPECT_EQ(lines[1].xmsFree, lines[0].xmsFree);
     EXPECT_LE(lines[1].host, lines[0].host + 64 * 1024) << "host heap " << lines[0].host << " then " << lines[1].host;
-    std::cout << lines[0].screen << ", then " << lines[1].screen << "; heap " << lines[0].heapFree << " (largest " << lines[0].heapLargest << "), then " << lines[1].heapFree
-              << " (" << lines[1].heapLargest << "); host " << lines[0].host << ", then " << lines[1].host << "\n";
+    std::cout << lines[0].screen << ", then " << lines[1].screen << "; heap " << lines[0].heapFree << " (largest "
+              << lines[0].heapLargest << "), then " << lines[1].heapFree << " (" << lines[1].heapLargest << "); host "
+              << lines[0].host << ", then " << lines[1].host << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, Soak, ::testing::Values(2026u, 17u, 852u, 1992u));

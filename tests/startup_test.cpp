@@ -23,7 +23,7 @@ TEST(Startup, EmptyFolderGetsTheDefaultSettingsFile) {
     EXPECT_EQ(uint8_t(cfg[4]), 200);
     EXPECT_EQ(cfg[16], 5);
     EXPECT_EQ(cfg[17], 1);
-    for (int i = 20; i < 148; ++i) EXPECT_EQ(cfg[size_t(i)], 0) << i;  // key bindings
+    for (int i = 20; i < 148; ++i) EXPECT_EQ(cfg[size_t(i)], 0) << i;   // key bindings
     for (int i = 157; i < 196; ++i) EXPECT_EQ(cfg[size_t(i)], 0) << i;  // mouse, joystick, calibration
     EXPECT_EQ(cfg[210], 1);
     EXPECT_FALSE(f.exists("korvanda.$$$"));
@@ -45,9 +45,9 @@ TEST(Startup, DamagedSettingsFileIsReplacedByTheDefaults) {
 
 TEST(Startup, FlagBytesOtherThanOneLoadAsFalse) {
     std::string cfg = fixtures::defaultSettings();
-    cfg[5] = 2;      // colourDisplay
-    cfg[8] = '\xFF'; // musicEnabled
-    cfg[3] = 40;     // windowGranularityShift beyond 31
+    cfg[5] = 2;       // colourDisplay
+    cfg[8] = '\xFF';  // musicEnabled
+    cfg[3] = 40;      // windowGranularityShift beyond 31
     e2e::Folder f;
     f.write("korvanda.cfg", cfg);
     e2e::run(f, "frontend", {}, kQuitScript);
@@ -103,8 +103,9 @@ TEST(Startup, MemoryChecksAndTheirReports) {
 
 TEST(Startup, ReportShowsTheMemoryFigures) {
     e2e::Folder f;
-    auto r = e2e::run(f, "frontend", {}, kQuitScript, {{"PC_CONV_KB", "300"}, {"PC_CONV_BLOCK_KB", "100"},
-                                                       {"PC_XMS_KB", "5000"}, {"PC_XMS_BLOCK_KB", "1000"}});
+    auto r = e2e::run(
+        f, "frontend", {}, kQuitScript,
+        {{"PC_CONV_KB", "300"}, {"PC_CONV_BLOCK_KB", "100"}, {"PC_XMS_KB", "5000"}, {"PC_XMS_BLOCK_KB", "1000"}});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out,
               "■ Inicializace ...\n"
@@ -132,9 +133,12 @@ TEST(Startup, NoXmsDriverStopsTheSetupProgramToo) {
 }
 
 TEST(Startup, MachineVariableErrorsStopBeforeTheProgram) {
-    for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"PC_CONV_KB", "lots"}, {"PC_SB", "220 5"}, {"PC_CLOCK", "fast"}, {"PC_VESA_GRAN_KB", "3"},
-             {"PC_TIME", "25:00:00"}, {"PC_MOUSE", "yes"}}) {
+    for (auto [name, value] : std::vector<std::pair<std::string, std::string>>{{"PC_CONV_KB", "lots"},
+                                                                               {"PC_SB", "220 5"},
+                                                                               {"PC_CLOCK", "fast"},
+                                                                               {"PC_VESA_GRAN_KB", "3"},
+                                                                               {"PC_TIME", "25:00:00"},
+                                                                               {"PC_MOUSE", "yes"}}) {
         e2e::Folder f;
         auto r = e2e::run(f, "frontend", {}, kQuitScript, {{name, value}});
         EXPECT_EQ(r.exitCode, 1) << name;

@@ -55,9 +55,9 @@ TEST(Tour, LeavesTheUsersDemoFolderAsItWasAndNamesItsScreenshots) {
     std::ofstream(demo / "korvanda.cfg", std::ios::binary) << fixtures::settingsWith({{14, 0}});
     auto before = snapshot(demo);
 
-    std::string command = "bash '" + std::string(KORVANDA_SOURCE_DIR) + "/scripts/tour.sh' '" + demo.string() +
-                          "' '" + fs::path(e2e::program("frontend")).parent_path().string() + "' '" + out.string() +
-                          "' > '" + f.beside("tour.log") + "' 2>&1";
+    std::string command = "bash '" + std::string(KORVANDA_SOURCE_DIR) + "/scripts/tour.sh' '" + demo.string() + "' '" +
+                          fs::path(e2e::program("frontend")).parent_path().string() + "' '" + out.string() + "' > '" +
+                          f.beside("tour.log") + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << f.readBeside("tour.log");
     EXPECT_EQ(snapshot(demo), before);
 

@@ -144,9 +144,9 @@ TEST(VideoScript, DelaysBetweenFramesFollowTheDelayTable) {
     };
     const Step steps[] = {
         {nullptr, nullptr, 1},  // before any SET DELAY
-        {"18", "0", 1}, {"9", "0", 10}, {"1", "0", 18}, {"0", "1", 18}, {"0", "2", 36},
-        {"0", "3", 55}, {"25", "0", 1},  {"0", "0", 19}, {"abc", "", 19}, {"17", "0", 2},
-        {"5", "2", 36},  // seconds win over the speed
+        {"18", "0", 1},        {"9", "0", 10}, {"1", "0", 18},  {"0", "1", 18}, {"0", "2", 36}, {"0", "3", 55},
+        {"25", "0", 1},        {"0", "0", 19}, {"abc", "", 19}, {"17", "0", 2}, {"5", "2", 36},  // seconds win over the
+                                                                                                 // speed
     };
     e2e::Folder f;
     f.write("V/click.wav", wav(40, 255));
@@ -207,9 +207,28 @@ TEST(VideoScript, LongestDelayAndAKeyPressedDuringIt) {
     f.write("V/b.obr", solidObr(8, 8, 2));
     f.write("V/click.wav", wav(40, 255));
     // The first SHOW PICTURES waits for the next tick, so the long wait starts on one.
-    f.write("intro.ssv", ssv({"V", "LOAD SOUND", "click.wav", "4", "SHOW PICTURES", "SET DELAY", "0", "300", "LOAD PICTURE", "a.obr",
-                              "0", "0", "PLAY SOUND", "4", "SHOW PICTURES", "PLAY SOUND", "4", "LOAD PICTURE",
-                              "b.obr", "0", "0", "SHOW PICTURES"}));
+    f.write("intro.ssv", ssv({"V",
+                              "LOAD SOUND",
+                              "click.wav",
+                              "4",
+                              "SHOW PICTURES",
+                              "SET DELAY",
+                              "0",
+                              "300",
+                              "LOAD PICTURE",
+                              "a.obr",
+                              "0",
+                              "0",
+                              "PLAY SOUND",
+                              "4",
+                              "SHOW PICTURES",
+                              "PLAY SOUND",
+                              "4",
+                              "LOAD PICTURE",
+                              "b.obr",
+                              "0",
+                              "0",
+                              "SHOW PICTURES"}));
     {
         e2e::Run r = e2e::run(f, "frontend", {}, "wait 4700\nkey Esc\nwait 20\nkey Esc\n",
                               {{"PC_DAC_WAV", f.file("dac.wav")}, {"PC_VESA", "0"}});
@@ -260,8 +279,8 @@ TEST(VideoScript, AbortTestBetweenLines) {
         f.write("V/a.obr", solidObr(8, 8, 1));
         f.write("V/b.obr", solidObr(8, 8, 2));
         f.write("V/pal.ssp", palette(77));
-        f.write("intro.ssv", ssv({"V", "LOAD PALETTE", "pal.ssp", "SET DELAY", "0", "5", "LOAD PICTURE", "a.obr",
-                                  "0", "0", "SHOW PICTURES", "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+        f.write("intro.ssv", ssv({"V", "LOAD PALETTE", "pal.ssp", "SET DELAY", "0", "5", "LOAD PICTURE", "a.obr", "0",
+                                  "0", "SHOW PICTURES", "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
         Session s{f};
         s.ticks = 260;
         s.input[60] = c.press;
@@ -302,12 +321,38 @@ TEST(VideoScript, ParametersAsThePlayerReadsThem) {
     e2e::Folder f;
     f.write("V/bg.obr", solidObr(128, 128, 5));
     // Columns of 8: 44, 43, 0, 44.
-    f.write("V/q.obr", obr(32, 8, [](int x, int) { return uint8_t(std::array<int, 4>{44, 43, 0, 44}[size_t(x / 8)]); }));
+    f.write("V/q.obr", obr(32, 8, [](int x, int) {
+                return uint8_t(std::array<int, 4>{44, 43, 0, 44}[size_t(x / 8)]);
+            }));
     f.write("V/m.obr", obr(20, 4, [](int x, int) { return uint8_t(100 + x); }));
-    f.write("intro.ssv", ssv({"V", "SET DELAY", "0", "3", "LOAD PICTURE", "bg.obr", "0", "0",
-                              "CHANGE COLOR", "300", "LOAD PICTURE", "q.obr", "0", "0",
-                              "CHANGE COLOR", "abc", "LOAD PICTURE", "q.obr", "0", "16",
-                              "LOAD PICTURE", "m.obr", "65526", "40", "LOAD PICTURE", "m.obr", "100", "50",
+    f.write("intro.ssv", ssv({"V",
+                              "SET DELAY",
+                              "0",
+                              "3",
+                              "LOAD PICTURE",
+                              "bg.obr",
+                              "0",
+                              "0",
+                              "CHANGE COLOR",
+                              "300",
+                              "LOAD PICTURE",
+                              "q.obr",
+                              "0",
+                              "0",
+                              "CHANGE COLOR",
+                              "abc",
+                              "LOAD PICTURE",
+                              "q.obr",
+                              "0",
+                              "16",
+                              "LOAD PICTURE",
+                              "m.obr",
+                              "65526",
+                              "40",
+                              "LOAD PICTURE",
+                              "m.obr",
+                              "100",
+                              "50",
                               "SHOW PICTURES"}));
     Session s{f};
     s.env.clear();  // 640 x 400
@@ -325,12 +370,21 @@ TEST(VideoScript, ParametersAsThePlayerReadsThem) {
     };
     const Pixel pixels[] = {
         // Transparent 44: the background shows through the 44 columns; 0 is drawn.
-        {2, 2, 5}, {10, 2, 43}, {18, 2, 0}, {26, 2, 5},
+        {2, 2, 5},
+        {10, 2, 43},
+        {18, 2, 0},
+        {26, 2, 5},
         // Transparent 0: now 44 is drawn and 0 lets the background through.
-        {2, 18, 44}, {10, 18, 43}, {18, 18, 5},
+        {2, 18, 44},
+        {10, 18, 43},
+        {18, 18, 5},
         // From x -10 the picture's column 10 lands in column 0.
-        {0, 41, 110}, {9, 41, 119}, {10, 41, 5},
-        {100, 50, 100}, {119, 53, 119}, {100, 54, 5},
+        {0, 41, 110},
+        {9, 41, 119},
+        {10, 41, 5},
+        {100, 50, 100},
+        {119, 53, 119},
+        {100, 54, 5},
     };
     for (const Pixel& p : pixels) EXPECT_EQ(frame->at(p.x, p.y), p.colour) << p.x << ", " << p.y;
 }
@@ -341,10 +395,33 @@ TEST(VideoScript, SoundSlotsAsThePlayerReadsThem) {
     e2e::Folder f;
     f.write("V/hi.wav", wav(60, 255));  // +31
     f.write("V/lo.wav", wav(60, 0));    // -32
-    f.write("intro.ssv", ssv({"V", "LOAD SOUND", "hi.wav", "0", "LOAD SOUND", "lo.wav", "abc", "PLAY SOUND", "abc",
-                              "PLAY SOUND", "9", "PLAY SOUND", "", "SET DELAY", "0", "1", "SHOW PICTURES",
-                              "PLAY SOUND", "256", "SHOW PICTURES", "LOAD SOUND", "lo.wav", "300", "PLAY SOUND",
-                              "44", "SHOW PICTURES", "PLAY SOUND"}));
+    f.write("intro.ssv", ssv({"V",
+                              "LOAD SOUND",
+                              "hi.wav",
+                              "0",
+                              "LOAD SOUND",
+                              "lo.wav",
+                              "abc",
+                              "PLAY SOUND",
+                              "abc",
+                              "PLAY SOUND",
+                              "9",
+                              "PLAY SOUND",
+                              "",
+                              "SET DELAY",
+                              "0",
+                              "1",
+                              "SHOW PICTURES",
+                              "PLAY SOUND",
+                              "256",
+                              "SHOW PICTURES",
+                              "LOAD SOUND",
+                              "lo.wav",
+                              "300",
+                              "PLAY SOUND",
+                              "44",
+                              "SHOW PICTURES",
+                              "PLAY SOUND"}));
     Session s{f};
     s.ticks = 100;
     s.every = 10;
@@ -365,14 +442,36 @@ TEST(VideoScript, OnlyExactKeywordsAreCommands) {
     f.write("V/bg.obr", solidObr(8, 8, 5));
     f.write("V/a.obr", solidObr(8, 8, 7));
     f.write("V/b.obr", solidObr(8, 8, 9));
-    f.write("intro.ssv", ssv({"V", "SET DELAY", "0", "2", "LOAD PICTURE", "bg.obr", "0", "0",
-                              "load picture", "a.obr", "0", "0",
-                              "LOAD PICTURE ", "a.obr", "0", "0",
-                              " LOAD PICTURE", "a.obr", "0", "0",
-                              "Set Delay", "18", "0",
+    f.write("intro.ssv", ssv({"V",
+                              "SET DELAY",
+                              "0",
+                              "2",
+                              "LOAD PICTURE",
+                              "bg.obr",
+                              "0",
+                              "0",
+                              "load picture",
+                              "a.obr",
+                              "0",
+                              "0",
+                              "LOAD PICTURE ",
+                              "a.obr",
+                              "0",
+                              "0",
+                              " LOAD PICTURE",
+                              "a.obr",
+                              "0",
+                              "0",
+                              "Set Delay",
+                              "18",
+                              "0",
                               "change color",  // its would-be parameter is a command
                               "SHOW PICTURES",
-                              "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+                              "LOAD PICTURE",
+                              "b.obr",
+                              "0",
+                              "0",
+                              "SHOW PICTURES"}));
     Session s{f};
     s.ticks = 140;
     s.go();
@@ -521,9 +620,28 @@ TEST(VideoScript, WhatTheNormalEndAndAnAbortLeave) {
         f.write("V/a.obr", solidObr(8, 8, 1));
         f.write("V/b.obr", solidObr(8, 8, 2));
         f.write("V/intro.cmf", fixtures::oneNoteCmf(96 * 20));
-        f.write("intro.ssv", ssv({"V", "LOAD SOUND", "s.wav", "7", "LOAD SOUND", "s.wav", "3", "CHANGE COLOR", "77",
-                                  "LOAD PICTURE", "a.obr", "0", "0", "SET DELAY", "0", "2", "SHOW PICTURES",
-                                  "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+        f.write("intro.ssv", ssv({"V",
+                                  "LOAD SOUND",
+                                  "s.wav",
+                                  "7",
+                                  "LOAD SOUND",
+                                  "s.wav",
+                                  "3",
+                                  "CHANGE COLOR",
+                                  "77",
+                                  "LOAD PICTURE",
+                                  "a.obr",
+                                  "0",
+                                  "0",
+                                  "SET DELAY",
+                                  "0",
+                                  "2",
+                                  "SHOW PICTURES",
+                                  "LOAD PICTURE",
+                                  "b.obr",
+                                  "0",
+                                  "0",
+                                  "SHOW PICTURES"}));
         std::string input = c.input;
         input.replace(input.find("SNAP"), 4, f.file("after.bmp"));
         auto r = e2e::run(f, "video_probe", {c.script, "pre.wav", "2", "5", "200"}, input, {{"PC_VESA", "0"}});

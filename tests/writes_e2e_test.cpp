@@ -35,9 +35,9 @@ std::string smallPcx() {
     f[1] = 5;
     f[2] = 1;
     f[3] = 8;
-    f[8] = 1;    // Xmax
-    f[65] = 1;   // planes
-    f[66] = 2;   // bytes per line
+    f[8] = 1;   // Xmax
+    f[65] = 1;  // planes
+    f[66] = 2;  // bytes per line
     f += "\x01\x02";
     return f;
 }
@@ -80,20 +80,34 @@ std::string repeated(const std::string& lines, int times) {
 TEST(LinksOnTheDrive, NoWriteGoesThroughOne) {
     struct Case {
         const char* name;
-        const char* link;      // on drive C:, to the file outside
-        bool outsideExists;    // false: the link leads nowhere
+        const char* link;    // on drive C:, to the file outside
+        bool outsideExists;  // false: the link leads nowhere
         const char* program;
         std::vector<std::string> args;
         std::string script;
         int exitCode;
-        bool told;             // standard error names the link
+        bool told;                // standard error names the link
         const char* madeInstead;  // a file the program writes instead, or ""
     } cases[] = {
-        {"the settings' old temporary name", "korvanda.$$$", true, "frontend", {}, "wait 30\nkey Esc\n", 0, false,
+        {"the settings' old temporary name",
+         "korvanda.$$$",
+         true,
+         "frontend",
+         {},
+         "wait 30\nkey Esc\n",
+         0,
+         false,
          "korvanda.cfg"},
         {"the settings file", "korvanda.cfg", true, "frontend", {}, "wait 30\nkey Esc\n", 4, true, ""},
-        {"a screenshot's number, leading nowhere", "ss00000.bmp", false, "frontend", {},
-         "wait 30\nkey F10\nwait 3\nkey Esc\n", 0, true, "ss00001.bmp"},
+        {"a screenshot's number, leading nowhere",
+         "ss00000.bmp",
+         false,
+         "frontend",
+         {},
+         "wait 30\nkey F10\nwait 3\nkey Esc\n",
+         0,
+         true,
+         "ss00001.bmp"},
         {"texty.def", "texty.def", true, "textdef", {}, "text a\nkey Enter\ntext b\nkey Enter\n", 1, true, ""},
         {"a video script", "INTRO.ssv", true, "ssvmaker", {"INTRO"}, "key 4\nkey 0\n", 0, true, ""},
         {"pcx2obr's old temporary name", "PIC.$$$", true, "pcx2obr", {}, "", 0, false, "PIC.obr"},

@@ -30,11 +30,10 @@ struct Arms {
     int up, down, left, right;  // 0 none, 1 single, 2 double
 };
 constexpr Arms kBoxes[] = {
-    {0x2502, 1, 1, 0, 0}, {0x2524, 1, 1, 1, 0}, {0x2563, 2, 2, 2, 0}, {0x2551, 2, 2, 0, 0},
-    {0x2557, 0, 2, 2, 0}, {0x255D, 2, 0, 2, 0}, {0x2510, 0, 1, 1, 0}, {0x2514, 1, 0, 0, 1},
-    {0x2534, 1, 0, 1, 1}, {0x252C, 0, 1, 1, 1}, {0x251C, 1, 1, 0, 1}, {0x2500, 0, 0, 1, 1},
-    {0x253C, 1, 1, 1, 1}, {0x255A, 2, 0, 0, 2}, {0x2554, 0, 2, 0, 2}, {0x2569, 2, 0, 2, 2},
-    {0x2566, 0, 2, 2, 2}, {0x2560, 2, 2, 0, 2}, {0x2550, 0, 0, 2, 2}, {0x256C, 2, 2, 2, 2},
+    {0x2502, 1, 1, 0, 0}, {0x2524, 1, 1, 1, 0}, {0x2563, 2, 2, 2, 0}, {0x2551, 2, 2, 0, 0}, {0x2557, 0, 2, 2, 0},
+    {0x255D, 2, 0, 2, 0}, {0x2510, 0, 1, 1, 0}, {0x2514, 1, 0, 0, 1}, {0x2534, 1, 0, 1, 1}, {0x252C, 0, 1, 1, 1},
+    {0x251C, 1, 1, 0, 1}, {0x2500, 0, 0, 1, 1}, {0x253C, 1, 1, 1, 1}, {0x255A, 2, 0, 0, 2}, {0x2554, 0, 2, 0, 2},
+    {0x2569, 2, 0, 2, 2}, {0x2566, 0, 2, 2, 2}, {0x2560, 2, 2, 0, 2}, {0x2550, 0, 0, 2, 2}, {0x256C, 2, 2, 2, 2},
     {0x2518, 1, 0, 1, 0}, {0x250C, 0, 1, 0, 1},
 };
 
@@ -44,12 +43,16 @@ bool drawGraphic(char32_t c, Cell& cell) {
     for (const Arms& a : kBoxes) {
         if (a.c != c) continue;
         auto vertical = [&](int kind, int y0, int y1) {
-            if (kind == 1) for (int y = y0; y <= y1; ++y) cell[y][3] = 1;
-            if (kind == 2) for (int y = y0; y <= y1; ++y) cell[y][2] = cell[y][5] = 1;
+            if (kind == 1)
+                for (int y = y0; y <= y1; ++y) cell[y][3] = 1;
+            if (kind == 2)
+                for (int y = y0; y <= y1; ++y) cell[y][2] = cell[y][5] = 1;
         };
         auto horizontal = [&](int kind, int x0, int x1) {
-            if (kind == 1) for (int x = x0; x <= x1; ++x) cell[5][x] = 1;
-            if (kind == 2) for (int x = x0; x <= x1; ++x) cell[4][x] = cell[7][x] = 1;
+            if (kind == 1)
+                for (int x = x0; x <= x1; ++x) cell[5][x] = 1;
+            if (kind == 2)
+                for (int x = x0; x <= x1; ++x) cell[4][x] = cell[7][x] = 1;
         };
         vertical(a.up, 0, a.left == 2 || a.right == 2 ? 7 : 5);
         vertical(a.down, a.left == 2 || a.right == 2 ? 4 : 5, kCellH - 1);
@@ -63,9 +66,13 @@ bool drawGraphic(char32_t c, Cell& cell) {
                 if (on(x, y)) cell[y][x] = 1;
     };
     switch (c) {
-    case 0x2591: fill(0, 0, 7, 11, [](int x, int y) { return (x % 4 == 0 && y % 2 == 0) || (x % 4 == 2 && y % 2 == 1); }); return true;
+    case 0x2591:
+        fill(0, 0, 7, 11, [](int x, int y) { return (x % 4 == 0 && y % 2 == 0) || (x % 4 == 2 && y % 2 == 1); });
+        return true;
     case 0x2592: fill(0, 0, 7, 11, [](int x, int y) { return (x + y) % 2 == 0; }); return true;
-    case 0x2593: fill(0, 0, 7, 11, [](int x, int y) { return !((x % 4 == 0 && y % 2 == 0) || (x % 4 == 2 && y % 2 == 1)); }); return true;
+    case 0x2593:
+        fill(0, 0, 7, 11, [](int x, int y) { return !((x % 4 == 0 && y % 2 == 0) || (x % 4 == 2 && y % 2 == 1)); });
+        return true;
     case 0x2588: fill(0, 0, 7, 11, [](int, int) { return true; }); return true;
     case 0x2584: fill(0, 6, 7, 11, [](int, int) { return true; }); return true;
     case 0x2580: fill(0, 0, 7, 5, [](int, int) { return true; }); return true;

@@ -34,7 +34,7 @@ void makeMenuPictures(Output& out);  // GRAFIKA, kurzor, the menu palettes
 void makeSounds(Output& out);        // ZVUKY
 std::vector<uint8_t> makeMenuMusic();
 std::vector<uint8_t> makeIntroMusic();
-void makeIntro(Output& out);         // intro.ssv and INTRO
+void makeIntro(Output& out);  // intro.ssv and INTRO
 // texty.def from the UTF-8 source; throws when a text does not fit its line.
 std::vector<uint8_t> makeTextTable(const std::string& sourcePath);
 

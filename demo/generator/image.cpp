@@ -12,9 +12,7 @@
 
 namespace demo {
 
-Rgb mix(Rgb a, Rgb b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 Rgb scale(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
 Rgb rgb(int r, int g, int b) { return {float(r), float(g), float(b)}; }
 
@@ -29,20 +27,20 @@ Shader verticalStops(float y0, float y1, std::vector<std::pair<float, Rgb>> stop
         for (size_t i = 1; i < stops.size(); ++i)
             if (t <= stops[i].first) {
                 float span = stops[i].first - stops[i - 1].first;
-                return mix(stops[i - 1].second, stops[i].second,
-                           span > 0 ? (t - stops[i - 1].first) / span : 1.0f);
+                return mix(stops[i - 1].second, stops[i].second, span > 0 ? (t - stops[i - 1].first) / span : 1.0f);
             }
         return stops.back().second;
     };
 }
 
 Shader chrome(float top, float bottom) {
-    return verticalStops(top, bottom, {{0.0f, rgb(40, 70, 160)},
-                                       {0.30f, rgb(150, 200, 255)},
-                                       {0.50f, rgb(255, 255, 255)},
-                                       {0.53f, rgb(110, 70, 30)},
-                                       {0.75f, rgb(220, 150, 70)},
-                                       {1.0f, rgb(255, 235, 180)}});
+    return verticalStops(top, bottom,
+                         {{0.0f, rgb(40, 70, 160)},
+                          {0.30f, rgb(150, 200, 255)},
+                          {0.50f, rgb(255, 255, 255)},
+                          {0.53f, rgb(110, 70, 30)},
+                          {0.75f, rgb(220, 150, 70)},
+                          {1.0f, rgb(255, 235, 180)}});
 }
 
 Canvas::Canvas(int w, int h, Rgb fill, float alpha)
@@ -66,8 +64,8 @@ void Canvas::fillRect(int x0, int y0, int x1, int y1, const Shader& s) {
         for (int x = std::max(0, x0); x <= std::min(w_ - 1, x1); ++x) blend(x, y, s(x + 0.5f, y + 0.5f), 1.0f);
 }
 
-void Canvas::fillShape(int x0, int y0, int x1, int y1, const std::function<float(float, float)>& sdf,
-                       const Shader& s, float opacity) {
+void Canvas::fillShape(int x0, int y0, int x1, int y1, const std::function<float(float, float)>& sdf, const Shader& s,
+                       float opacity) {
     for (int y = std::max(0, y0); y <= std::min(h_ - 1, y1); ++y)
         for (int x = std::max(0, x0); x <= std::min(w_ - 1, x1); ++x) {
             float d = sdf(x + 0.5f, y + 0.5f);
@@ -95,39 +93,42 @@ float segmentDistance(float px, float py, float ax, float ay, float bx, float by
 
 }  // namespace
 
-void Canvas::roundRect(float x0, float y0, float x1, float y1, float radius, const Shader& s,
-                       float opacity) {
-    fillShape(int(x0) - 1, int(y0) - 1, int(x1) + 1, int(y1) + 1,
-              [=](float x, float y) { return boxDistance(x, y, x0, y0, x1, y1, radius); }, s, opacity);
+void Canvas::roundRect(float x0, float y0, float x1, float y1, float radius, const Shader& s, float opacity) {
+    fillShape(
+        int(x0) - 1, int(y0) - 1, int(x1) + 1, int(y1) + 1,
+        [=](float x, float y) { return boxDistance(x, y, x0, y0, x1, y1, radius); }, s, opacity);
 }
 
-void Canvas::roundFrame(float x0, float y0, float x1, float y1, float radius, float thickness,
-                        const Shader& s, float opacity) {
-    fillShape(int(x0) - 1, int(y0) - 1, int(x1) + 1, int(y1) + 1,
-              [=](float x, float y) {
-                  float d = boxDistance(x, y, x0, y0, x1, y1, radius);
-                  return std::max(d, -d - thickness);
-              },
-              s, opacity);
+void Canvas::roundFrame(float x0, float y0, float x1, float y1, float radius, float thickness, const Shader& s,
+                        float opacity) {
+    fillShape(
+        int(x0) - 1, int(y0) - 1, int(x1) + 1, int(y1) + 1,
+        [=](float x, float y) {
+            float d = boxDistance(x, y, x0, y0, x1, y1, radius);
+            return std::max(d, -d - thickness);
+        },
+        s, opacity);
 }
 
 void Canvas::circle(float cx, float cy, float r, const Shader& s, float opacity) {
-    fillShape(int(cx - r) - 1, int(cy - r) - 1, int(cx + r) + 1, int(cy + r) + 1,
-              [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, s, opacity);
+    fillShape(
+        int(cx - r) - 1, int(cy - r) - 1, int(cx + r) + 1, int(cy + r) + 1,
+        [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, s, opacity);
 }
 
 void Canvas::ring(float cx, float cy, float r, float thickness, const Shader& s, float opacity) {
     float o = r + thickness;
-    fillShape(int(cx - o) - 1, int(cy - o) - 1, int(cx + o) + 1, int(cy + o) + 1,
-              [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - thickness / 2; },
-              s, opacity);
+    fillShape(
+        int(cx - o) - 1, int(cy - o) - 1, int(cx + o) + 1, int(cy + o) + 1,
+        [=](float x, float y) { return std::fabs(std::hypot(x - cx, y - cy) - r) - thickness / 2; }, s, opacity);
 }
 
 void Canvas::line(float x0, float y0, float x1, float y1, float width, const Shader& s, float opacity) {
     float m = width;
-    fillShape(int(std::min(x0, x1) - m) - 1, int(std::min(y0, y1) - m) - 1, int(std::max(x0, x1) + m) + 1,
-              int(std::max(y0, y1) + m) + 1,
-              [=](float x, float y) { return segmentDistance(x, y, x0, y0, x1, y1) - width / 2; }, s, opacity);
+    fillShape(
+        int(std::min(x0, x1) - m) - 1, int(std::min(y0, y1) - m) - 1, int(std::max(x0, x1) + m) + 1,
+        int(std::max(y0, y1) + m) + 1,
+        [=](float x, float y) { return segmentDistance(x, y, x0, y0, x1, y1) - width / 2; }, s, opacity);
 }
 
 void Canvas::polygon(const std::vector<std::pair<float, float>>& pts, const Shader& s, float opacity) {
@@ -136,19 +137,20 @@ void Canvas::polygon(const std::vector<std::pair<float, float>>& pts, const Shad
         minX = std::min(minX, x), maxX = std::max(maxX, x);
         minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
-    fillShape(int(minX) - 1, int(minY) - 1, int(maxX) + 1, int(maxY) + 1,
-              [&pts](float x, float y) {
-                  float d = 1e9f;
-                  bool inside = false;
-                  for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-                      auto [xi, yi] = pts[i];
-                      auto [xj, yj] = pts[j];
-                      d = std::min(d, segmentDistance(x, y, xi, yi, xj, yj));
-                      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
-                  }
-                  return inside ? -d : d;
-              },
-              s, opacity);
+    fillShape(
+        int(minX) - 1, int(minY) - 1, int(maxX) + 1, int(maxY) + 1,
+        [&pts](float x, float y) {
+            float d = 1e9f;
+            bool inside = false;
+            for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                auto [xi, yi] = pts[i];
+                auto [xj, yj] = pts[j];
+                d = std::min(d, segmentDistance(x, y, xi, yi, xj, yj));
+                if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+            }
+            return inside ? -d : d;
+        },
+        s, opacity);
 }
 
 void Canvas::paste(const Canvas& other, int x0, int y0) {
@@ -278,9 +280,9 @@ int drawText(Canvas& canvas, std::string_view utf8, float x, float y, const Text
 Indexed reduce(const Canvas& c, const formats::Palette& pal, const std::vector<int>& allowed, int transparent,
                float dither) {
     static const int bayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-                                    {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-                                    {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-                                    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+                                    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
     std::vector<int16_t> cache(1 << 18, -1);
     std::vector<int> usable;
     for (int i : allowed)
@@ -380,9 +382,19 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>
         uint32_t crc = uint32_t(crc32(0, body.data(), uInt(body.size())));
         out.insert(out.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
     };
-    std::vector<uint8_t> ihdr = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                                 uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                                 8, 2, 0, 0, 0};
+    std::vector<uint8_t> ihdr = {uint8_t(width >> 24),
+                                 uint8_t(width >> 16),
+                                 uint8_t(width >> 8),
+                                 uint8_t(width),
+                                 uint8_t(height >> 24),
+                                 uint8_t(height >> 16),
+                                 uint8_t(height >> 8),
+                                 uint8_t(height),
+                                 8,
+                                 2,
+                                 0,
+                                 0,
+                                 0};
     chunk("IHDR", ihdr);
     chunk("IDAT", z);
     chunk("IEND", {});

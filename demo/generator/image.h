@@ -42,18 +42,15 @@ public:
     void blend(int x, int y, Rgb c, float cover, bool opaque = true);
     void fillRect(int x0, int y0, int x1, int y1, const Shader& s);  // inclusive
     // Any shape given by a signed distance (negative inside) over a bounding box.
-    void fillShape(int x0, int y0, int x1, int y1, const std::function<float(float, float)>& sdf,
-                   const Shader& s, float opacity = 1.0f);
-    void roundRect(float x0, float y0, float x1, float y1, float radius, const Shader& s,
+    void fillShape(int x0, int y0, int x1, int y1, const std::function<float(float, float)>& sdf, const Shader& s,
                    float opacity = 1.0f);
-    void roundFrame(float x0, float y0, float x1, float y1, float radius, float thickness,
-                    const Shader& s, float opacity = 1.0f);
+    void roundRect(float x0, float y0, float x1, float y1, float radius, const Shader& s, float opacity = 1.0f);
+    void roundFrame(float x0, float y0, float x1, float y1, float radius, float thickness, const Shader& s,
+                    float opacity = 1.0f);
     void circle(float cx, float cy, float r, const Shader& s, float opacity = 1.0f);
     void ring(float cx, float cy, float r, float thickness, const Shader& s, float opacity = 1.0f);
-    void line(float x0, float y0, float x1, float y1, float width, const Shader& s,
-              float opacity = 1.0f);
-    void polygon(const std::vector<std::pair<float, float>>& points, const Shader& s,
-                 float opacity = 1.0f);
+    void line(float x0, float y0, float x1, float y1, float width, const Shader& s, float opacity = 1.0f);
+    void polygon(const std::vector<std::pair<float, float>>& points, const Shader& s, float opacity = 1.0f);
     // Pastes another canvas where it has coverage.
     void paste(const Canvas& other, int x, int y);
 
@@ -89,8 +86,7 @@ struct TextStyle {
     int anchor = 0;
 };
 // Returns the drawn width.
-int drawText(Canvas& canvas, std::string_view utf8, float x, float y, const TextStyle& style,
-             const Shader& fill);
+int drawText(Canvas& canvas, std::string_view utf8, float x, float y, const TextStyle& style, const Shader& fill);
 
 // Index reduction. `allowed` lists the palette entries a picture may use; pixels with
 // coverage below one half become `transparent`.
@@ -98,8 +94,8 @@ struct Indexed {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
 };
-Indexed reduce(const Canvas& canvas, const formats::Palette& palette, const std::vector<int>& allowed,
-               int transparent, float dither = 1.0f);
+Indexed reduce(const Canvas& canvas, const formats::Palette& palette, const std::vector<int>& allowed, int transparent,
+               float dither = 1.0f);
 
 // Files.
 std::vector<uint8_t> encodePcx(const Indexed& image, const formats::Palette& palette);

@@ -17,19 +17,21 @@ using formats::ScriptCommandKind;
 
 Canvas studioPicture() {
     Canvas c(640, 400, rgb(0, 0, 0));
-    c.fillShape(120, 120, 520, 280,
-                [](float x, float y) {
-                    float dx = (x - 320) / 200, dy = (y - 200) / 80;
-                    return (std::sqrt(dx * dx + dy * dy) - 1) * 80;
-                },
-                solid(rgb(30, 24, 70)), 0.5f);
+    c.fillShape(
+        120, 120, 520, 280,
+        [](float x, float y) {
+            float dx = (x - 320) / 200, dy = (y - 200) / 80;
+            return (std::sqrt(dx * dx + dy * dy) - 1) * 80;
+        },
+        solid(rgb(30, 24, 70)), 0.5f);
     TextStyle st;
     st.face = Face::SerifBold;
     st.size = 46;
     st.anchor = 1;
     st.spacing = 6;
     st.outline = 1.5f;
-    drawText(c, "KORVANDA", 320, 150, st, verticalStops(160, 200, {{0.0f, rgb(255, 240, 170)}, {1.0f, rgb(255, 140, 30)}}));
+    drawText(c, "KORVANDA", 320, 150, st,
+             verticalStops(160, 200, {{0.0f, rgb(255, 240, 170)}, {1.0f, rgb(255, 140, 30)}}));
     TextStyle sub;
     sub.face = Face::Sans;
     sub.size = 16;
@@ -44,7 +46,9 @@ Canvas studioPicture() {
 Canvas roadPicture() {
     Canvas c(640, 400);
     const float horizon = 230;
-    c.fillRect(0, 0, 639, int(horizon), verticalStops(0, horizon, {{0.0f, rgb(8, 10, 44)}, {0.55f, rgb(70, 30, 110)}, {1.0f, rgb(255, 140, 40)}}));
+    c.fillRect(0, 0, 639, int(horizon),
+               verticalStops(0, horizon,
+                             {{0.0f, rgb(8, 10, 44)}, {0.55f, rgb(70, 30, 110)}, {1.0f, rgb(255, 140, 40)}}));
     uint32_t seed = 11;
     for (int i = 0; i < 90; ++i) {
         auto next = [&] {
@@ -56,7 +60,8 @@ Canvas roadPicture() {
     }
     c.circle(160, horizon - 10, 40, solid(rgb(255, 220, 110)), 0.9f);
     std::vector<std::pair<float, float>> hills = {{0, horizon}};
-    for (int x = 0; x <= 640; x += 10) hills.push_back({float(x), horizon - 20 - 14 * std::sin(x / 55.0f) - 8 * std::sin(x / 23.0f)});
+    for (int x = 0; x <= 640; x += 10)
+        hills.push_back({float(x), horizon - 20 - 14 * std::sin(x / 55.0f) - 8 * std::sin(x / 23.0f)});
     hills.push_back({640, horizon});
     c.polygon(hills, solid(rgb(24, 10, 40)));
     c.fillRect(0, int(horizon), 639, 399, verticalStops(horizon, 400, {{0.0f, rgb(20, 8, 36)}, {1.0f, rgb(8, 4, 16)}}));
@@ -100,7 +105,10 @@ struct Script {
     void add(ScriptCommand c) { s.commands.push_back(std::move(c)); }
     void palette(const std::string& name) { add({.kind = ScriptCommandKind::LoadPalette, .fileName = name}); }
     void tint(int percent) {
-        add({.kind = ScriptCommandKind::ColorPalette, .red = uint8_t(percent), .green = uint8_t(percent), .blue = uint8_t(percent)});
+        add({.kind = ScriptCommandKind::ColorPalette,
+             .red = uint8_t(percent),
+             .green = uint8_t(percent),
+             .blue = uint8_t(percent)});
     }
     void show() { add({.kind = ScriptCommandKind::ShowPictures}); }
     void clear() { add({.kind = ScriptCommandKind::ClearPicture}); }

@@ -61,24 +61,36 @@ void smallText(Canvas& c, const std::string& text, float x, float y, float size,
 Canvas mainBackground() {
     Canvas c(640, 400);
     const float horizon = 262;
-    c.fillRect(0, 0, 639, int(horizon), verticalStops(0, horizon, {{0.0f, rgb(4, 6, 30)}, {0.45f, rgb(36, 20, 96)},
-                                                                   {0.78f, rgb(190, 44, 120)}, {1.0f, rgb(255, 150, 40)}}));
+    c.fillRect(0, 0, 639, int(horizon),
+               verticalStops(0, horizon,
+                             {{0.0f, rgb(4, 6, 30)},
+                              {0.45f, rgb(36, 20, 96)},
+                              {0.78f, rgb(190, 44, 120)},
+                              {1.0f, rgb(255, 150, 40)}}));
     Lcg rnd(7);
     for (int i = 0; i < 140; ++i) {
         float x = rnd.next() * 640, y = rnd.next() * 150, b = rnd.next();
         c.circle(x, y, 0.5f + b * 0.7f, solid(mix(rgb(120, 140, 220), rgb(255, 255, 255), b)), 0.5f + 0.5f * b);
     }
     // A setting sun with the bands of the era.
-    c.circle(450, horizon, 92, verticalStops(horizon - 92, horizon, {{0.0f, rgb(255, 240, 110)}, {0.6f, rgb(255, 150, 40)}, {1.0f, rgb(240, 60, 110)}}));
+    c.circle(450, horizon, 92,
+             verticalStops(horizon - 92, horizon,
+                           {{0.0f, rgb(255, 240, 110)}, {0.6f, rgb(255, 150, 40)}, {1.0f, rgb(240, 60, 110)}}));
     for (int k = 0; k < 7; ++k) {
         float y = horizon - 8 - k * 9.5f;
         c.fillRect(340, int(y), 560, int(y + 3.5f - k * 0.45f), [&](float, float yy) {
-            return verticalStops(0, horizon, {{0.0f, rgb(4, 6, 30)}, {0.45f, rgb(36, 20, 96)}, {0.78f, rgb(190, 44, 120)}, {1.0f, rgb(255, 150, 40)}})(0, yy);
+            return verticalStops(0, horizon,
+                                 {{0.0f, rgb(4, 6, 30)},
+                                  {0.45f, rgb(36, 20, 96)},
+                                  {0.78f, rgb(190, 44, 120)},
+                                  {1.0f, rgb(255, 150, 40)}})(0, yy);
         });
     }
     // Mountains.
     std::vector<std::pair<float, float>> ridge = {{0, horizon}};
-    for (int x = 0; x <= 640; x += 8) ridge.push_back({float(x), horizon - 18 - 34 * fractal(x / 90.0f, 0.5f, 3) * (0.6f + 0.4f * std::sin(x / 70.0f))});
+    for (int x = 0; x <= 640; x += 8)
+        ridge.push_back(
+            {float(x), horizon - 18 - 34 * fractal(x / 90.0f, 0.5f, 3) * (0.6f + 0.4f * std::sin(x / 70.0f))});
     ridge.push_back({640, horizon});
     c.polygon(ridge, verticalStops(horizon - 50, horizon, {{0.0f, rgb(60, 20, 90)}, {1.0f, rgb(20, 8, 40)}}));
     std::vector<std::pair<float, float>> near = {{0, horizon}};
@@ -86,13 +98,15 @@ Canvas mainBackground() {
     near.push_back({640, horizon});
     c.polygon(near, solid(rgb(14, 6, 30)));
     // Ground with a perspective grid.
-    c.fillRect(0, int(horizon), 639, 399, verticalStops(horizon, 400, {{0.0f, rgb(20, 6, 40)}, {1.0f, rgb(40, 10, 60)}}));
+    c.fillRect(0, int(horizon), 639, 399,
+               verticalStops(horizon, 400, {{0.0f, rgb(20, 6, 40)}, {1.0f, rgb(40, 10, 60)}}));
     for (int k = 1; k < 14; ++k) {
         float y = horizon + 130.0f / (14 - k) * 0.9f;
         if (y > 399) break;
         c.line(0, y, 640, y, 1.2f, solid(rgb(235, 60, 140)), std::min(1.0f, 0.3f + k * 0.05f));
     }
-    for (int k = -12; k <= 12; ++k) c.line(450 + k * 10.0f, horizon, 450 + k * 150.0f, 400, 1.2f, solid(rgb(235, 60, 140)), 0.55f);
+    for (int k = -12; k <= 12; ++k)
+        c.line(450 + k * 10.0f, horizon, 450 + k * 150.0f, 400, 1.2f, solid(rgb(235, 60, 140)), 0.55f);
     // The road across the front and a car on it.
     c.fillRect(0, 336, 639, 384, verticalStops(336, 384, {{0.0f, rgb(40, 40, 50)}, {1.0f, rgb(18, 18, 24)}}));
     for (int x = 0; x < 640; x += 24) {
@@ -102,7 +116,8 @@ Canvas mainBackground() {
         c.fillRect(x + 12, 384, x + 23, 387, solid(rgb(240, 40, 30)));
     }
     for (int x = 10; x < 640; x += 48) c.fillRect(x, 359, x + 24, 361, solid(rgb(255, 220, 80)));
-    for (int k = 0; k < 6; ++k) c.line(540 + k * 6.0f, 300 + k * 7.0f, 639, 300 + k * 7.0f, 1.5f, solid(rgb(130, 200, 255)), 0.5f - k * 0.06f);
+    for (int k = 0; k < 6; ++k)
+        c.line(540 + k * 6.0f, 300 + k * 7.0f, 639, 300 + k * 7.0f, 1.5f, solid(rgb(130, 200, 255)), 0.5f - k * 0.06f);
     drawCar(c, 250, 262, 300, rgb(230, 30, 30), rgb(120, 190, 255), 1.0f);
     smallText(c, "Demo verze 1.0", 632, 386, 10, rgb(200, 200, 220), 2, Face::Sans);
     return c;
@@ -119,18 +134,20 @@ Canvas carsBackground() {
         float y = 270 + 130.0f * (k * k) / 64.0f;
         c.line(0, y, 640, y, 1, solid(rgb(90, 90, 100)), 0.3f);
     }
-    for (int k = -8; k <= 8; ++k) c.line(420 + k * 30.0f, 270, 420 + k * 110.0f, 400, 1, solid(rgb(90, 90, 100)), 0.25f);
+    for (int k = -8; k <= 8; ++k)
+        c.line(420 + k * 30.0f, 270, 420 + k * 110.0f, 400, 1, solid(rgb(90, 90, 100)), 0.25f);
     // Spotlights from the ceiling and their pools on the floor.
     for (float sx : {330.0f, 510.0f}) {
         c.polygon({{sx - 10, 0}, {sx + 10, 0}, {sx + 120, 335}, {sx - 120, 335}}, solid(rgb(255, 230, 190)), 0.12f);
         c.circle(sx, 4, 10, solid(rgb(255, 250, 230)));
     }
-    c.fillShape(200, 300, 639, 370,
-                [](float x, float y) {
-                    float dx = (x - 420) / 210, dy = (y - 336) / 28;
-                    return (std::sqrt(dx * dx + dy * dy) - 1) * 28;
-                },
-                solid(rgb(220, 190, 160)), 0.35f);
+    c.fillShape(
+        200, 300, 639, 370,
+        [](float x, float y) {
+            float dx = (x - 420) / 210, dy = (y - 336) / 28;
+            return (std::sqrt(dx * dx + dy * dy) - 1) * 28;
+        },
+        solid(rgb(220, 190, 160)), 0.35f);
     drawCar(c, 235, 218, 370, rgb(225, 28, 24), rgb(120, 190, 255));
     smallText(c, "KORVANDA GT", 420, 362, 14, rgb(220, 190, 160), 1);
     smallText(c, "3,0 V6  -  210 kW  -  265 km/h", 420, 380, 11, rgb(200, 200, 210), 1, Face::Sans);
@@ -152,8 +169,8 @@ Canvas tracksBackground() {
         for (int x = 0; x < 640; ++x) {
             float h = fractal(x / 140.0f, y / 140.0f, 21);
             Rgb col = h < 0.36f ? mix(rgb(20, 90, 100), rgb(40, 150, 160), h / 0.36f)
-                                : h < 0.62f ? mix(rgb(20, 90, 34), rgb(110, 150, 40), (h - 0.36f) / 0.26f)
-                                            : mix(rgb(130, 150, 50), rgb(220, 200, 130), (h - 0.62f) / 0.38f);
+                    : h < 0.62f ? mix(rgb(20, 90, 34), rgb(110, 150, 40), (h - 0.36f) / 0.26f)
+                                : mix(rgb(130, 150, 50), rgb(220, 200, 130), (h - 0.62f) / 0.38f);
             float f = h * 14 - std::floor(h * 14);
             if (f < 0.08f) col = scale(col, 0.55f);
             c.at(x, y) = col;
@@ -197,15 +214,18 @@ Canvas tracksBackground() {
 Canvas optionsBackground() {
     Canvas c(640, 400, rgb(8, 20, 64));
     c.fillRect(0, 0, 639, 399, verticalStops(0, 400, {{0.0f, rgb(6, 14, 50)}, {1.0f, rgb(12, 30, 90)}}));
-    for (int x = 0; x < 640; x += 16) c.line(float(x), 0, float(x), 400, 1, solid(rgb(100, 180, 255)), x % 80 ? 0.10f : 0.28f);
-    for (int y = 0; y < 400; y += 16) c.line(0, float(y), 640, float(y), 1, solid(rgb(100, 180, 255)), y % 80 ? 0.10f : 0.28f);
+    for (int x = 0; x < 640; x += 16)
+        c.line(float(x), 0, float(x), 400, 1, solid(rgb(100, 180, 255)), x % 80 ? 0.10f : 0.28f);
+    for (int y = 0; y < 400; y += 16)
+        c.line(0, float(y), 640, float(y), 1, solid(rgb(100, 180, 255)), y % 80 ? 0.10f : 0.28f);
     // A faint technical drawing: a wheel with dimensions.
     Rgb ink = rgb(150, 215, 255);
     c.ring(300, 290, 70, 1.5f, solid(ink), 0.5f);
     c.ring(300, 290, 44, 1.2f, solid(ink), 0.5f);
     for (int k = 0; k < 10; ++k) {
         float a = k * 0.6283f;
-        c.line(300 + std::cos(a) * 16, 290 + std::sin(a) * 16, 300 + std::cos(a) * 44, 290 + std::sin(a) * 44, 1, solid(ink), 0.4f);
+        c.line(300 + std::cos(a) * 16, 290 + std::sin(a) * 16, 300 + std::cos(a) * 44, 290 + std::sin(a) * 44, 1,
+               solid(ink), 0.4f);
     }
     c.line(222, 210, 222, 370, 1, solid(ink), 0.5f);
     c.line(230, 220, 370, 220, 1, solid(ink), 0.5f);
@@ -214,7 +234,8 @@ Canvas optionsBackground() {
     smallText(c, "Korvanda  -  nastavení vozu a programu", 376, 388, 10, rgb(150, 215, 255), 2, Face::Sans);
     // The frame of the plate under the illustrations (the plate itself is put in
     // after the reduction, in one exact colour).
-    c.roundFrame(381, 201, 645, 405, 8, 4, verticalStops(201, 400, {{0.0f, rgb(150, 215, 255)}, {1.0f, rgb(40, 100, 210)}}));
+    c.roundFrame(381, 201, 645, 405, 8, 4,
+                 verticalStops(201, 400, {{0.0f, rgb(150, 215, 255)}, {1.0f, rgb(40, 100, 210)}}));
     return c;
 }
 
@@ -235,9 +256,11 @@ Canvas motorPicture() {
         float a = 3.14159f * (0.75f + k * 1.5f / 40);
         bool big = k % 5 == 0;
         Rgb col = k >= 30 ? rgb(255, 50, 40) : rgb(240, 240, 250);
-        c.line(cx + std::cos(a) * (r - (big ? 14 : 8)), cy + std::sin(a) * (r - (big ? 14 : 8)), cx + std::cos(a) * (r - 3),
-               cy + std::sin(a) * (r - 3), big ? 2.2f : 1.2f, solid(col));
-        if (big) smallText(c, std::to_string(k / 5), cx + std::cos(a) * (r - 26), cy + std::sin(a) * (r - 26) - 7, 12, col, 1);
+        c.line(cx + std::cos(a) * (r - (big ? 14 : 8)), cy + std::sin(a) * (r - (big ? 14 : 8)),
+               cx + std::cos(a) * (r - 3), cy + std::sin(a) * (r - 3), big ? 2.2f : 1.2f, solid(col));
+        if (big)
+            smallText(c, std::to_string(k / 5), cx + std::cos(a) * (r - 26), cy + std::sin(a) * (r - 26) - 7, 12, col,
+                      1);
     }
     smallText(c, "ot/min x1000", cx, cy - 30, 10, rgb(200, 200, 210), 1, Face::Sans);
     float a = 3.14159f * (0.75f + 9 * 1.5f / 40);
@@ -267,8 +290,10 @@ Canvas commPicture() {
     Canvas c = illustrationFrame(kOptionsTheme);
     for (float x : {58.0f, 182.0f}) {
         c.roundRect(x - 38, 26, x + 38, 86, 4, solid(rgb(210, 210, 200)));
-        c.roundRect(x - 31, 32, x + 31, 78, 3, verticalStops(32, 78, {{0.0f, rgb(40, 110, 220)}, {1.0f, rgb(10, 30, 90)}}));
-        for (int k = 0; k < 3; ++k) c.line(x - 24, 42 + k * 9.0f, x + 10 - k * 8.0f, 42 + k * 9.0f, 2, solid(rgb(150, 255, 150)));
+        c.roundRect(x - 31, 32, x + 31, 78, 3,
+                    verticalStops(32, 78, {{0.0f, rgb(40, 110, 220)}, {1.0f, rgb(10, 30, 90)}}));
+        for (int k = 0; k < 3; ++k)
+            c.line(x - 24, 42 + k * 9.0f, x + 10 - k * 8.0f, 42 + k * 9.0f, 2, solid(rgb(150, 255, 150)));
         c.roundRect(x - 44, 96, x + 44, 116, 3, solid(rgb(190, 190, 180)));
         c.roundRect(x - 14, 86, x + 14, 96, 1, solid(rgb(150, 150, 140)));
     }
@@ -306,8 +331,10 @@ Canvas button(int w, int h, bool pressed, const std::string& label, bool symbol)
     c.roundRect(1, 1, w - 1.0f, h - 1.0f, 4, solid(pressed ? darkEdge : lightEdge));
     c.roundRect(3, 3, w - 1.0f, h - 1.0f, 4, solid(pressed ? lightEdge : darkEdge));
     c.roundRect(3, 3, w - 3.0f, h - 3.0f, 3,
-                verticalStops(3, h - 3.0f, pressed ? std::vector<std::pair<float, Rgb>>{{0.0f, rgb(20, 50, 130)}, {1.0f, rgb(50, 110, 220)}}
-                                                   : std::vector<std::pair<float, Rgb>>{{0.0f, rgb(70, 140, 240)}, {1.0f, rgb(20, 50, 140)}}));
+                verticalStops(
+                    3, h - 3.0f,
+                    pressed ? std::vector<std::pair<float, Rgb>>{{0.0f, rgb(20, 50, 130)}, {1.0f, rgb(50, 110, 220)}}
+                            : std::vector<std::pair<float, Rgb>>{{0.0f, rgb(70, 140, 240)}, {1.0f, rgb(20, 50, 140)}}));
     float off = pressed ? 1.0f : 0.0f;
     Rgb ink = rgb(255, 255, 255);
     if (symbol) {
@@ -336,7 +363,8 @@ Canvas idleScale() {
     }
     for (int x = 7; x <= 262; ++x) {
         float t = (x - 7) / 255.0f;
-        Rgb col = t < 0.5f ? mix(rgb(60, 120, 255), rgb(60, 220, 90), t * 2) : mix(rgb(60, 220, 90), rgb(255, 150, 40), (t - 0.5f) * 2);
+        Rgb col = t < 0.5f ? mix(rgb(60, 120, 255), rgb(60, 220, 90), t * 2)
+                           : mix(rgb(60, 220, 90), rgb(255, 150, 40), (t - 0.5f) * 2);
         c.fillRect(x, 34, x, 37, solid(col));
     }
     smallText(c, "-128", 8, 3, 10, rgb(150, 215, 255), 0, Face::Sans);
@@ -387,7 +415,8 @@ void screen(Output& out, PaletteId pal, const Theme& theme, const std::string& b
     out.picture("GRAFIKA", background, back, pal);
     out.picture("GRAFIKA", barName, menuBar(theme), pal, barTransparent);
     out.picture("GRAFIKA", titleName, title, pal, titleTransparent);
-    for (const auto& [name, item] : items) out.picture("GRAFIKA", name, menuItem(item.first, item.second, theme), pal, itemTransparent);
+    for (const auto& [name, item] : items)
+        out.picture("GRAFIKA", name, menuItem(item.first, item.second, theme), pal, itemTransparent);
 }
 
 }  // namespace
@@ -400,19 +429,24 @@ void makeMenuPictures(Output& out) {
     out.palette("", "setup", PaletteId::Options);
     out.picture("", "kurzor", cursorPicture(), PaletteId::Standard);
 
-    screen(out, PaletteId::MainMenu, kMainTheme, "korvmenu", reduced(mainBackground(), PaletteId::MainMenu, 0), "lista", 252, "logo",
-           titlePicture("KORVANDA", "závodní simulátor", 520, 72, kMainTheme, 60), 201,
-           {{"start", {"START", Icon::Flag}}, {"auta", {"AUTA", Icon::Car}}, {"trasy", {"TRATĚ", Icon::Loop}},
-            {"volby", {"VOLBY", Icon::Gear}}, {"konec", {"KONEC", Icon::Exit}}},
+    screen(out, PaletteId::MainMenu, kMainTheme, "korvmenu", reduced(mainBackground(), PaletteId::MainMenu, 0), "lista",
+           252, "logo", titlePicture("KORVANDA", "závodní simulátor", 520, 72, kMainTheme, 60), 201,
+           {{"start", {"START", Icon::Flag}},
+            {"auta", {"AUTA", Icon::Car}},
+            {"trasy", {"TRATĚ", Icon::Loop}},
+            {"volby", {"VOLBY", Icon::Gear}},
+            {"konec", {"KONEC", Icon::Exit}}},
            252);
-    screen(out, PaletteId::Cars, kCarsTheme, "autaback", reduced(carsBackground(), PaletteId::Cars, 0), "alista", 0, "cars",
-           titlePicture("AUTA", "garáž a vozový park", 520, 72, kCarsTheme, 60), 0,
-           {{"jineauto", {"JINÉ AUTO", Icon::CarSwap}}, {"showcast", {"VITRÍNA", Icon::Spotlight}},
+    screen(out, PaletteId::Cars, kCarsTheme, "autaback", reduced(carsBackground(), PaletteId::Cars, 0), "alista", 0,
+           "cars", titlePicture("AUTA", "garáž a vozový park", 520, 72, kCarsTheme, 60), 0,
+           {{"jineauto", {"JINÉ AUTO", Icon::CarSwap}},
+            {"showcast", {"VITRÍNA", Icon::Spotlight}},
             {"navrat", {"NÁVRAT", Icon::Back}}},
            0);
-    screen(out, PaletteId::Tracks, kTracksTheme, "trasybck", reduced(tracksBackground(), PaletteId::Tracks, 0), "tlista", 0, "trate",
-           titlePicture("TRATĚ", "závodní okruhy", 520, 72, kTracksTheme, 60), 0,
-           {{"jinatrat", {"JINÁ TRAŤ", Icon::LoopSwap}}, {"inform", {"INFORMACE", Icon::Info}},
+    screen(out, PaletteId::Tracks, kTracksTheme, "trasybck", reduced(tracksBackground(), PaletteId::Tracks, 0),
+           "tlista", 0, "trate", titlePicture("TRATĚ", "závodní okruhy", 520, 72, kTracksTheme, 60), 0,
+           {{"jinatrat", {"JINÁ TRAŤ", Icon::LoopSwap}},
+            {"inform", {"INFORMACE", Icon::Info}},
             {"zpet", {"ZPĚT", Icon::Back}}},
            0);
     const auto& options = screenPalette(PaletteId::Options);
@@ -421,12 +455,18 @@ void makeMenuPictures(Output& out) {
         for (int x = 386; x <= 635; ++x) optionsBack.pixels[size_t(y) * 640 + x] = uint8_t(kPlateIndex);
     screen(out, PaletteId::Options, kOptionsTheme, "nastavb", optionsBack, "nlista", 253, "setup",
            titlePicture("NASTAVENÍ", "volby programu", 520, 72, kOptionsTheme, 54), 250,
-           {{"volnobeh", {"VOLNOBĚH", Icon::Gauge}}, {"zvuky", {"ZVUKY", Icon::Speaker}},
-            {"hudba", {"HUDBA", Icon::Note}}, {"spojit", {"SPOJENÍ", Icon::Link}}, {"oktlac", {"OK", Icon::Check}}},
+           {{"volnobeh", {"VOLNOBĚH", Icon::Gauge}},
+            {"zvuky", {"ZVUKY", Icon::Speaker}},
+            {"hudba", {"HUDBA", Icon::Note}},
+            {"spojit", {"SPOJENÍ", Icon::Link}},
+            {"oktlac", {"OK", Icon::Check}}},
            253);
-    out.picture("GRAFIKA", "motor", reduce(motorPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
-    out.picture("GRAFIKA", "sound", reduce(soundPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
-    out.picture("GRAFIKA", "music", reduce(musicPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
+    out.picture("GRAFIKA", "motor", reduce(motorPicture(), options.colours, illustrationArt(), 253),
+                PaletteId::Options);
+    out.picture("GRAFIKA", "sound", reduce(soundPicture(), options.colours, illustrationArt(), 253),
+                PaletteId::Options);
+    out.picture("GRAFIKA", "music", reduce(musicPicture(), options.colours, illustrationArt(), 253),
+                PaletteId::Options);
     out.picture("GRAFIKA", "comm", reduce(commPicture(), options.colours, illustrationArt(), 253), PaletteId::Options);
     out.picture("GRAFIKA", "offpol", offPicture(), PaletteId::Options, 0);
     out.picture("GRAFIKA", "behmene", button(33, 33, false, "-", true), PaletteId::Options, 200);

@@ -109,7 +109,8 @@ void accompany(Score& s, const std::string& chord, uint32_t at, bool drums, bool
     for (int n : c.notes) s.note(Pad, n, at, kBar - 6);
     if (arpeggio) {
         const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
-        for (int k = 0; k < 8; ++k) s.note(Arp, c.notes[order[k]] + 12 + (k >= 4 && order[k] == 0 ? 12 : 0), at + k * kEighth, kEighth - 2);
+        for (int k = 0; k < 8; ++k)
+            s.note(Arp, c.notes[order[k]] + 12 + (k >= 4 && order[k] == 0 ? 12 : 0), at + k * kEighth, kEighth - 2);
     }
     if (!drums) return;
     for (int k = 0; k < 8; ++k) s.note(HiHat, 60, at + k * kEighth, kEighth / 2);
@@ -117,8 +118,7 @@ void accompany(Score& s, const std::string& chord, uint32_t at, bool drums, bool
     s.note(Snare, 60, at + 2 * kEighth, kEighth);
     if (fill)
         for (int k = 0; k < 4; ++k) s.note(Snare, 60, at + 6 * kEighth + k * kEighth / 2, kEighth / 2);
-    else
-        s.note(Snare, 60, at + 6 * kEighth, kEighth);
+    else s.note(Snare, 60, at + 6 * kEighth, kEighth);
 }
 
 formats::CmfSong song(Score& s, uint32_t end) {
@@ -135,8 +135,13 @@ formats::CmfSong song(Score& s, uint32_t end) {
 
 std::vector<uint8_t> makeMenuMusic() {
     Score s;
-    setupChannels(s, {{Lead, LeadVoice}, {Bass, BassVoice}, {Pad, PadVoice}, {Arp, ArpVoice},
-                      {BassDrum, DrumVoice}, {Snare, SnareVoice}, {HiHat, HatVoice}});
+    setupChannels(s, {{Lead, LeadVoice},
+                      {Bass, BassVoice},
+                      {Pad, PadVoice},
+                      {Arp, ArpVoice},
+                      {BassDrum, DrumVoice},
+                      {Snare, SnareVoice},
+                      {HiHat, HatVoice}});
     const std::vector<std::string> verse = {"Am", "F", "C", "G"};
     const std::vector<std::string> bridge = {"Dm", "Am", "F", "E"};
     uint32_t bar = 0;
@@ -145,14 +150,18 @@ std::vector<uint8_t> makeMenuMusic() {
     for (int k = 0; k < 4; ++k) accompany(s, verse[k], at(bar + k), k >= 1, k == 3, k >= 2);
     bar += 4;
     const std::string themeA =
-        "E5:2 A4:1 C5:1 E5:1 D5:1 C5:2  C5:2 A4:1 C5:1 F5:2 E5:1 D5:1  E5:2 G5:1 E5:1 C5:2 D5:1 E5:1  D5:3 B4:1 G4:2 R:2 "
-        "E5:2 A4:1 C5:1 E5:1 A5:1 G5:2  F5:2 E5:1 D5:1 C5:2 A4:2  G4:1 C5:1 E5:1 G5:1 F5:2 E5:1 D5:1  D5:2 E5:1 D5:1 B4:4";
+        "E5:2 A4:1 C5:1 E5:1 D5:1 C5:2  C5:2 A4:1 C5:1 F5:2 E5:1 D5:1  E5:2 G5:1 E5:1 C5:2 D5:1 E5:1  D5:3 B4:1 G4:2 "
+        "R:2 "
+        "E5:2 A4:1 C5:1 E5:1 A5:1 G5:2  F5:2 E5:1 D5:1 C5:2 A4:2  G4:1 C5:1 E5:1 G5:1 F5:2 E5:1 D5:1  D5:2 E5:1 D5:1 "
+        "B4:4";
     const std::string themeB =
         "F5:3 E5:1 D5:2 A4:2  C5:3 B4:1 A4:2 E5:2  A5:3 G5:1 F5:2 C5:2  B4:2 G#4:2 E5:4 "
         "F5:2 A5:2 G5:1 F5:1 E5:1 D5:1  E5:3 C5:1 A4:4  C5:1 D5:1 F5:2 E5:1 D5:1 C5:2  B4:3 C5:1 D5:2 G#4:2";
     const std::string ending =
-        "E5:2 A4:1 C5:1 E5:1 D5:1 C5:2  C5:2 A4:1 C5:1 F5:2 E5:1 D5:1  E5:2 G5:1 E5:1 C5:2 D5:1 E5:1  D5:2 B4:2 D5:2 G5:2 "
-        "E5:2 A4:1 C5:1 E5:1 A5:1 G5:2  F5:2 E5:1 D5:1 C5:2 A4:2  G4:1 C5:1 E5:1 G5:1 F5:2 E5:1 D5:1  D5:2 B4:2 D5:2 G5:2 A5:8";
+        "E5:2 A4:1 C5:1 E5:1 D5:1 C5:2  C5:2 A4:1 C5:1 F5:2 E5:1 D5:1  E5:2 G5:1 E5:1 C5:2 D5:1 E5:1  D5:2 B4:2 D5:2 "
+        "G5:2 "
+        "E5:2 A4:1 C5:1 E5:1 A5:1 G5:2  F5:2 E5:1 D5:1 C5:2 A4:2  G4:1 C5:1 E5:1 G5:1 F5:2 E5:1 D5:1  D5:2 B4:2 D5:2 "
+        "G5:2 A5:8";
     for (int round = 0; round < 2; ++round) {
         s.melody(Lead, themeA, at(bar));
         for (int k = 0; k < 8; ++k) accompany(s, verse[k % 4], at(bar + k), true, k == 7);
@@ -172,8 +181,13 @@ std::vector<uint8_t> makeMenuMusic() {
 
 std::vector<uint8_t> makeIntroMusic() {
     Score s;
-    setupChannels(s, {{Lead, BrassVoice}, {Bass, BassVoice}, {Pad, PadVoice}, {Arp, ArpVoice},
-                      {BassDrum, DrumVoice}, {Snare, SnareVoice}, {HiHat, HatVoice}});
+    setupChannels(s, {{Lead, BrassVoice},
+                      {Bass, BassVoice},
+                      {Pad, PadVoice},
+                      {Arp, ArpVoice},
+                      {BassDrum, DrumVoice},
+                      {Snare, SnareVoice},
+                      {HiHat, HatVoice}});
     const char* chords[] = {"Am", "F", "G", "A"};
     s.melody(Lead, "R:4 E4:1 E4:1 E4:1 A4:1  A4:4 C5:2 B4:1 A4:1  B4:3 C5:1 D5:2 E5:2  E5:8  A5:8", 0);
     for (int k = 0; k < 4; ++k) accompany(s, chords[k], k * kBar, k >= 1, k == 2, k >= 1);

@@ -11,8 +11,7 @@ namespace demo {
 
 namespace {
 
-constexpr int kReserved[] = {0,   87,  100, 167, 185, 195, 200, 201, 202, 203,
-                             250, 251, 252, 253, 254, 255};
+constexpr int kReserved[] = {0, 87, 100, 167, 185, 195, 200, 201, 202, 203, 250, 251, 252, 253, 254, 255};
 // Entries left out of pictures: marks of transparency and the colours the code draws.
 constexpr int kNotArt[] = {87, 100, 167, 185, 195, 200, 201, 202, 203, 250, 252, 253};
 
@@ -142,23 +141,23 @@ const ScreenPalette& screenPalette(PaletteId id) {
     ScreenPalette p;
     switch (id) {
     case PaletteId::Standard:
-        p = build(rgb(80, 120, 220), {fromBlack(kBlue, 26), fromBlack(kRed, 26), fromBlack(kGreen, 26),
-                                      fromBlack(kGold, 26), fromBlack(kSky, 26), fromBlack(kOrange, 26),
-                                      fromBlack(kViolet, 22), fromBlack(kTeal, 20)});
+        p = build(rgb(80, 120, 220),
+                  {fromBlack(kBlue, 26), fromBlack(kRed, 26), fromBlack(kGreen, 26), fromBlack(kGold, 26),
+                   fromBlack(kSky, 26), fromBlack(kOrange, 26), fromBlack(kViolet, 22), fromBlack(kTeal, 20)});
         break;
     case PaletteId::MainMenu:
     case PaletteId::IntroLogo:
     case PaletteId::IntroRoad:
-        p = build(rgb(60, 110, 230), {fromBlack(kBlue, 26), fromBlack(kSky, 26), fromBlack(kOrange, 26),
-                                      fromBlack(kPink, 24), fromBlack(kGold, 26), fromBlack(kViolet, 22),
-                                      fromBlack(kRed, 24), toward(kSky, rgb(255, 255, 255), 10),
-                                      toward(kOrange, rgb(255, 240, 200), 8)});
+        p = build(rgb(60, 110, 230),
+                  {fromBlack(kBlue, 26), fromBlack(kSky, 26), fromBlack(kOrange, 26), fromBlack(kPink, 24),
+                   fromBlack(kGold, 26), fromBlack(kViolet, 22), fromBlack(kRed, 24),
+                   toward(kSky, rgb(255, 255, 255), 10), toward(kOrange, rgb(255, 240, 200), 8)});
         break;
     case PaletteId::Cars:
-        p = build(rgb(200, 40, 30), {fromBlack(kRed, 26), fromBlack(rgb(90, 140, 255), 26), fromBlack(kSky, 26),
-                                     fromBlack(kOrange, 26), fromBlack(kGold, 26), fromBlack(rgb(220, 190, 160), 24),
-                                     toward(kSky, rgb(255, 255, 255), 10), toward(kRed, rgb(255, 210, 200), 10),
-                                     fromBlack(kViolet, 20)});
+        p = build(rgb(200, 40, 30),
+                  {fromBlack(kRed, 26), fromBlack(rgb(90, 140, 255), 26), fromBlack(kSky, 26), fromBlack(kOrange, 26),
+                   fromBlack(kGold, 26), fromBlack(rgb(220, 190, 160), 24), toward(kSky, rgb(255, 255, 255), 10),
+                   toward(kRed, rgb(255, 210, 200), 10), fromBlack(kViolet, 20)});
         break;
     case PaletteId::Tracks:
         p = build(rgb(40, 170, 90), {fromBlack(kGreen, 26), fromBlack(kTeal, 26), fromBlack(rgb(170, 205, 60), 24),
@@ -166,9 +165,10 @@ const ScreenPalette& screenPalette(PaletteId id) {
                                      fromBlack(kRed, 24), fromBlack(kGold, 26), fromBlack(kSky, 26)});
         break;
     case PaletteId::Options:
-        p = build(rgb(60, 140, 230), {fromBlack(rgb(100, 180, 255), 26), fromBlack(rgb(50, 90, 255), 26),
-                                      fromBlack(kOrange, 22), fromBlack(kGreen, 22), fromBlack(kRed, 22),
-                                      fromBlack(kGold, 20), toward(kSky, rgb(255, 255, 255), 8)},
+        p = build(rgb(60, 140, 230),
+                  {fromBlack(rgb(100, 180, 255), 26), fromBlack(rgb(50, 90, 255), 26), fromBlack(kOrange, 22),
+                   fromBlack(kGreen, 22), fromBlack(kRed, 22), fromBlack(kGold, 20),
+                   toward(kSky, rgb(255, 255, 255), 8)},
                   true);
         break;
     }

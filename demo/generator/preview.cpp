@@ -27,7 +27,8 @@ struct Frame {
 
     void palette(const std::string& name) {
         auto bytes = readAll(root + "/" + name);
-        for (size_t i = 0; i + 2 < bytes.size() && i / 3 < 256; i += 3) pal[i / 3] = {bytes[i], bytes[i + 1], bytes[i + 2]};
+        for (size_t i = 0; i + 2 < bytes.size() && i / 3 < 256; i += 3)
+            pal[i / 3] = {bytes[i], bytes[i + 1], bytes[i + 2]};
     }
     void picture(const std::string& name, int x, int y, int scalePercent, int anchor, int transparent) {
         auto bytes = readAll(root + "/" + name);
@@ -104,12 +105,19 @@ struct ScreenSpec {
 };
 
 const ScreenSpec kScreens[4] = {
-    {"hlmenu.ssp", {{"korvmenu", 0, 0, 0}, {"lista", 0, 0, 252}, {"logo", 11, 15, 201}},
-     {"start", "auta", "trasy", "volby", "konec"}, 252},
-    {"auta.ssp", {{"autaback", 0, 0, 0}, {"alista", 0, 0, 0}, {"cars", 11, 15, 0}}, {"jineauto", "showcast", "navrat"}, 0},
+    {"hlmenu.ssp",
+     {{"korvmenu", 0, 0, 0}, {"lista", 0, 0, 252}, {"logo", 11, 15, 201}},
+     {"start", "auta", "trasy", "volby", "konec"},
+     252},
+    {"auta.ssp",
+     {{"autaback", 0, 0, 0}, {"alista", 0, 0, 0}, {"cars", 11, 15, 0}},
+     {"jineauto", "showcast", "navrat"},
+     0},
     {"trasy.ssp", {{"trasybck", 0, 0, 0}, {"tlista", 0, 0, 0}, {"trate", 11, 15, 0}}, {"jinatrat", "inform", "zpet"}, 0},
-    {"setup.ssp", {{"nastavb", 0, 0, 0}, {"nlista", 0, 0, 253}, {"setup", 11, 15, 250}},
-     {"volnobeh", "zvuky", "hudba", "spojit", "oktlac"}, 253},
+    {"setup.ssp",
+     {{"nastavb", 0, 0, 0}, {"nlista", 0, 0, 253}, {"setup", 11, 15, 250}},
+     {"volnobeh", "zvuky", "hudba", "spojit", "oktlac"},
+     253},
 };
 const int kHint[4][5] = {{5, 6, 7, 8, 9}, {10, 11, 4, -1, -1}, {12, 13, 4, -1, -1}, {0, 1, 2, 3, 4}};
 

@@ -21,9 +21,9 @@ Points placed(const Points& unit, float x, float y, float w, float h) {
 
 void drawCar(Canvas& c, float x, float y, float w, Rgb body, Rgb glass, float glow) {
     float h = w;  // unit coordinates: x 0..1, y 0..0.34
-    const Points shape = {{0.00f, 0.250f}, {0.015f, 0.190f}, {0.06f, 0.160f}, {0.30f, 0.130f}, {0.38f, 0.090f},
-                          {0.46f, 0.055f}, {0.52f, 0.045f}, {0.64f, 0.048f}, {0.72f, 0.080f}, {0.80f, 0.120f},
-                          {0.95f, 0.135f}, {0.99f, 0.150f}, {1.00f, 0.200f}, {0.995f, 0.265f}, {0.90f, 0.275f},
+    const Points shape = {{0.00f, 0.250f}, {0.015f, 0.190f}, {0.06f, 0.160f}, {0.30f, 0.130f},  {0.38f, 0.090f},
+                          {0.46f, 0.055f}, {0.52f, 0.045f},  {0.64f, 0.048f}, {0.72f, 0.080f},  {0.80f, 0.120f},
+                          {0.95f, 0.135f}, {0.99f, 0.150f},  {1.00f, 0.200f}, {0.995f, 0.265f}, {0.90f, 0.275f},
                           {0.10f, 0.275f}, {0.01f, 0.270f}};
     auto bodyShade = verticalStops(y + 0.04f * h, y + 0.28f * h,
                                    {{0.0f, mix(body, rgb(255, 255, 255), 0.45f)},
@@ -31,20 +31,22 @@ void drawCar(Canvas& c, float x, float y, float w, Rgb body, Rgb glass, float gl
                                     {0.55f, scale(body, 0.55f)},
                                     {1.0f, scale(body, 0.25f)}});
     // Shadow on the ground.
-    c.fillShape(int(x - 0.02f * w), int(y + 0.27f * h), int(x + 1.04f * w), int(y + 0.36f * h),
-                [&](float px, float py) {
-                    float dx = (px - (x + 0.5f * w)) / (0.52f * w), dy = (py - (y + 0.315f * h)) / (0.03f * h);
-                    return (std::sqrt(dx * dx + dy * dy) - 1.0f) * 0.03f * h;
-                },
-                solid(rgb(0, 0, 0)), 0.7f);
+    c.fillShape(
+        int(x - 0.02f * w), int(y + 0.27f * h), int(x + 1.04f * w), int(y + 0.36f * h),
+        [&](float px, float py) {
+            float dx = (px - (x + 0.5f * w)) / (0.52f * w), dy = (py - (y + 0.315f * h)) / (0.03f * h);
+            return (std::sqrt(dx * dx + dy * dy) - 1.0f) * 0.03f * h;
+        },
+        solid(rgb(0, 0, 0)), 0.7f);
     c.polygon(placed(shape, x, y, w, h), bodyShade);
     // Side crease and glow line.
     c.line(x + 0.04f * w, y + 0.185f * h, x + 0.97f * w, y + 0.165f * h, std::max(1.0f, 0.006f * w),
            solid(mix(body, rgb(255, 255, 255), 0.7f)), 0.8f);
-    const Points window = {{0.40f, 0.120f}, {0.47f, 0.070f}, {0.53f, 0.060f}, {0.63f, 0.062f},
-                           {0.70f, 0.090f}, {0.74f, 0.122f}};
+    const Points window = {{0.40f, 0.120f}, {0.47f, 0.070f}, {0.53f, 0.060f},
+                           {0.63f, 0.062f}, {0.70f, 0.090f}, {0.74f, 0.122f}};
     c.polygon(placed(window, x, y, w, h),
-              verticalStops(y + 0.06f * h, y + 0.12f * h, {{0.0f, mix(glass, rgb(255, 255, 255), 0.5f)}, {1.0f, scale(glass, 0.4f)}}));
+              verticalStops(y + 0.06f * h, y + 0.12f * h,
+                            {{0.0f, mix(glass, rgb(255, 255, 255), 0.5f)}, {1.0f, scale(glass, 0.4f)}}));
     c.line(x + 0.575f * w, y + 0.062f * h, x + 0.585f * w, y + 0.122f * h, std::max(1.0f, 0.008f * w),
            solid(scale(body, 0.3f)));
     // Lights.
@@ -55,7 +57,9 @@ void drawCar(Canvas& c, float x, float y, float w, Rgb body, Rgb glass, float gl
         float cx = x + wx * w, cy = y + 0.262f * h, r = 0.078f * w;
         c.circle(cx, cy, r + 0.012f * w, solid(rgb(6, 6, 8)));
         c.circle(cx, cy, r, solid(rgb(20, 20, 24)));
-        c.circle(cx, cy, r * 0.62f, verticalStops(cy - r, cy + r, {{0.0f, rgb(235, 235, 245)}, {0.5f, rgb(120, 125, 140)}, {1.0f, rgb(60, 60, 70)}}));
+        c.circle(cx, cy, r * 0.62f,
+                 verticalStops(cy - r, cy + r,
+                               {{0.0f, rgb(235, 235, 245)}, {0.5f, rgb(120, 125, 140)}, {1.0f, rgb(60, 60, 70)}}));
         for (int k = 0; k < 5; ++k) {
             float a = k * 6.2831853f / 5 + 0.3f;
             c.line(cx, cy, cx + std::cos(a) * r * 0.58f, cy + std::sin(a) * r * 0.58f, std::max(1.0f, r * 0.14f),
@@ -90,32 +94,35 @@ void drawIcon(Canvas& c, Icon icon, float cx, float cy, float s, const Theme& t)
         break;
     case Icon::Loop:
     case Icon::LoopSwap: {
-        c.fillShape(int(cx - 16 * u), int(cy - 12 * u), int(cx + 16 * u), int(cy + 12 * u),
-                    [&](float x, float y) {
-                        float dx = (x - cx) / (13 * u), dy = (y - cy) / (8 * u);
-                        return std::fabs(std::sqrt(dx * dx + dy * dy) - 1.0f) * 9 * u - 2.6f * u;
-                    },
-                    solid(rgb(90, 95, 110)));
-        c.fillShape(int(cx - 16 * u), int(cy - 12 * u), int(cx + 16 * u), int(cy + 12 * u),
-                    [&](float x, float y) {
-                        float dx = (x - cx) / (13 * u), dy = (y - cy) / (8 * u);
-                        return std::fabs(std::sqrt(dx * dx + dy * dy) - 1.0f) * 9 * u - 0.5f * u;
-                    },
-                    solid(rgb(250, 250, 250)));
+        c.fillShape(
+            int(cx - 16 * u), int(cy - 12 * u), int(cx + 16 * u), int(cy + 12 * u),
+            [&](float x, float y) {
+                float dx = (x - cx) / (13 * u), dy = (y - cy) / (8 * u);
+                return std::fabs(std::sqrt(dx * dx + dy * dy) - 1.0f) * 9 * u - 2.6f * u;
+            },
+            solid(rgb(90, 95, 110)));
+        c.fillShape(
+            int(cx - 16 * u), int(cy - 12 * u), int(cx + 16 * u), int(cy + 12 * u),
+            [&](float x, float y) {
+                float dx = (x - cx) / (13 * u), dy = (y - cy) / (8 * u);
+                return std::fabs(std::sqrt(dx * dx + dy * dy) - 1.0f) * 9 * u - 0.5f * u;
+            },
+            solid(rgb(250, 250, 250)));
         c.line(P(16, 21).first, P(16, 21).second, P(16, 27).first, P(16, 27).second, 2 * u, solid(t.accent));
         if (icon == Icon::LoopSwap) c.polygon({P(26, 2), P(31, 6), P(26, 10)}, solid(white));
         break;
     }
     case Icon::Gear: {
-        c.fillShape(int(cx - 16 * u), int(cy - 16 * u), int(cx + 16 * u), int(cy + 16 * u),
-                    [&](float x, float y) {
-                        float dx = x - cx, dy = y - cy;
-                        float a = std::atan2(dy, dx);
-                        float r = std::hypot(dx, dy);
-                        float teeth = 11 * u + (std::cos(a * 8) > 0.2f ? 3.5f * u : 0.0f);
-                        return std::max(r - teeth, 4.5f * u - r);
-                    },
-                    verticalStops(cy - 14 * u, cy + 14 * u, {{0.0f, rgb(240, 240, 250)}, {1.0f, rgb(110, 115, 130)}}));
+        c.fillShape(
+            int(cx - 16 * u), int(cy - 16 * u), int(cx + 16 * u), int(cy + 16 * u),
+            [&](float x, float y) {
+                float dx = x - cx, dy = y - cy;
+                float a = std::atan2(dy, dx);
+                float r = std::hypot(dx, dy);
+                float teeth = 11 * u + (std::cos(a * 8) > 0.2f ? 3.5f * u : 0.0f);
+                return std::max(r - teeth, 4.5f * u - r);
+            },
+            verticalStops(cy - 14 * u, cy + 14 * u, {{0.0f, rgb(240, 240, 250)}, {1.0f, rgb(110, 115, 130)}}));
         break;
     }
     case Icon::Exit: {
@@ -168,15 +175,16 @@ void drawIcon(Canvas& c, Icon icon, float cx, float cy, float s, const Theme& t)
         c.polygon({P(3, 11), P(9.4f, 11), P(18, 4), P(18, 28), P(9.4f, 21), P(3, 21)},
                   verticalStops(cy - 12 * u, cy + 12 * u, {{0.0f, white}, {1.0f, rgb(130, 135, 150)}}));
         for (int k = 0; k < 3; ++k)
-            c.fillShape(int(cx), int(cy - 16 * u), int(cx + 16 * u), int(cy + 16 * u),
-                        [&, k](float x, float y) {
-                            float dx = x - (cx + 2 * u), dy = y - cy;
-                            float r = std::hypot(dx, dy);
-                            float band = std::fabs(r - (6 + 4.5f * k) * u) - 1.1f * u;
-                            float cone = std::fabs(std::atan2(dy, dx)) - 0.8f;
-                            return std::max(band, cone * 10 * u);
-                        },
-                        solid(t.light));
+            c.fillShape(
+                int(cx), int(cy - 16 * u), int(cx + 16 * u), int(cy + 16 * u),
+                [&, k](float x, float y) {
+                    float dx = x - (cx + 2 * u), dy = y - cy;
+                    float r = std::hypot(dx, dy);
+                    float band = std::fabs(r - (6 + 4.5f * k) * u) - 1.1f * u;
+                    float cone = std::fabs(std::atan2(dy, dx)) - 0.8f;
+                    return std::max(band, cone * 10 * u);
+                },
+                solid(t.light));
         break;
     }
     case Icon::Note: {
@@ -185,12 +193,13 @@ void drawIcon(Canvas& c, Icon icon, float cx, float cy, float s, const Theme& t)
         c.line(P(26, 3).first, P(26, 3).second, P(26, 21).first, P(26, 21).second, 2 * u, solid(white));
         for (auto centre : {P(8.5f, 24.5f), P(22.5f, 21.5f)}) {
             float x = centre.first, y = centre.second;  // named copies: lambdas capture them
-            c.fillShape(int(x - 6 * u), int(y - 5 * u), int(x + 6 * u), int(y + 5 * u),
-                        [&, x, y](float px, float py) {
-                            float dx = (px - x) / (4.6f * u), dy = (py - y) / (3.4f * u);
-                            return (std::sqrt(dx * dx + dy * dy) - 1) * 3.4f * u;
-                        },
-                        solid(t.accent));
+            c.fillShape(
+                int(x - 6 * u), int(y - 5 * u), int(x + 6 * u), int(y + 5 * u),
+                [&, x, y](float px, float py) {
+                    float dx = (px - x) / (4.6f * u), dy = (py - y) / (3.4f * u);
+                    return (std::sqrt(dx * dx + dy * dy) - 1) * 3.4f * u;
+                },
+                solid(t.accent));
         }
         break;
     }
@@ -218,11 +227,17 @@ Canvas menuItem(const std::string& label, Icon icon, const Theme& t) {
     Canvas c(140, 56, {}, 0.0f);
     c.roundRect(0, 0, 140, 56, 9, solid(rgb(6, 6, 10)));
     c.roundRect(1, 1, 139, 55, 8,
-                verticalStops(1, 55, {{0.0f, rgb(250, 250, 255)}, {0.45f, rgb(150, 160, 180)}, {0.55f, rgb(70, 72, 84)},
-                                      {1.0f, rgb(200, 205, 220)}}));
+                verticalStops(1, 55,
+                              {{0.0f, rgb(250, 250, 255)},
+                               {0.45f, rgb(150, 160, 180)},
+                               {0.55f, rgb(70, 72, 84)},
+                               {1.0f, rgb(200, 205, 220)}}));
     c.roundRect(4, 4, 136, 52, 6,
-                verticalStops(4, 52, {{0.0f, mix(t.mid, rgb(255, 255, 255), 0.25f)}, {0.48f, t.mid},
-                                      {0.52f, t.dark}, {1.0f, mix(t.dark, t.mid, 0.6f)}}));
+                verticalStops(4, 52,
+                              {{0.0f, mix(t.mid, rgb(255, 255, 255), 0.25f)},
+                               {0.48f, t.mid},
+                               {0.52f, t.dark},
+                               {1.0f, mix(t.dark, t.mid, 0.6f)}}));
     drawIcon(c, icon, 24, 28, 30, t);
     // The label, as large as fits beside the icon.
     float size = 19;
@@ -236,21 +251,26 @@ Canvas menuItem(const std::string& label, Icon icon, const Theme& t) {
     float top = 28 - size * 0.62f;
     drawText(c, label, 91, top, st,
              verticalStops(top + 0.2f * size, top + 0.95f * size,
-                           {{0.0f, rgb(255, 255, 255)}, {0.55f, rgb(235, 235, 245)}, {0.6f, t.light}, {1.0f, rgb(255, 255, 255)}}));
+                           {{0.0f, rgb(255, 255, 255)},
+                            {0.55f, rgb(235, 235, 245)},
+                            {0.6f, t.light},
+                            {1.0f, rgb(255, 255, 255)}}));
     return c;
 }
 
 Canvas menuBar(const Theme& t) {
     Canvas c(640, 400, {}, 0.0f);
     // Column behind the items.
-    c.fillShape(-20, 86, 170, 399,
-                [](float x, float y) {
-                    float d = std::max(x - 164, 88 - y);
-                    return d;
-                },
-                verticalStops(86, 400, {{0.0f, scale(t.dark, 0.9f)}, {1.0f, scale(t.dark, 0.35f)}}));
+    c.fillShape(
+        -20, 86, 170, 399,
+        [](float x, float y) {
+            float d = std::max(x - 164, 88 - y);
+            return d;
+        },
+        verticalStops(86, 400, {{0.0f, scale(t.dark, 0.9f)}, {1.0f, scale(t.dark, 0.35f)}}));
     for (int y = 90; y < 400; y += 4) c.line(0, float(y), 160, float(y), 1, solid(scale(t.dark, 0.25f)), 0.35f);
-    c.line(163, 88, 163, 400, 2, verticalStops(88, 400, {{0.0f, rgb(255, 255, 255)}, {0.5f, t.light}, {1.0f, scale(t.light, 0.4f)}}));
+    c.line(163, 88, 163, 400, 2,
+           verticalStops(88, 400, {{0.0f, rgb(255, 255, 255)}, {0.5f, t.light}, {1.0f, scale(t.light, 0.4f)}}));
     c.line(0, 87, 163, 87, 2, solid(t.light));
     // The band of the hint line: text at y 115, 11 or 22 lines high.
     Rgb band = rgb(18, 24, 52);
@@ -280,8 +300,14 @@ Canvas titlePicture(const std::string& title, const std::string& subtitle, int w
         sub.outline = 1.0f;
         sub.spacing = 2.0f;
         c.line(8, size * 0.86f, float(std::min(w - 4, width)), size * 0.86f, 2, solid(t.accent));
-        drawText(c, subtitle, float(std::min(w - 4, width)), size * 0.88f, [&] { auto s = sub; s.anchor = 2; return s; }(),
-                 solid(t.light));
+        drawText(
+            c, subtitle, float(std::min(w - 4, width)), size * 0.88f,
+            [&] {
+                auto s = sub;
+                s.anchor = 2;
+                return s;
+            }(),
+            solid(t.light));
     }
     return c;
 }

@@ -129,7 +129,8 @@ void makeSounds(Output& out) {
     }
     // Idle-speed step: a ratchet click on a tiny rev.
     {
-        auto s = engine(0.12f, [](float t, float len) { return 40 + 60 * std::sin(kPi * t / len); }, 0.4f);
+        auto s = engine(
+            0.12f, [](float t, float len) { return 40 + 60 * std::sin(kPi * t / len); }, 0.4f);
         auto click = tone(2400, 0.02f, 0.004f, {1.0f});
         for (size_t i = 0; i < click.size(); ++i) s[i] += click[i] * 0.6f;
         out.file("ZVUKY/seridit.wav", encodeWav(normalise(s, 0.85f)));
@@ -155,20 +156,24 @@ void makeSounds(Output& out) {
         out.file("ZVUKY/notrack.wav", encodeWav(normalise(s)));
     }
     // The idle-speed screen: the engine idling, then a rev when the value is set.
-    out.file("ZVUKY/volnobeh.wav",
-             encodeWav(normalise(engine(0.6f, [](float t, float) { return 26 + 1.5f * std::sin(t * 40); }, 0.6f))));
+    out.file("ZVUKY/volnobeh.wav", encodeWav(normalise(engine(
+                                       0.6f, [](float t, float) { return 26 + 1.5f * std::sin(t * 40); }, 0.6f))));
     {
-        auto s = engine(0.5f, [](float t, float len) {
-            float x = t / len;
-            return x < 0.3f ? 28 + 220 * x : 94 - 90 * (x - 0.3f);
-        }, 0.5f);
+        auto s = engine(
+            0.5f,
+            [](float t, float len) {
+                float x = t / len;
+                return x < 0.3f ? 28 + 220 * x : 94 - 90 * (x - 0.3f);
+            },
+            0.5f);
         out.file("ZVUKY/nastav.wav", encodeWav(normalise(s)));
     }
 }
 
 // The intro's engine pass-by and the hit under the title.
 std::vector<uint8_t> introEngineSound() {
-    auto s = engine(1.9f, [](float t, float len) { return 45 + 70 * t / len; }, 0.8f);
+    auto s = engine(
+        1.9f, [](float t, float len) { return 45 + 70 * t / len; }, 0.8f);
     for (size_t i = 0; i < s.size(); ++i) {
         float x = float(i) / s.size();
         s[i] *= 0.3f + 0.7f * std::exp(-std::pow((x - 0.55f) / 0.25f, 2.0f));

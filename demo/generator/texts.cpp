@@ -34,7 +34,8 @@ std::string toCp852(const std::string& utf8, int line) {
         char32_t c = extra == 0 ? u : extra == 1 ? (u & 0x1F) : extra == 2 ? (u & 0x0F) : (u & 0x07);
         for (int k = 1; k <= extra && i + k < utf8.size(); ++k) c = (c << 6) | (uint8_t(utf8[i + k]) & 0x3F);
         int b = pc::cp852FromUnicode(c);
-        if (b < 0) throw std::runtime_error("texts.txt line " + std::to_string(line) + ": a character outside code page 852");
+        if (b < 0)
+            throw std::runtime_error("texts.txt line " + std::to_string(line) + ": a character outside code page 852");
         out += char(b);
         i += 1 + extra;
     }

@@ -40,13 +40,13 @@ struct MouseState {
     // every query of a program's pass sees it.
     static constexpr uint64_t kPressShownClocks = 65536;
 
-    int x = 0, y = 0;      // driver coordinates 0..639, 0..199
-    uint8_t buttons = 0;   // 1 left, 2 right, 4 middle
+    int x = 0, y = 0;     // driver coordinates 0..639, 0..199
+    uint8_t buttons = 0;  // 1 left, 2 right, 4 middle
     // Where the host's pointer (the window's, the page's, the input script's) was last
     // seen, in driver coordinates. The host's pointer is never moved, so a program that
     // resets or places the mouse finds it there.
     std::optional<std::pair<int, int>> pointer;
-    uint8_t pressed = 0;   // buttons that went down since they were last shown
+    uint8_t pressed = 0;  // buttons that went down since they were last shown
     uint64_t pressShownUntil = 0;
     bool pressRead = false;
 

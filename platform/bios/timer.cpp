@@ -55,8 +55,7 @@ void timeService(Regs& r) {
         poked(kTickCount, (uint32_t(r.cx) << 16) | r.dx);
         pokeb(kMidnightFlag, 0);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

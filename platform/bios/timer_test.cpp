@@ -46,10 +46,10 @@ TEST(Timer, ReprogrammedRateDrivesInterruptEight) {
     int fast = 0;
     pc::FarPtr bios = pc::getVector(0x08);
     pc::setVector(0x08, pc::installCode([&](pc::Regs& r) {
-        ++fast;
-        if (fast % 4 == 0) pc::callFar(bios, r);  // the BIOS gets every fourth tick
-        else pc::outb(0x20, 0x20);
-    }));
+                      ++fast;
+                      if (fast % 4 == 0) pc::callFar(bios, r);  // the BIOS gets every fourth tick
+                      else pc::outb(0x20, 0x20);
+                  }));
     pc::outb(0x43, 0x36);
     pc::outb(0x40, 0x00);
     pc::outb(0x40, 0x40);  // 16384: four times the BIOS rate

@@ -301,8 +301,7 @@ std::string temporaryLeaf(uint32_t n) {
 // The process id in a temporary file's name, or 0 when the name is not of that kind.
 long temporaryOwner(std::string_view name) {
     if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return 0;
-    if (name.size() < kTemporarySuffix.size() ||
-        name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix)
+    if (name.size() < kTemporarySuffix.size() || name.substr(name.size() - kTemporarySuffix.size()) != kTemporarySuffix)
         return 0;
     std::string_view middle = name.substr(kTemporaryPrefix.size(),
                                           name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
@@ -690,7 +689,9 @@ void fatalIoError(int code, std::string_view dosName) {
     if (m.restoreTextMode) m.restoreTextMode();
     std::fflush(stdout);
     std::string report = "Runtime error " + std::to_string(code) + ": " +
-                         (code == 100 ? "disk read error" : code == 101 ? "disk write error" : "input/output error") +
+                         (code == 100   ? "disk read error"
+                          : code == 101 ? "disk write error"
+                                        : "input/output error") +
                          " (" + cp852ToUtf8(dosName) + ")\n";
     std::fputs(report.c_str(), stderr);
     std::fflush(stderr);

@@ -36,13 +36,13 @@ struct Result {
 };
 
 Result openFile(std::string_view path, OpenMode mode);  // 3Dh
-Result createFile(std::string_view path);              // 3Ch: truncates an existing file
-Result createNewFile(std::string_view path);           // 5Bh: kFileExists when the name is taken
+Result createFile(std::string_view path);               // 3Ch: truncates an existing file
+Result createNewFile(std::string_view path);            // 5Bh: kFileExists when the name is taken
 // 5Ah: a new file of a unique hidden name in `folder` ("" the current one, else ending
 // in a backslash); `name` gets its DOS path. Names of this kind left by a program that no
 // longer runs are removed from the drive's root when a program starts.
 Result createTemporaryFile(std::string_view folder, std::string& name);
-Result readFile(uint16_t handle, void* buffer, uint32_t count);         // 3Fh
+Result readFile(uint16_t handle, void* buffer, uint32_t count);  // 3Fh
 // 40h: fewer bytes written than asked is a full disk; no bytes cuts the file at the
 // current position.
 Result writeFile(uint16_t handle, const void* buffer, uint32_t count);
@@ -50,10 +50,10 @@ Result writeFile(uint16_t handle, const void* buffer, uint32_t count);
 // same time; when not all of it fits, the file is cut back to its old end and the
 // error is kAccessDenied. `value` is where the bytes went.
 Result appendToFile(uint16_t handle, const void* buffer, uint32_t count);
-Result seekFile(uint16_t handle, int64_t offset, int whence);            // 42h: 0 start, 1 current, 2 end
+Result seekFile(uint16_t handle, int64_t offset, int whence);  // 42h: 0 start, 1 current, 2 end
 Result fileSize(uint16_t handle);
-Result closeFile(uint16_t handle);                      // 3Eh
-Result deleteFile(std::string_view path);               // 41h
+Result closeFile(uint16_t handle);                              // 3Eh
+Result deleteFile(std::string_view path);                       // 41h
 Result renameFile(std::string_view from, std::string_view to);  // 56h, replaces `to`
 // 56h as DOS has it: kFileExists when `to` is taken, which is left as it is.
 Result renameToNewName(std::string_view from, std::string_view to);
@@ -111,7 +111,7 @@ void writeErrorLine(std::string_view cp852);
 struct ExitState {
     int code = 0;
     bool runtimeError = false;
-    bool inputEnded = false;  // the keyboard's input ended while the program waited for it
+    bool inputEnded = false;   // the keyboard's input ended while the program waited for it
     bool interrupted = false;  // Ctrl-Break (the power button) ended it
     bool endedEarly() const { return inputEnded || interrupted; }
 };

@@ -57,15 +57,15 @@ TEST(KeptFiles, ReopenReadsWhatThePathNamesNow) {
              fs::rename(t.host("other"), t.host("texty.def"));
          },
          "renamed", pc::dos::kOk},
-        {"deleted", [](TestMachine& t) { fs::remove(t.host("texty.def")); }, "(not opened)",
-         pc::dos::kFileNotFound},
+        {"deleted", [](TestMachine& t) { fs::remove(t.host("texty.def")); }, "(not opened)", pc::dos::kFileNotFound},
         {"replaced by a folder",
          [](TestMachine& t) {
              fs::remove(t.host("texty.def"));
              fs::create_directory(t.host("texty.def"));
          },
          "(not opened)", pc::dos::kAccessDenied},
-        {"deleted and written again", [](TestMachine& t) {
+        {"deleted and written again",
+         [](TestMachine& t) {
              fs::remove(t.host("texty.def"));
              writeHost(t.host("texty.def"), "again");
          },
@@ -87,17 +87,20 @@ TEST(KeptFiles, AFileMadeUnreadableNoLongerOpens) {
     TestMachine t;
     fs::create_directory(t.host("mine"));
     fs::permissions(t.host("mine"), fs::perms::all);
-    EXPECT_TRUE(pc::testing::asUnprivileged(t.folder(), [&] {
-        auto r = pc::dos::createFile("MINE\\A.TXT");
-        ASSERT_TRUE(r.ok());
-        pc::dos::writeFile(uint16_t(r.value), "abc", 3);
-        pc::dos::closeFile(uint16_t(r.value));
-        EXPECT_EQ(readAll("MINE\\A.TXT"), "abc");
-        ASSERT_EQ(::chmod(t.host("mine/A.TXT").c_str(), 0), 0);
-        uint16_t error = 0;
-        readAll("MINE\\A.TXT", &error);
-        EXPECT_EQ(error, pc::dos::kAccessDenied);
-    }, [] { return ::testing::Test::HasFailure(); }));
+    EXPECT_TRUE(pc::testing::asUnprivileged(
+        t.folder(),
+        [&] {
+            auto r = pc::dos::createFile("MINE\\A.TXT");
+            ASSERT_TRUE(r.ok());
+            pc::dos::writeFile(uint16_t(r.value), "abc", 3);
+            pc::dos::closeFile(uint16_t(r.value));
+            EXPECT_EQ(readAll("MINE\\A.TXT"), "abc");
+            ASSERT_EQ(::chmod(t.host("mine/A.TXT").c_str(), 0), 0);
+            uint16_t error = 0;
+            readAll("MINE\\A.TXT", &error);
+            EXPECT_EQ(error, pc::dos::kAccessDenied);
+        },
+        [] { return ::testing::Test::HasFailure(); }));
 }
 
 // What the program deletes, renames or creates anew is not held on the host: a

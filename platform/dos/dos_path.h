@@ -16,9 +16,9 @@ bool equalNoCase(std::string_view a, std::string_view b);
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 
 struct ResolvedPath {
-    bool ok = false;                     // the drive is mounted
-    std::string host;                    // host path
-    std::vector<std::string> components; // DOS components below the drive root
+    bool ok = false;                      // the drive is mounted
+    std::string host;                     // host path
+    std::vector<std::string> components;  // DOS components below the drive root
 };
 // The exact path when it exists (one look), else the one found folder by folder,
 // names matched without regard to case. `found` gets what a stat of the host path

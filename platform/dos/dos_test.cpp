@@ -8,8 +8,8 @@
 #include "platform/runtime/file.h"
 #include "platform/test_machine.h"
 
-using pc::testing::TestMachine;
 using pc::testing::readHost;
+using pc::testing::TestMachine;
 using pc::testing::writeHost;
 namespace fs = std::filesystem;
 
@@ -20,10 +20,10 @@ TEST(DosPaths, ResolveWithoutRegardToCase) {
         const char* dos;
         bool opens;
     };
-    for (Case c : {Case{"GRAFIKA\\POZADI.OBR", true}, Case{"grafika/pozadi.obr", true},
-                   Case{"C:\\Grafika\\Pozadi.obr", true}, Case{"c:grafika\\pozadi.obr", true},
-                   Case{"D:\\GRAFIKA\\POZADI.OBR", false}, Case{"GRAFIKA\\POZADI.OB", false},
-                   Case{"..\\..\\GRAFIKA\\POZADI.OBR", true}}) {
+    for (Case c :
+         {Case{"GRAFIKA\\POZADI.OBR", true}, Case{"grafika/pozadi.obr", true}, Case{"C:\\Grafika\\Pozadi.obr", true},
+          Case{"c:grafika\\pozadi.obr", true}, Case{"D:\\GRAFIKA\\POZADI.OBR", false},
+          Case{"GRAFIKA\\POZADI.OB", false}, Case{"..\\..\\GRAFIKA\\POZADI.OBR", true}}) {
         auto r = pc::dos::openFile(c.dos, pc::dos::OpenMode::Read);
         EXPECT_EQ(r.ok(), c.opens) << c.dos;
         if (r.ok()) pc::dos::closeFile(uint16_t(r.value));
@@ -89,10 +89,13 @@ TEST(DosFiles, ReadOnlyFileCannotBeOpenedForWriting) {
     TestMachine t;
     writeHost(t.host("ro.cfg"), "x");
     fs::permissions(t.host("ro.cfg"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_TRUE(pc::testing::asUnprivileged(t.folder(), [] {
-        EXPECT_FALSE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::ReadWrite).ok());
-        EXPECT_TRUE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::Read).ok());
-    }, [] { return ::testing::Test::HasFailure(); }));
+    EXPECT_TRUE(pc::testing::asUnprivileged(
+        t.folder(),
+        [] {
+            EXPECT_FALSE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::ReadWrite).ok());
+            EXPECT_TRUE(pc::dos::openFile("ro.cfg", pc::dos::OpenMode::Read).ok());
+        },
+        [] { return ::testing::Test::HasFailure(); }));
 }
 
 TEST(TextFiles, CrLfCtrlZAndLongLines) {

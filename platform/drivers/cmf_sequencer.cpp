@@ -199,9 +199,7 @@ void CmfSequencer::controller(int channel, uint8_t number, uint8_t value) {
     case 0x66:  // marker: the status byte shows it
         if (value) marker_(value);
         break;
-    case 0x67:
-        setRhythmMode(value != 0);
-        break;
+    case 0x67: setRhythmMode(value != 0); break;
     case 0x68:  // transpose up, 1/128 semitone
         transpose_[channel] = value;
         retune(channel);
@@ -214,8 +212,7 @@ void CmfSequencer::controller(int channel, uint8_t number, uint8_t value) {
         for (int v = 0; v < kVoices; ++v)
             if (voices_[v].channel == channel) keyOff(v);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -268,14 +265,9 @@ void CmfSequencer::event() {
         controller(channel, number, value);
         return;
     }
-    case 0xC0:
-        program_[channel] = musicByte();
-        return;
-    case 0xD0:
-        musicByte();
-        return;
-    default:
-        break;
+    case 0xC0: program_[channel] = musicByte(); return;
+    case 0xD0: musicByte(); return;
+    default: break;
     }
     if (status == 0xFF) {
         uint8_t type = musicByte();

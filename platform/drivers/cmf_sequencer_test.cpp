@@ -55,7 +55,8 @@ public:
     Rig()
         : machine_(card()),
           tap_(machine_.machine(), {0x228, 0x229}),
-          sequencer_(0x220, [this](uint8_t v) { markers.push_back(v); }, [this] { ++ends; }) {
+          sequencer_(
+              0x220, [this](uint8_t v) { markers.push_back(v); }, [this] { ++ends; }) {
         sequencer_.resetChip();
         table_ = pc::heapAllocate(16 * 8);
         music_ = pc::heapAllocate(1024);
@@ -144,14 +145,12 @@ TEST(CmfFrequency, BlockAndFNumberOfNotes) {
         uint16_t word;
     };
     const Row rows[] = {
-        {69, 0, 4 << 10 | 580},   // 440 Hz
-        {60, 0, 3 << 10 | 690},   // 261.63 Hz
-        {81, 0, 5 << 10 | 580},   // an octave up: the next block, the same F-number
-        {57, 0, 3 << 10 | 580},
-        {69, 128, 4 << 10 | 615}, // a semitone up
-        {69, -128, 4 << 10 | 547},
-        {0, 0, 0 << 10 | 172},    // 8.18 Hz
-        {127, 0, 7 << 10 | 1023}, // above the chip's range: the highest it has
+        {69, 0, 4 << 10 | 580},                               // 440 Hz
+        {60, 0, 3 << 10 | 690},                               // 261.63 Hz
+        {81, 0, 5 << 10 | 580},                               // an octave up: the next block, the same F-number
+        {57, 0, 3 << 10 | 580},    {69, 128, 4 << 10 | 615},  // a semitone up
+        {69, -128, 4 << 10 | 547}, {0, 0, 0 << 10 | 172},     // 8.18 Hz
+        {127, 0, 7 << 10 | 1023},                             // above the chip's range: the highest it has
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.note);
@@ -178,11 +177,12 @@ TEST(CmfSequencer, ProgramChangeLoadsTheInstrumentIntoTheVoice) {
         Bytes i = programs[v] < 4 ? Bytes(table.begin() + programs[v] * 16, table.begin() + programs[v] * 16 + 11)
                                   : organ;
         uint8_t m = kModulator[v], c = uint8_t(m + 3);
-        const std::pair<uint8_t, uint8_t> regs[11] = {
-            {uint8_t(0x20 + m), i[0]}, {uint8_t(0x20 + c), i[1]}, {uint8_t(0x40 + m), i[2]},
-            {uint8_t(0x40 + c), i[3]}, {uint8_t(0x60 + m), i[4]}, {uint8_t(0x60 + c), i[5]},
-            {uint8_t(0x80 + m), i[6]}, {uint8_t(0x80 + c), i[7]}, {uint8_t(0xE0 + m), i[8]},
-            {uint8_t(0xE0 + c), i[9]}, {uint8_t(0xC0 + v), i[10]}};
+        const std::pair<uint8_t, uint8_t> regs[11] = {{uint8_t(0x20 + m), i[0]}, {uint8_t(0x20 + c), i[1]},
+                                                      {uint8_t(0x40 + m), i[2]}, {uint8_t(0x40 + c), i[3]},
+                                                      {uint8_t(0x60 + m), i[4]}, {uint8_t(0x60 + c), i[5]},
+                                                      {uint8_t(0x80 + m), i[6]}, {uint8_t(0x80 + c), i[7]},
+                                                      {uint8_t(0xE0 + m), i[8]}, {uint8_t(0xE0 + c), i[9]},
+                                                      {uint8_t(0xC0 + v), i[10]}};
         for (const auto& [reg, value] : regs) EXPECT_EQ(rig.valueAt(reg, 1), value) << std::hex << int(reg);
         EXPECT_EQ(rig.keyChanges(v), (std::vector<std::pair<uint32_t, bool>>{{1, true}, {11, false}}));
         EXPECT_NEAR(rig.frequencyAt(v, 1), noteHz(-9), 0.5);
@@ -201,19 +201,31 @@ TEST(CmfSequencer, NoteOffForms) {
     };
     const Row rows[] = {
         {"note off", {0x00, 0x90, 69, 0x7F, 0x0A, 0x80, 69, 0x40, 0x0A, 0xFF, 0x2F, 0x00}, {{1, true}, {11, false}}, {}},
-        {"velocity 0", {0x00, 0x90, 69, 0x7F, 0x0A, 0x90, 69, 0x00, 0x0A, 0xFF, 0x2F, 0x00}, {{1, true}, {11, false}}, {}},
-        {"running velocity 0", {0x00, 0x90, 69, 0x7F, 0x0A, 69, 0x00, 0x0A, 0xFF, 0x2F, 0x00}, {{1, true}, {11, false}}, {}},
-        {"running note off", {0x00, 0x80, 50, 0x00, 0x00, 0x90, 69, 0x7F, 0x00, 0x80, 70, 0x00, 0x0A, 69, 0x00, 0x0A,
-                              0xFF, 0x2F, 0x00},
-         {{1, true}, {11, false}}, {}},
+        {"velocity 0",
+         {0x00, 0x90, 69, 0x7F, 0x0A, 0x90, 69, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
+         {{1, true}, {11, false}},
+         {}},
+        {"running velocity 0",
+         {0x00, 0x90, 69, 0x7F, 0x0A, 69, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
+         {{1, true}, {11, false}},
+         {}},
+        {"running note off",
+         {0x00, 0x80, 50, 0x00, 0x00, 0x90, 69, 0x7F, 0x00, 0x80, 70, 0x00, 0x0A, 69, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
+         {{1, true}, {11, false}},
+         {}},
         {"two notes, running status",
          {0x00, 0x90, 69, 0x7F, 0x00, 72, 0x7F, 0x0A, 69, 0x00, 0x05, 72, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
-         {{1, true}, {11, false}}, {{1, true}, {16, false}}},
+         {{1, true}, {11, false}},
+         {{1, true}, {16, false}}},
         {"other note, other channel",
-         {0x00, 0x90, 69, 0x7F, 0x0A, 0x80, 70, 0x00, 0x00, 0x81, 69, 0x00, 0x00, 0x91, 69, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
-         {{1, true}, {21, false}}, {}},  // silenced by the end of the track only
-        {"all notes off", {0x00, 0x90, 69, 0x7F, 0x00, 72, 0x7F, 0x0A, 0xB0, 0x7B, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
-         {{1, true}, {11, false}}, {{1, true}, {11, false}}},
+         {0x00, 0x90, 69,   0x7F, 0x0A, 0x80, 70,   0x00, 0x00, 0x81,
+          69,   0x00, 0x00, 0x91, 69,   0x00, 0x0A, 0xFF, 0x2F, 0x00},
+         {{1, true}, {21, false}},
+         {}},  // silenced by the end of the track only
+        {"all notes off",
+         {0x00, 0x90, 69, 0x7F, 0x00, 72, 0x7F, 0x0A, 0xB0, 0x7B, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
+         {{1, true}, {11, false}},
+         {{1, true}, {11, false}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -235,9 +247,14 @@ TEST(CmfSequencer, DeltaTimesAcrossSevenBitGroups) {
         Bytes encoded;
     };
     const Row rows[] = {
-        {0, {0x00}},           {1, {0x01}},           {127, {0x7F}},
-        {128, {0x81, 0x00}},   {300, {0x82, 0x2C}},   {16383, {0xFF, 0x7F}},
-        {16384, {0x81, 0x80, 0x00}}, {100000, {0x86, 0x8D, 0x20}},
+        {0, {0x00}},
+        {1, {0x01}},
+        {127, {0x7F}},
+        {128, {0x81, 0x00}},
+        {300, {0x82, 0x2C}},
+        {16383, {0xFF, 0x7F}},
+        {16384, {0x81, 0x80, 0x00}},
+        {100000, {0x86, 0x8D, 0x20}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.ticks);
@@ -260,7 +277,7 @@ TEST(CmfSequencer, TranspositionMovesThePitch) {
         double semitones;
     };
     const Row rows[] = {
-        {0x68, 0, 0.0},   {0x68, 32, 0.25},     {0x68, 64, 0.5},
+        {0x68, 0, 0.0},           {0x68, 32, 0.25}, {0x68, 64, 0.5},
         {0x68, 127, 127.0 / 128}, {0x69, 64, -0.5}, {0x69, 127, -127.0 / 128},
     };
     for (const Row& r : rows) {
@@ -268,15 +285,15 @@ TEST(CmfSequencer, TranspositionMovesThePitch) {
         Rig rig;
         // Tick 1: A4 on channel 1 and E5 on channel 0; tick 11: the controller on
         // channel 0; tick 21: A4 on channel 0 as well.
-        rig.play({0x00, 0x91, 69, 0x7F, 0x00, 0x90, 76, 0x7F, 0x0A, 0xB0, r.controller, r.value,
-                  0x0A, 0x90, 69, 0x7F, 0x0A, 0xFF, 0x2F, 0x00});
+        rig.play({0x00,         0x91,    69,   0x7F, 0x00, 0x90, 76,   0x7F, 0x0A, 0xB0,
+                  r.controller, r.value, 0x0A, 0x90, 69,   0x7F, 0x0A, 0xFF, 0x2F, 0x00});
         const double tolerance = 0.0009;  // half the F-number's step near 580
         EXPECT_NEAR(rig.frequencyAt(0, 1) / noteHz(0), 1.0, tolerance);
         EXPECT_NEAR(rig.frequencyAt(1, 1) / noteHz(7), 1.0, tolerance);
         EXPECT_NEAR(rig.frequencyAt(1, 11) / noteHz(7 + r.semitones), 1.0, tolerance);  // held E5
-        EXPECT_EQ(rig.valueAt(0xB1, 11) & 0x20, 0x20);  // and still keyed
-        EXPECT_NEAR(rig.frequencyAt(2, 21) / noteHz(r.semitones), 1.0, tolerance);  // new A4
-        EXPECT_NEAR(rig.frequencyAt(0, 21) / noteHz(0), 1.0, tolerance);  // channel 1 unmoved
+        EXPECT_EQ(rig.valueAt(0xB1, 11) & 0x20, 0x20);                                  // and still keyed
+        EXPECT_NEAR(rig.frequencyAt(2, 21) / noteHz(r.semitones), 1.0, tolerance);      // new A4
+        EXPECT_NEAR(rig.frequencyAt(0, 21) / noteHz(0), 1.0, tolerance);                // channel 1 unmoved
     }
 }
 
@@ -304,8 +321,29 @@ TEST(CmfSequencer, RhythmModeDrums) {
         uint8_t c = uint8_t(r.channel);
         Rig rig;
         // Tick 1: rhythm on; 11: program 2 and the drum; 21: its note off; 31: rhythm off.
-        rig.play({0x00, 0xB0, 0x67, 0x01, 0x0A, uint8_t(0xC0 | c), 2, 0x00, uint8_t(0x90 | c), 60, 0x7F,
-                  0x0A, uint8_t(0x80 | c), 60, 0x00, 0x0A, 0xB0, 0x67, 0x00, 0x0A, 0xFF, 0x2F, 0x00});
+        rig.play({0x00,
+                  0xB0,
+                  0x67,
+                  0x01,
+                  0x0A,
+                  uint8_t(0xC0 | c),
+                  2,
+                  0x00,
+                  uint8_t(0x90 | c),
+                  60,
+                  0x7F,
+                  0x0A,
+                  uint8_t(0x80 | c),
+                  60,
+                  0x00,
+                  0x0A,
+                  0xB0,
+                  0x67,
+                  0x00,
+                  0x0A,
+                  0xFF,
+                  0x2F,
+                  0x00});
         EXPECT_EQ(rig.valueAt(0xBD, 1), 0x20);
         EXPECT_EQ(rig.valueAt(0xBD, 10), 0x20);
         EXPECT_EQ(rig.valueAt(0xBD, 11), 0x20 | r.bit);
@@ -330,8 +368,8 @@ TEST(CmfSequencer, RhythmModeDrums) {
 // Drums sound together by their own bits; a drum struck again is keyed off and on.
 TEST(CmfSequencer, RhythmModeDrumsTogether) {
     Rig rig;
-    rig.play({0x00, 0xB0, 0x67, 0x01, 0x00, 0x9B, 36, 0x7F, 0x00, 0x9F, 42, 0x7F, 0x0A, 0x9B, 36, 0x7F,
-              0x0A, 0x8F, 42, 0x00, 0x0A, 0xFF, 0x2F, 0x00});
+    rig.play({0x00, 0xB0, 0x67, 0x01, 0x00, 0x9B, 36, 0x7F, 0x00, 0x9F, 42,   0x7F,
+              0x0A, 0x9B, 36,   0x7F, 0x0A, 0x8F, 42, 0x00, 0x0A, 0xFF, 0x2F, 0x00});
     EXPECT_EQ(rig.valueAt(0xBD, 1), 0x31);
     std::vector<int> at11;
     for (const OplWrite& w : rig.writes)
@@ -363,7 +401,8 @@ TEST(CmfSequencer, RhythmModeLeavesSixMelodicVoices) {
     EXPECT_NEAR(rig.frequencyAt(0), noteHz(66 - 69), 0.5);
     EXPECT_NEAR(rig.frequencyAt(1), noteHz(67 - 69), 0.5);
     EXPECT_NEAR(rig.frequencyAt(5), noteHz(65 - 69), 0.5);
-    EXPECT_EQ(rig.keyChanges(0), (std::vector<std::pair<uint32_t, bool>>{{2, true}, {8, false}, {8, true}, {9, false}}));
+    EXPECT_EQ(rig.keyChanges(0),
+              (std::vector<std::pair<uint32_t, bool>>{{2, true}, {8, false}, {8, true}, {9, false}}));
 }
 
 // Markers go out as they come; a marker of 0 is not one. The end of the track and an
@@ -376,11 +415,15 @@ TEST(CmfSequencer, MarkersAndTheEnd) {
         uint32_t endTick;
     };
     const Row rows[] = {
-        {"markers", {0x00, 0xB0, 0x66, 0x05, 0x0A, 0xB3, 0x66, 0x7F, 0x0A, 0xB0, 0x66, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
-         {0x05, 0x7F}, 31},
-        {"meta events before the end", {0x00, 0xFF, 0x01, 0x03, 'a', 'b', 'c', 0x05, 0xF0, 0x02, 0x01, 0xF7, 0x05,
-                                        0xFF, 0x2F, 0x00, 0x00, 0x90, 69, 0x7F},
-         {}, 11},
+        {"markers",
+         {0x00, 0xB0, 0x66, 0x05, 0x0A, 0xB3, 0x66, 0x7F, 0x0A, 0xB0, 0x66, 0x00, 0x0A, 0xFF, 0x2F, 0x00},
+         {0x05, 0x7F},
+         31},
+        {"meta events before the end",
+         {0x00, 0xFF, 0x01, 0x03, 'a',  'b',  'c',  0x05, 0xF0, 0x02,
+          0x01, 0xF7, 0x05, 0xFF, 0x2F, 0x00, 0x00, 0x90, 69,   0x7F},
+         {},
+         11},
         {"not an event", {0x00, 0x90, 69, 0x7F, 0x05, 0xF4, 0x00, 0x90, 72, 0x7F}, {}, 6},
         {"running status before any", {0x03, 69, 0x7F, 0x00, 0x90, 72, 0x7F}, {}, 4},
     };

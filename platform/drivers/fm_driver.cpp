@@ -79,9 +79,7 @@ void driverCall(Regs& r) {
     case 0:  // version
         r.ax = 0x0102;
         return;
-    case 1:
-        driver.status = FarPtr{r.dx, r.ax};
-        return;
+    case 1: driver.status = FarPtr{r.dx, r.ax}; return;
     case 2: {
         // Only the instruments that lie inside the block holding the table are used.
         uint32_t table = FarPtr{r.dx, r.ax}.linear();
@@ -120,8 +118,7 @@ void driverCall(Regs& r) {
         driver.divisor = 0;
         r.ax = 0;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -129,8 +126,10 @@ uint16_t parsePort(std::string_view text) {
     uint32_t v = 0;
     if (text.empty() || text.size() > 4) return 0x220;
     for (char c : text) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        int d = (c >= '0' && c <= '9') ? c - '0'
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                       : -1;
         if (d < 0) return 0x220;
         v = v * 16 + uint32_t(d);
     }

@@ -184,8 +184,12 @@ TEST(FmDriver, StoppingSilencesAndGivesTheTimerBack) {
         EXPECT_EQ(rig.opl(0xB0) & 0x20, 0);
         EXPECT_EQ(rig.opl(0xB1) & 0x20, 0);
         using W = std::pair<uint16_t, uint8_t>;
-        EXPECT_EQ(rig.timerWrites(), (std::vector<W>{{0x43, 0x36}, {0x40, uint8_t(d)}, {0x40, uint8_t(d >> 8)},
-                                                      {0x43, 0x36}, {0x40, 0x00}, {0x40, 0x00}}));
+        EXPECT_EQ(rig.timerWrites(), (std::vector<W>{{0x43, 0x36},
+                                                     {0x40, uint8_t(d)},
+                                                     {0x40, uint8_t(d >> 8)},
+                                                     {0x43, 0x36},
+                                                     {0x40, 0x00},
+                                                     {0x40, 0x00}}));
         EXPECT_EQ(rig.call(7), 1);  // nothing plays any more
     }
 }
@@ -195,17 +199,17 @@ TEST(FmDriver, StoppingSilencesAndGivesTheTimerBack) {
 // since a file that does not set them expects the defaults.
 TEST(FmDriver, NextSongStartsFromTheDefaults) {
     DriverRig rig;
-    rig.play({0x00, 0xB0, 0x67, 0x01, 0x00, 0xB0, 0x68, 0x40, 0x00, 0xC0, 0x03, 0x00, 0x9B, 0x24, 0x7F,
-              0x05, 0xFF, 0x2F, 0x00});
+    rig.play({0x00, 0xB0, 0x67, 0x01, 0x00, 0xB0, 0x68, 0x40, 0x00, 0xC0, 0x03, 0x00, 0x9B, 0x24, 0x7F, 0x05, 0xFF,
+              0x2F, 0x00});
     rig.runTo(10);
     ASSERT_EQ(rig.status(), 0);
     ASSERT_EQ(rig.opl(0xBD), 0x20);  // the drums were on
 
     rig.play({0x00, 0x90, 69, 0x7F, 0x00, 0x9B, 0x3C, 0x7F, 0x32, 0xFF, 0x2F, 0x00});
     rig.runTo(5);
-    EXPECT_EQ(rig.opl(0xBD) & 0x20, 0);          // melodic again
-    EXPECT_NEAR(rig.frequency(0), 440.0, 0.5);   // not transposed
-    EXPECT_EQ(rig.opl(0x20), 0x10);              // instrument 0's first byte
-    EXPECT_EQ(rig.opl(0xB1) & 0x20, 0x20);       // channel 11 plays a melodic voice
+    EXPECT_EQ(rig.opl(0xBD) & 0x20, 0);         // melodic again
+    EXPECT_NEAR(rig.frequency(0), 440.0, 0.5);  // not transposed
+    EXPECT_EQ(rig.opl(0x20), 0x10);             // instrument 0's first byte
+    EXPECT_EQ(rig.opl(0xB1) & 0x20, 0x20);      // channel 11 plays a melodic voice
     EXPECT_NEAR(rig.frequency(1), 261.63, 0.5);
 }

@@ -34,8 +34,7 @@ void mouseService(Regs& r) {
         r.dx = uint16_t(std::clamp(ms.y, 0, 199));
         return;
     case 0x0004: ms.placeAt(std::clamp(int(int16_t(r.cx)), 0, 639), std::clamp(int(int16_t(r.dx)), 0, 199)); return;
-    default:
-        return;
+    default: return;
     }
 }
 

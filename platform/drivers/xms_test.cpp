@@ -89,7 +89,7 @@ TEST(Xms, MovesBetweenConventionalMemoryAndABlock) {
     EXPECT_EQ(buf.data[0], uint8_t(16 * 3));
     EXPECT_EQ(buf.data[31], uint8_t(47 * 3));
     EXPECT_EQ(buf.data[32], 0);
-    EXPECT_FALSE(move(33, 0, buf.address.packed(), handle, 0));        // odd length
+    EXPECT_FALSE(move(33, 0, buf.address.packed(), handle, 0));               // odd length
     EXPECT_FALSE(move(64, 0, buf.address.packed(), handle, 32 * 1024 - 62));  // past the block
-    EXPECT_FALSE(move(64, 0, buf.address.packed(), 999, 0));           // no such handle
+    EXPECT_FALSE(move(64, 0, buf.address.packed(), 999, 0));                  // no such handle
 }

@@ -24,9 +24,7 @@ namespace {
 class SampleQueue {
 public:
     explicit SampleQueue(size_t capacity) : buffer_(capacity) {}
-    size_t size() const {
-        return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire);
-    }
+    size_t size() const { return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_acquire); }
     size_t capacity() const { return buffer_.size(); }
     void push(const int16_t* samples, size_t count) {
         size_t head = head_.load(std::memory_order_relaxed);

@@ -18,7 +18,6 @@ double softLimit(double level) {
 
 int16_t deviceSample(double level) { return int16_t(std::lround(softLimit(level))); }
 
-
 bool soundStarted(SoundHardware& hw) {
     if (speakerHasSounded()) return true;
     if (SoundBlaster* sb = hw.soundBlaster(); sb && sb->playing()) return true;

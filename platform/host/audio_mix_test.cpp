@@ -19,7 +19,7 @@ TEST(AudioMix, LouderLevelsBendBelowFullScaleInOrder) {
     double last = in::kLimiterKnee;
     for (double v = in::kLimiterKnee + 10; v < 1e6; v *= 1.05) {
         double out = in::softLimit(v);
-        EXPECT_GE(out, last) << v;              // louder stays louder
+        EXPECT_GE(out, last) << v;  // louder stays louder
         EXPECT_LE(out, in::kLimiterCeiling) << v;
         EXPECT_EQ(in::softLimit(-v), -out) << v;  // both halves of the wave alike
         int16_t sample = in::deviceSample(v);

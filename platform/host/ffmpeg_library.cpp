@@ -107,4 +107,3 @@ KORVANDA_FORWARD(swresample, int, swr_convert,
                  (struct SwrContext * s, uint8_t** out, int out_count, const uint8_t** in, int in_count),
                  (s, out, out_count, in, in_count))
 KORVANDA_FORWARD(swresample, void, swr_free, (struct SwrContext * *s), (s))
-

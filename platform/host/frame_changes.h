@@ -21,7 +21,9 @@ public:
     // The rows in which `screen` differs from the frame before; keeps a copy of it as
     // the frame shown. Every row after `invalidate`, a change of size or of the DAC.
     Rows update(const ScreenView& screen);
-    Rows update(const ScreenImage& image) { return update(ScreenView{image.width, image.height, image.pixels.data(), &image.dac}); }
+    Rows update(const ScreenImage& image) {
+        return update(ScreenView{image.width, image.height, image.pixels.data(), &image.dac});
+    }
     void invalidate() { valid_ = false; }
 
     // The frame shown, row after row, and its DAC.

@@ -29,11 +29,16 @@ constexpr struct {
     SDL_GameControllerButton button;
     uint32_t pad;
 } kButtons[] = {
-    {SDL_CONTROLLER_BUTTON_A, kPadA},           {SDL_CONTROLLER_BUTTON_B, kPadB},
-    {SDL_CONTROLLER_BUTTON_X, kPadX},           {SDL_CONTROLLER_BUTTON_Y, kPadY},
-    {SDL_CONTROLLER_BUTTON_BACK, kPadBack},     {SDL_CONTROLLER_BUTTON_START, kPadStart},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadLeft}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
+    {SDL_CONTROLLER_BUTTON_A, kPadA},
+    {SDL_CONTROLLER_BUTTON_B, kPadB},
+    {SDL_CONTROLLER_BUTTON_X, kPadX},
+    {SDL_CONTROLLER_BUTTON_Y, kPadY},
+    {SDL_CONTROLLER_BUTTON_BACK, kPadBack},
+    {SDL_CONTROLLER_BUTTON_START, kPadStart},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, kPadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kPadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kPadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kPadRight},
 };
 
 class HostPads : public Host {
@@ -74,7 +79,8 @@ public:
 private:
     void readDevice() {
         if (padActive_) {
-            double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
             // A press and its release in one batch of events still count as a press.
             PadState seen = state_;
             seen.buttons |= pressed_;

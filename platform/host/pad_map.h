@@ -37,8 +37,8 @@ public:
     void release();
 
 private:
-    uint32_t held_ = 0;        // the buttons and directions of the last update
-    double repeatAt_ = 0;      // when the held direction types its arrow again
+    uint32_t held_ = 0;    // the buttons and directions of the last update
+    double repeatAt_ = 0;  // when the held direction types its arrow again
 };
 
 // An axis from -1 to 1 as the count a typical stick on a PC gives (10 to 410).

@@ -93,8 +93,10 @@ Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& e
     } else if (word == "key") {
         if (parts.size() != 1) return bad("key NAME, e.g. key Enter, key a, key Ctrl+F1");
         auto k = biosKeyFromName(parts[0]);
-        if (!k) return bad("key NAME: a character, Enter, Esc, Space, Tab, Backspace, Up, Down, Left, Right, "
-                           "Home, End, PgUp, PgDn, Insert, Delete, F1..F10, optionally Ctrl+ or Alt+");
+        if (!k)
+            return bad(
+                "key NAME: a character, Enter, Esc, Space, Tab, Backspace, Up, Down, Left, Right, "
+                "Home, End, PgUp, PgDn, Insert, Delete, F1..F10, optionally Ctrl+ or Alt+");
         l.kind = ScriptLine::Key;
         l.a = *k;
     } else if (word == "hold" || word == "release") {
@@ -105,7 +107,8 @@ Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& e
             return bad("mouse X Y with X 0..639 and Y 0..199");
         l.kind = ScriptLine::Mouse;
     } else if (word == "buttons") {
-        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 7)) return bad("buttons B (bits 1 left, 2 right, 4 middle)");
+        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 7))
+            return bad("buttons B (bits 1 left, 2 right, 4 middle)");
         l.kind = ScriptLine::Buttons;
     } else if (word == "joy") {
         if (parts.size() != 2 || !parseNumber(parts[0], l.a, 65535) || !parseNumber(parts[1], l.b, 65535))
@@ -244,9 +247,7 @@ void InputScript::run(Machine& m) {
         if (m.now() < notBefore_) return;
         ScriptLine& l = current_;
         switch (l.kind) {
-        case ScriptLine::Wait:
-            notBefore_ = m.now() + uint64_t(l.a) * 65536;
-            break;
+        case ScriptLine::Wait: notBefore_ = m.now() + uint64_t(l.a) * 65536; break;
         case ScriptLine::Key:
             // Typed at the program's pace: only into an empty buffer.
             if (!keyboard().empty()) return;

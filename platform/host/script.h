@@ -53,7 +53,7 @@ private:
     std::unique_ptr<std::istream> in_;
     int lineNumber_ = 0;
     bool pending_ = false;
-    std::string line_;     // the line read last (a `text` line is typed from it)
+    std::string line_;    // the line read last (a `text` line is typed from it)
     size_t longest_ = 0;  // bytes of the longest line
     std::vector<ScriptWrite> writes_;
     ScriptLine current_{ScriptLine::Wait};

@@ -18,8 +18,7 @@ constinit pc::internal::HostLibrary x11{"libX11.so.6"};
 // Starting a part of SDL is where a library that is not there shows: it fails, and
 // SDL_GetError says why.
 KORVANDA_FORWARD_OR(sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
-KORVANDA_FORWARD_OR(sdl, const char*, SDL_GetError, (void), (),
-                    *sdl.error() ? sdl.error() : "SDL_GetError is missing")
+KORVANDA_FORWARD_OR(sdl, const char*, SDL_GetError, (void), (), *sdl.error() ? sdl.error() : "SDL_GetError is missing")
 
 KORVANDA_FORWARD(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 KORVANDA_FORWARD(sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))
@@ -63,8 +62,7 @@ KORVANDA_FORWARD(sdl, SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,
 KORVANDA_FORWARD(sdl, void, SDL_FreeSurface, (SDL_Surface * surface), (surface))
 KORVANDA_FORWARD(sdl, int, SDL_LockSurface, (SDL_Surface * surface), (surface))
 KORVANDA_FORWARD(sdl, void, SDL_UnlockSurface, (SDL_Surface * surface), (surface))
-KORVANDA_FORWARD(sdl, Uint32, SDL_MapRGB, (const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b),
-                 (format, r, g, b))
+KORVANDA_FORWARD(sdl, Uint32, SDL_MapRGB, (const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b), (format, r, g, b))
 KORVANDA_FORWARD(sdl, int, SDL_UpperBlit,
                  (SDL_Surface * src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect),
                  (src, srcrect, dst, dstrect))
@@ -86,8 +84,7 @@ KORVANDA_FORWARD(sdl, int, SDL_GameControllerEventState, (int state), (state))
 KORVANDA_FORWARD(sdl, SDL_bool, SDL_IsGameController, (int joystick_index), (joystick_index))
 KORVANDA_FORWARD(sdl, SDL_GameController*, SDL_GameControllerOpen, (int joystick_index), (joystick_index))
 KORVANDA_FORWARD(sdl, void, SDL_GameControllerClose, (SDL_GameController * gamecontroller), (gamecontroller))
-KORVANDA_FORWARD(sdl, SDL_bool, SDL_GameControllerGetAttached, (SDL_GameController * gamecontroller),
-                 (gamecontroller))
+KORVANDA_FORWARD(sdl, SDL_bool, SDL_GameControllerGetAttached, (SDL_GameController * gamecontroller), (gamecontroller))
 KORVANDA_FORWARD(sdl, SDL_bool, SDL_JoystickGetAttached, (SDL_Joystick * joystick), (joystick))
 KORVANDA_FORWARD(sdl, int, SDL_NumJoysticks, (void), ())
 KORVANDA_FORWARD(sdl, SDL_Joystick*, SDL_JoystickOpen, (int device_index), (device_index))

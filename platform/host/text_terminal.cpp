@@ -136,8 +136,7 @@ private:
             if (size->columns != told.columns || size->rows != told.rows) {
                 told = *size;
                 send("\x1b[0m\x1b[2J\x1b[H\x1b[?25lThe text screen needs 80 x 25.\r\nThis terminal is " +
-                     std::to_string(told.columns) + " x " + std::to_string(told.rows) +
-                     ".\r\nEnlarge it to go on.");
+                     std::to_string(told.columns) + " x " + std::to_string(told.rows) + ".\r\nEnlarge it to go on.");
             }
             std::this_thread::sleep_for(kSizePollInterval);
             size = size_();
@@ -159,7 +158,7 @@ private:
         int fg = attr & 0x0F;
         int bg = (attr >> 4) & 0x07;
         frame_ += "\x1b[0;" + std::to_string((fg >= 8 ? 90 : 30) + kAnsiColour[fg & 7]) + ';' +
-                std::to_string(40 + kAnsiColour[bg]);
+                  std::to_string(40 + kAnsiColour[bg]);
         if (attr & 0x80) frame_ += ";5";
         frame_ += 'm';
     }

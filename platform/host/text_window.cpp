@@ -41,7 +41,8 @@ const std::array<Glyph, 256>& glyphTable() {
             char32_t code = textGlyph(uint8_t(ch));
             auto it = std::lower_bound(std::begin(kGlyphs), std::end(kGlyphs), code,
                                        [](const GlyphEntry& e, char32_t c) { return e.code < c; });
-            if (it != std::end(kGlyphs) && it->code == code) std::copy(std::begin(it->rows), std::end(it->rows), t[ch].begin());
+            if (it != std::end(kGlyphs) && it->code == code)
+                std::copy(std::begin(it->rows), std::end(it->rows), t[ch].begin());
         }
         return t;
     }();
@@ -50,9 +51,8 @@ const std::array<Glyph, 256>& glyphTable() {
 
 // The 16 text colours of the CGA palette, as 6-bit DAC values.
 constexpr uint8_t kTextColours[16][3] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
 bool renderText(ScreenImage& image) {

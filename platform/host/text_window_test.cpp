@@ -43,11 +43,11 @@ TEST(TextWindow, OnlyWithTextInTheWindow) {
 
 TEST(TextWindow, CellsInTheirColours) {
     TestMachine t(windowText());
-    in::setTextCell(0, 0, 0xDB, 0x1E);  // full block, yellow on blue
-    in::setTextCell(1, 0, ' ', 0x4F);   // space, white on red
-    in::setTextCell(2, 0, 'A', 0x0A);   // light green on black
+    in::setTextCell(0, 0, 0xDB, 0x1E);                               // full block, yellow on blue
+    in::setTextCell(1, 0, ' ', 0x4F);                                // space, white on red
+    in::setTextCell(2, 0, 'A', 0x0A);                                // light green on black
     for (int c = 3; c <= 5; ++c) in::setTextCell(c, 0, 0xCD, 0x07);  // double horizontal line
-    in::setTextCell(79, 24, 0xBA, 0x0F);                              // double vertical line
+    in::setTextCell(79, 24, 0xBA, 0x0F);                             // double vertical line
     in::setTextCursor(40, 12);
     in::ScreenImage image;
     ASSERT_TRUE(in::renderTextScreen(image));

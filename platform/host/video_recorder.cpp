@@ -382,4 +382,3 @@ void attachVideoRecorder(Machine& m) {
 }
 
 }  // namespace pc::internal
-

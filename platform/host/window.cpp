@@ -42,7 +42,8 @@ uint8_t pcScanCode(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return uint8_t(0x02 + (s - SDL_SCANCODE_1));
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) return uint8_t(0x3B + (s - SDL_SCANCODE_F1));
     switch (s) {
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x1C;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 0x1C;
     case SDL_SCANCODE_ESCAPE: return 0x01;
     case SDL_SCANCODE_BACKSPACE: return 0x0E;
     case SDL_SCANCODE_TAB: return 0x0F;
@@ -51,7 +52,8 @@ uint8_t pcScanCode(SDL_Scancode s) {
     case SDL_SCANCODE_EQUALS: return 0x0D;
     case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
     case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_BACKSLASH: case SDL_SCANCODE_NONUSHASH: return 0x2B;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return 0x2B;
     case SDL_SCANCODE_SEMICOLON: return 0x27;
     case SDL_SCANCODE_APOSTROPHE: return 0x28;
     case SDL_SCANCODE_GRAVE: return 0x29;
@@ -61,16 +63,26 @@ uint8_t pcScanCode(SDL_Scancode s) {
     case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
     case SDL_SCANCODE_F11: return 0x57;
     case SDL_SCANCODE_F12: return 0x58;
-    case SDL_SCANCODE_INSERT: case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_DELETE: case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    case SDL_SCANCODE_HOME: case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_END: case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_UP: case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_DOWN: case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_KP_6: return 0x4D;
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_KP_0: return 0x52;
+    case SDL_SCANCODE_DELETE:
+    case SDL_SCANCODE_KP_PERIOD: return 0x53;
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_KP_7: return 0x47;
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_KP_1: return 0x4F;
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_KP_9: return 0x49;
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_KP_3: return 0x51;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_KP_8: return 0x48;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_KP_2: return 0x50;
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_KP_4: return 0x4B;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_KP_6: return 0x4D;
     case SDL_SCANCODE_KP_5: return 0x4C;
     case SDL_SCANCODE_KP_MINUS: return 0x4A;
     case SDL_SCANCODE_KP_PLUS: return 0x4E;
@@ -219,8 +231,8 @@ private:
 
     void setIcon() {
         std::vector<uint32_t> pixels = windowIcon();
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
-                                                               kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
         if (!icon) return;
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
@@ -266,7 +278,8 @@ private:
         if (!have || screen.width <= 0 || screen.height <= 0) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
         if (!surface || surface->w <= 0 || surface->h <= 0) return;
-        if (screen.width != screenW_ || screen.height != screenH_ || surface->w != surfaceW_ || surface->h != surfaceH_) {
+        if (screen.width != screenW_ || screen.height != screenH_ || surface->w != surfaceW_ ||
+            surface->h != surfaceH_) {
             screenW_ = screen.width;
             screenH_ = screen.height;
             surfaceW_ = surface->w;
@@ -293,11 +306,13 @@ private:
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
         if (wholeWindow_) {
             for (int y = 0; y < target->h; ++y)
-                std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * target->pitch),
+                std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                        size_t(y) * target->pitch),
                             target->w, SDL_MapRGB(target->format, 0, 0, 0));
         }
-        auto band = scaler_.draw(rows.first, rows.last, [this](int y) { return changes_.row(y); }, colours,
-                                 static_cast<uint8_t*>(target->pixels), target->pitch);
+        auto band = scaler_.draw(
+            rows.first, rows.last, [this](int y) { return changes_.row(y); }, colours,
+            static_cast<uint8_t*>(target->pixels), target->pitch);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
         SDL_Rect r{0, band.first, surfaceW_, band.last - band.first + 1};
         if (wholeWindow_) r = SDL_Rect{0, 0, surfaceW_, surfaceH_};
@@ -394,7 +409,10 @@ private:
     // Taken from the event, not from the state after the batch, so a quick tap shows.
     void mouseButton(const SDL_MouseButtonEvent& b) {
         if (!inputFromWindow()) return;
-        uint8_t bit = b.button == SDL_BUTTON_LEFT ? 1 : b.button == SDL_BUTTON_RIGHT ? 2 : b.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+        uint8_t bit = b.button == SDL_BUTTON_LEFT   ? 1
+                    : b.button == SDL_BUTTON_RIGHT  ? 2
+                    : b.button == SDL_BUTTON_MIDDLE ? 4
+                                                    : 0;
         auto& ms = mouse();
         ms.setButtons(uint8_t(b.state == SDL_PRESSED ? ms.buttons | bit : ms.buttons & ~bit));
     }

@@ -11,7 +11,9 @@ struct Colour {
     float r, g, b;
 };
 
-Colour mix(Colour a, Colour b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Colour mix(Colour a, Colour b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 // The title letters' chrome: sky blue above, white at the horizon, brown below.
 Colour chrome(float y) {

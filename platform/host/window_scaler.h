@@ -32,7 +32,8 @@ public:
             if (band.empty()) band.first = picture_.y + dy;
             band.last = picture_.y + dy;
             const uint8_t* src = row(sy);
-            auto* out = reinterpret_cast<uint32_t*>(dest + std::size_t(picture_.y + dy) * std::size_t(pitch)) + picture_.x;
+            auto* out = reinterpret_cast<uint32_t*>(dest + std::size_t(picture_.y + dy) * std::size_t(pitch)) +
+                        picture_.x;
             for (int dx = 0; dx < picture_.w; ++dx) out[dx] = colours[src[sourceColumn_[std::size_t(dx)]]];
         }
         return band;

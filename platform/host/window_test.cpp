@@ -230,7 +230,8 @@ TEST_F(WindowHost, AScaleTooLargeForTheDesktopIsReducedAndTheWindowKeepsItsMinim
     EXPECT_TRUE(pumpUntil([&] {
         SDL_GetWindowSize(window_, &w, &h);
         return w == 320 && h == 240;
-    })) << "the window is " << w << " x " << h;
+    })) << "the window is "
+        << w << " x " << h;
 }
 
 TEST_F(WindowHost, AScaleThatFitsIsKeptWithoutAWord) {
@@ -256,14 +257,10 @@ TEST_F(WindowHost, PointerInEachBlackBarGoesToThePictureEdge) {
         int x, y;
         int driverX, driverY;
     } cases[] = {
-        {"left bar", 1000, 480, 20, 240, 0, 100},
-        {"left bar, top", 1000, 480, 100, 0, 0, 0},
-        {"right bar", 1000, 480, 950, 120, 639, 50},
-        {"right bar, bottom", 1000, 480, 999, 479, 639, 199},
-        {"picture", 1000, 480, 500, 240, 320, 100},
-        {"top bar", 400, 700, 200, 50, 320, 0},
-        {"bottom bar", 400, 700, 100, 650, 160, 199},
-        {"top bar, left corner", 400, 700, 0, 0, 0, 0},
+        {"left bar", 1000, 480, 20, 240, 0, 100},     {"left bar, top", 1000, 480, 100, 0, 0, 0},
+        {"right bar", 1000, 480, 950, 120, 639, 50},  {"right bar, bottom", 1000, 480, 999, 479, 639, 199},
+        {"picture", 1000, 480, 500, 240, 320, 100},   {"top bar", 400, 700, 200, 50, 320, 0},
+        {"bottom bar", 400, 700, 100, 650, 160, 199}, {"top bar, left corner", 400, 700, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(resize(c.windowW, c.windowH)) << c.where;

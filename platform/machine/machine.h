@@ -62,8 +62,8 @@ struct MachineConfig {
     bool audio = false;
     std::string dacWav;
     std::string fmWav;
-    std::string videoFile;    // PC_VIDEO, .mkv or .webm
-    std::string inputScript;  // PC_INPUT
+    std::string videoFile;          // PC_VIDEO, .mkv or .webm
+    std::string inputScript;        // PC_INPUT
     std::vector<std::string> args;  // argv[0] first, as the host gave them
 };
 

@@ -34,17 +34,17 @@ void poked(FarPtr p, uint32_t v);
 
 // A block of the program's heap (DOS memory allocation, paragraph granular).
 struct HeapBlock {
-    FarPtr address;        // offset 0; null when the request failed
+    FarPtr address;  // offset 0; null when the request failed
     uint8_t* data = nullptr;
-    uint32_t size = 0;     // bytes requested
+    uint32_t size = 0;  // bytes requested
     explicit operator bool() const { return data != nullptr; }
 };
 
 HeapBlock heapAllocate(uint32_t bytes);
 void heapFree(const HeapBlock& block);
 void heapFree(FarPtr address);
-uint32_t heapFreeBytes();      // sum of all free blocks
-uint32_t heapLargestFree();    // largest single free block, bytes
+uint32_t heapFreeBytes();    // sum of all free blocks
+uint32_t heapLargestFree();  // largest single free block, bytes
 
 // Static data of the program image (below the heap): for records the program keeps
 // in its data segment and hands to drivers by far address. Never freed.

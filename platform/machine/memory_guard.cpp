@@ -27,10 +27,10 @@ struct Block {
 };
 
 struct GuardState {
-    uint8_t* base = nullptr;         // null until the first machine: nothing guarded
-    std::vector<uint8_t> open;       // per byte of the area: 1 inside a live block
+    uint8_t* base = nullptr;           // null until the first machine: nothing guarded
+    std::vector<uint8_t> open;         // per byte of the area: 1 inside a live block
     std::map<uint32_t, Block> blocks;  // linear start -> block, freed ones kept
-    uint8_t* pending = nullptr;      // set by guardReset, armed by guardArm
+    uint8_t* pending = nullptr;        // set by guardReset, armed by guardArm
 };
 
 GuardState& guard() {

@@ -30,17 +30,13 @@ TEST(MemoryGuard, ReportsAccessesOutsideLiveBlocks) {
         const char* report;
     };
     const Case cases[] = {
-        {"the byte after a block",
-         [](const pc::HeapBlock& a, const pc::HeapBlock&) { pc::peekb(at(a, 1000)); },
+        {"the byte after a block", [](const pc::HeapBlock& a, const pc::HeapBlock&) { pc::peekb(at(a, 1000)); },
          "0 bytes past the end of the block at [0-9A-F]{4}:0000 \\(1000 bytes\\)"},
-        {"a word across a block's end",
-         [](const pc::HeapBlock& a, const pc::HeapBlock&) { pc::pokew(at(a, 999), 1); },
+        {"a word across a block's end", [](const pc::HeapBlock& a, const pc::HeapBlock&) { pc::pokew(at(a, 999), 1); },
          "0 bytes past the end of the block at [0-9A-F]{4}:0000 \\(1000 bytes\\)"},
-        {"a freed block",
-         [](const pc::HeapBlock&, const pc::HeapBlock& b) { pc::pokeb(at(b, 40), 1); },
+        {"a freed block", [](const pc::HeapBlock&, const pc::HeapBlock& b) { pc::pokeb(at(b, 40), 1); },
          "40 bytes into the freed block at [0-9A-F]{4}:0000 \\(500 bytes\\)"},
-        {"free memory behind every block",
-         [](const pc::HeapBlock&, const pc::HeapBlock& b) { pc::peekd(at(b, 8000)); },
+        {"free memory behind every block", [](const pc::HeapBlock&, const pc::HeapBlock& b) { pc::peekd(at(b, 8000)); },
          "7500 bytes past the end of the freed block at [0-9A-F]{4}:0000 \\(500 bytes\\)"},
         {"the rest of a block's last paragraph",
          [](const pc::HeapBlock& a, const pc::HeapBlock&) { pc::peekb(at(a, 1005)); },

@@ -42,14 +42,9 @@ void Pic::write(uint16_t port, uint8_t value) {
         c.base = value & 0xF8;
         c.initStep = 3;
         return;
-    case 3:
-        c.initStep = c.needIcw4 ? 4 : 0;
-        return;
-    case 4:
-        c.initStep = 0;
-        return;
-    default:
-        c.imr = value;
+    case 3: c.initStep = c.needIcw4 ? 4 : 0; return;
+    case 4: c.initStep = 0; return;
+    default: c.imr = value;
     }
 }
 

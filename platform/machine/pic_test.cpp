@@ -11,12 +11,10 @@ TEST(Pic, MaskingPriorityAndEndOfInterrupt) {
     TestMachine t;
     auto& m = t.machine();
     std::vector<int> seen;
-    auto handlerFor = [&](int line) {
-        return pc::installCode([&seen, line](pc::Regs&) { seen.push_back(line); });
-    };
-    pc::setVector(0x0D, handlerFor(5));  // IRQ 5
-    pc::setVector(0x0B, handlerFor(3));  // IRQ 3
-    pc::setVector(0x72, handlerFor(10)); // IRQ 10 on the slave
+    auto handlerFor = [&](int line) { return pc::installCode([&seen, line](pc::Regs&) { seen.push_back(line); }); };
+    pc::setVector(0x0D, handlerFor(5));   // IRQ 5
+    pc::setVector(0x0B, handlerFor(3));   // IRQ 3
+    pc::setVector(0x72, handlerFor(10));  // IRQ 10 on the slave
 
     uint8_t master = pc::inb(0x21);
     EXPECT_TRUE(master & 0x20);  // line 5 masked as the BIOS leaves it
@@ -57,9 +55,9 @@ TEST(Pic, InterruptsWaitForSti) {
     TestMachine t;
     int calls = 0;
     pc::setVector(0x0D, pc::installCode([&](pc::Regs&) {
-        ++calls;
-        pc::outb(0x20, 0x20);
-    }));
+                      ++calls;
+                      pc::outb(0x20, 0x20);
+                  }));
     pc::outb(0x21, uint8_t(pc::inb(0x21) & ~0x20));
     pc::disableInterrupts();
     t.machine().raiseIrq(5);

@@ -19,9 +19,7 @@ void RangeAllocator::addFree(uint32_t start, uint32_t length) {
     free_[start] = length;
 }
 
-void RangeAllocator::reserve(uint32_t start, uint32_t length) {
-    used_[start] = length;
-}
+void RangeAllocator::reserve(uint32_t start, uint32_t length) { used_[start] = length; }
 
 std::optional<uint32_t> RangeAllocator::allocate(uint32_t length) {
     if (length == 0) length = 1;

@@ -10,7 +10,10 @@ namespace pc {
 
 class RangeAllocator {
 public:
-    void reset() { free_.clear(); used_.clear(); }
+    void reset() {
+        free_.clear();
+        used_.clear();
+    }
     // Adds a free range; adjacent free ranges merge.
     void addFree(uint32_t start, uint32_t length);
     // Marks a range used without a caller (other programs' memory, separators).

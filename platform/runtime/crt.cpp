@@ -66,12 +66,8 @@ void put(uint8_t ch, int& column, int& row) {
     case 0x08:
         if (column > s.left) --column;
         return;
-    case 0x0A:
-        ++row;
-        break;
-    case 0x0D:
-        column = s.left;
-        return;
+    case 0x0A: ++row; break;
+    case 0x0D: column = s.left; return;
     default:
         internal::setTextCell(column, row, ch, s.attr);
         if (++column > s.right) {

@@ -13,8 +13,8 @@
 
 #include "platform/test_machine.h"
 
-using pc::testing::TestMachine;
 using pc::testing::readHost;
+using pc::testing::TestMachine;
 using pc::testing::writeHost;
 
 namespace {
@@ -135,29 +135,32 @@ TEST(FileSaves, RewriteInPlaceWhereOnlyTheFileIsWritable) {
     TestMachine t(withRoom(50));
     writeHost(t.host("korvanda.cfg"), std::string(100, 'o'));
     ::chmod(t.host("korvanda.cfg").c_str(), 0666);
-    EXPECT_TRUE(pc::testing::asUnprivileged(t.folder(), [&] {
-        ::chmod(t.folder().c_str(), 0555);  // as the owner, where the test is not root
-        {
-            pc::FileSave s;
-            ASSERT_TRUE(s.begin("korvanda.cfg"));
-            std::string bytes(80, 'n');
-            s.write(bytes.data(), 80);
-            EXPECT_TRUE(s.commit());
-        }
-        EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(80, 'n'));
-        EXPECT_EQ(temporariesIn(t.folder()), 0);
-        {
-            pc::FileSave s;
-            ASSERT_TRUE(s.begin("korvanda.cfg"));
-            std::string bytes(200, 'm');  // more than its own 80 bytes and the room
-            EXPECT_EQ(exitCodeOf([&] { s.write(bytes.data(), 200); }), 101);
-        }
-        EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(80, 'n'));
-        {
-            pc::FileSave s;  // no file to rewrite and no room for a new one
-            EXPECT_FALSE(s.begin("new.cfg"));
-        }
-    }, failed));
+    EXPECT_TRUE(pc::testing::asUnprivileged(
+        t.folder(),
+        [&] {
+            ::chmod(t.folder().c_str(), 0555);  // as the owner, where the test is not root
+            {
+                pc::FileSave s;
+                ASSERT_TRUE(s.begin("korvanda.cfg"));
+                std::string bytes(80, 'n');
+                s.write(bytes.data(), 80);
+                EXPECT_TRUE(s.commit());
+            }
+            EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(80, 'n'));
+            EXPECT_EQ(temporariesIn(t.folder()), 0);
+            {
+                pc::FileSave s;
+                ASSERT_TRUE(s.begin("korvanda.cfg"));
+                std::string bytes(200, 'm');  // more than its own 80 bytes and the room
+                EXPECT_EQ(exitCodeOf([&] { s.write(bytes.data(), 200); }), 101);
+            }
+            EXPECT_EQ(readHost(t.host("korvanda.cfg")), std::string(80, 'n'));
+            {
+                pc::FileSave s;  // no file to rewrite and no room for a new one
+                EXPECT_FALSE(s.begin("new.cfg"));
+            }
+        },
+        failed));
     ::chmod(t.folder().c_str(), 0755);
 }
 

@@ -15,9 +15,9 @@ namespace assets {
 
 struct MappingOptions {
     bool dither = false;
-    int transparent = -1;     // the index for transparent pixels, -1: none may be
+    int transparent = -1;      // the index for transparent pixels, -1: none may be
     int alphaThreshold = 128;  // alpha below this is transparent
-    uint16_t colours = 256;   // palette entries 0..colours-1 are candidates
+    uint16_t colours = 256;    // palette entries 0..colours-1 are candidates
 };
 
 // `rgba`: width x height x 4 bytes. Returns the width x height indices.

@@ -42,8 +42,8 @@ TEST(ColourMapping, NearestColourAndItsTieRule) {
     palette[3] = {100, 100, 100};  // the same as 1: 1 wins
     MappingOptions options;
     options.colours = 4;
-    const std::vector<uint8_t> rgba = {49, 49, 49, 255, 50, 50, 50, 255, 51, 51, 51, 255,
-                                       100, 100, 100, 255, 150, 150, 150, 255, 255, 0, 0, 255};
+    const std::vector<uint8_t> rgba = {49,  49,  49,  255, 50,  50,  50,  255, 51,  51, 51, 255,
+                                       100, 100, 100, 255, 150, 150, 150, 255, 255, 0,  0,  255};
     // 50 is as far from 0 as from 100, 150 from 100 as from 200: the lower index.
     EXPECT_EQ(mapToPalette(rgba, 6, 1, palette, options), (std::vector<uint8_t>{0, 0, 1, 1, 1, 1}));
     options.colours = 2;  // entries past the palette's colours are never taken

@@ -74,8 +74,8 @@ std::optional<ParsedArguments> parseArguments(std::string_view verb, std::span<c
     return parsed;
 }
 
-std::optional<int> numberOption(std::string_view verb, const ParsedArguments& parsed, std::string_view name,
-                                int low, int high, int fallback) {
+std::optional<int> numberOption(std::string_view verb, const ParsedArguments& parsed, std::string_view name, int low,
+                                int high, int fallback) {
     std::optional<std::string> text = parsed.value(name);
     if (!text) return fallback;
     int n = 0;
@@ -134,8 +134,8 @@ std::optional<OutputPlan> planOutputs(std::string_view verb, std::span<const std
     for (size_t i = 0; i < plan.outputs.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (plan.outputs[i] == plan.outputs[j]) {
-                usageError(verb, inputs[j] + " and " + inputs[i] + " would both be written as " +
-                                     plan.outputs[i].string());
+                usageError(verb,
+                           inputs[j] + " and " + inputs[i] + " would both be written as " + plan.outputs[i].string());
                 return std::nullopt;
             }
     return plan;

@@ -56,8 +56,8 @@ std::optional<ParsedArguments> parseArguments(std::string_view verb, std::span<c
                                               std::span<const OptionSpec> options);
 
 // A number option within [low, high]; nullopt after a usage line. Absent: `fallback`.
-std::optional<int> numberOption(std::string_view verb, const ParsedArguments& parsed, std::string_view name,
-                                int low, int high, int fallback);
+std::optional<int> numberOption(std::string_view verb, const ParsedArguments& parsed, std::string_view name, int low,
+                                int high, int fallback);
 
 // `--help` as the only argument: prints `help` and gives kExitDone; otherwise nullopt.
 std::optional<int> answerHelp(std::span<const std::string> args, std::string_view help);

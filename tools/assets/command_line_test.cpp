@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 class TempFolder {
 public:
     TempFolder() {
-        path_ = fs::temp_directory_path() / ("korvanda-assets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path_ = fs::temp_directory_path() /
+                ("korvanda-assets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -48,15 +49,19 @@ TEST(CommandLine, OptionsAndOperands) {
     EXPECT_EQ(parsed->value("--palette"), "p.ssp");
     EXPECT_TRUE(parsed->has("--dither"));
     EXPECT_FALSE(parsed->has("--transparent"));
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--colour"}, {"-o"}, {"--dither=1"}, {"-o", "a", "-o", "b"}})
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--colour"}, {"-o"}, {"--dither=1"}, {"-o", "a", "-o", "b"}})
         EXPECT_FALSE(parseArguments("import", bad, kOptions)) << bad[0];
 }
 
 TEST(CommandLine, NumberOptionsWithinTheirRange) {
     const OptionSpec spec[] = {{"--transparent", true}};
-    for (const auto& [text, want] : std::vector<std::pair<std::string, std::optional<int>>>{
-             {"0", 0}, {"255", 255}, {"256", std::nullopt}, {"-1", std::nullopt}, {"7x", std::nullopt}, {"", std::nullopt}}) {
+    for (const auto& [text, want] : std::vector<std::pair<std::string, std::optional<int>>>{{"0", 0},
+                                                                                            {"255", 255},
+                                                                                            {"256", std::nullopt},
+                                                                                            {"-1", std::nullopt},
+                                                                                            {"7x", std::nullopt},
+                                                                                            {"", std::nullopt}}) {
         const std::vector<std::string> args = {"--transparent", text};
         EXPECT_EQ(numberOption("export", *parseArguments("export", args, spec), "--transparent", 0, 255, -1), want)
             << text;
@@ -75,7 +80,8 @@ TEST(CommandLine, OutputsBesideIntoAFolderOrAsNamed) {
     EXPECT_EQ(planOutputs("export", two, folder, ".png", report)->outputs,
               (std::vector<fs::path>{t / "new" / "x.png", t / "new" / "y.png"}));
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(planOutputs("export", one, folder, ".png", report)->outputs, std::vector<fs::path>{t / "new" / "menu.png"});
+    EXPECT_EQ(planOutputs("export", one, folder, ".png", report)->outputs,
+              std::vector<fs::path>{t / "new" / "menu.png"});
     put(t / "file.png", "x");
     EXPECT_FALSE(planOutputs("export", two, (t / "file.png").string(), ".png", report));  // one file for two
     const std::vector<std::string> same = {"a/x.obr", "b/x.obr"};

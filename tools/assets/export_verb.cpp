@@ -90,9 +90,8 @@ int runExport(std::span<const std::string> args) {
         if (trailer.size() > kMaxObrTrailer)
             std::fprintf(stderr, "korvanda-assets: %s: note: %zu bytes after the last row are not kept\n",
                          inputs[i].c_str(), trailer.size());
-        const std::vector<uint8_t> png = encodeIndexedPng(image->header.width(), image->header.height(),
-                                                          image->pixels, colours->palette.colours, *transparent, 256,
-                                                          trailer);
+        const std::vector<uint8_t> png = encodeIndexedPng(image->header.width(), image->header.height(), image->pixels,
+                                                          colours->palette.colours, *transparent, 256, trailer);
         if (png.empty()) {
             report.writeFailed(plan->outputs[i], "the PNG could not be made");
             continue;

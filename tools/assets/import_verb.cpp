@@ -55,9 +55,9 @@ line not understood, 3 an OBR could not be written.
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"-o", true},       {"--palette", true}, {"--dither"},
-                                   {"--transparent", true}, {"--alpha-threshold", true},
-                                   {"--remap"},        {"--write-ssp"}};
+constexpr OptionSpec kOptions[] = {
+    {"-o", true}, {"--palette", true}, {"--dither"}, {"--transparent", true}, {"--alpha-threshold", true},
+    {"--remap"},  {"--write-ssp"}};
 
 std::string kindOf(const PngPicture& p) {
     return std::string(p.indexed ? "an indexed" : "a truecolour or grey") + " picture of " +

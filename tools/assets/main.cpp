@@ -26,7 +26,8 @@ int runPreview(std::span<const std::string> args) {
     char* argv[] = {name, nullptr};
     {
         preview::SettingsKept kept(run->folder);
-        code = pc::runProgram(1, argv, [&] { playPreview(run->script); }, preview::previewVariables(*run, input));
+        code = pc::runProgram(
+            1, argv, [&] { playPreview(run->script); }, preview::previewVariables(*run, input));
     }
     std::remove(input.c_str());
     return code == 0 ? assets::kExitDone : assets::kExitRefused;

@@ -62,7 +62,8 @@ bool readColour(std::string_view& line, formats::PaletteEntry& entry, std::strin
         std::string_view word = nextWord(line);
         std::optional<int> n = decimal(word);
         if (!n) {
-            why = word.empty() ? "three numbers expected (red green blue)" : "\"" + std::string(word) + "\" is not a number";
+            why = word.empty() ? "three numbers expected (red green blue)"
+                               : "\"" + std::string(word) + "\" is not a number";
             return false;
         }
         if (*n < 0 || *n > 255) {
@@ -141,8 +142,8 @@ PaletteRead decodeGpl(std::string_view text) {
     if (lines.empty() || trimmed(lines[0]) != "GIMP Palette") return lineError(1, "\"GIMP Palette\" expected");
     size_t first = 1;
     // Header lines "Name: ..." and "Columns: n" come before the colours.
-    while (first < lines.size() && (trimmed(lines[first]).starts_with("Name:") ||
-                                    trimmed(lines[first]).starts_with("Columns:")))
+    while (first < lines.size() &&
+           (trimmed(lines[first]).starts_with("Name:") || trimmed(lines[first]).starts_with("Columns:")))
         ++first;
     return readColourLines(lines, first, true, false);
 }
@@ -173,7 +174,8 @@ PaletteRead decodeAct(std::span<const uint8_t> bytes) {
     if (bytes.size() == 772) {
         const int count = bytes[768] << 8 | bytes[769];
         const int transparent = bytes[770] << 8 | bytes[771];
-        if (count < 1 || count > 256) return {std::nullopt, "the colour count " + std::to_string(count) + " is not 1..256"};
+        if (count < 1 || count > 256)
+            return {std::nullopt, "the colour count " + std::to_string(count) + " is not 1..256"};
         palette.count = uint16_t(count);
         if (transparent != 0xFFFF) {
             if (transparent >= count)
@@ -208,8 +210,8 @@ PaletteRead decodePngPalette(std::span<const uint8_t> bytes) {
         std::copy(p.palette.begin(), p.palette.end(), palette.colours.begin());
         // One fully transparent entry, as a swatch with a transparent index has it.
         const auto clear = std::find(p.paletteAlpha.begin(), p.paletteAlpha.end(), 0);
-        if (clear != p.paletteAlpha.end() && std::count(p.paletteAlpha.begin(), p.paletteAlpha.end(), 255) ==
-                                                 std::ptrdiff_t(p.paletteAlpha.size()) - 1)
+        if (clear != p.paletteAlpha.end() &&
+            std::count(p.paletteAlpha.begin(), p.paletteAlpha.end(), 255) == std::ptrdiff_t(p.paletteAlpha.size()) - 1)
             palette.transparent = int(clear - p.paletteAlpha.begin());
         return {palette, {}};
     }

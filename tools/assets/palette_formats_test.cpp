@@ -69,8 +69,9 @@ TEST(PaletteFormats, WrittenAsPaintProgramsWriteThem) {
 }
 
 TEST(PaletteFormats, ReadsWhatOtherProgramsWrite) {
-    const std::string gpl = "GIMP Palette\r\nName: x\r\nColumns: 4\r\n# comment\r\n\r\n  0 10 20  sky blue\r\n"
-                            "255\t255\t255\r\n";
+    const std::string gpl =
+        "GIMP Palette\r\nName: x\r\nColumns: 4\r\n# comment\r\n\r\n  0 10 20  sky blue\r\n"
+        "255\t255\t255\r\n";
     PaletteRead read = decodeGpl(gpl);
     ASSERT_TRUE(read.palette) << read.error;
     EXPECT_EQ(read.palette->count, 2);

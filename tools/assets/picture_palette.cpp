@@ -26,8 +26,8 @@ constexpr ScreenPalette kScreenPalettes[] = {
     {"auta.ssp", {"autaback", "alista", "cars", "jineauto", "showcast", "navrat"}},
     {"trasy.ssp", {"trasybck", "tlista", "trate", "jinatrat", "inform", "zpet"}},
     {"setup.ssp",
-     {"nastavb", "nlista", "setup", "volnobeh", "zvuky", "hudba", "spojit", "oktlac", "motor", "sound", "music",
-      "comm", "offpol", "behmene", "behmenes", "behvice", "behvices", "serizok", "serizoks", "volnomot"}},
+     {"nastavb", "nlista", "setup",  "volnobeh", "zvuky",    "hudba",   "spojit",   "oktlac",  "motor",    "sound",
+      "music",   "comm",   "offpol", "behmene",  "behmenes", "behvice", "behvices", "serizok", "serizoks", "volnomot"}},
 };
 
 std::optional<PaletteChoice> screenPalette(const fs::path& picture, const fs::path& content) {
@@ -62,7 +62,8 @@ std::optional<PaletteChoice> scriptPalette(const fs::path& picture, const fs::pa
     std::error_code ec;
     std::vector<fs::path> scripts;
     for (const auto& entry : fs::directory_iterator(content, ec))
-        if (entry.is_regular_file(ec) && lowerCase(entry.path().extension().string()) == ".ssv") scripts.push_back(entry.path());
+        if (entry.is_regular_file(ec) && lowerCase(entry.path().extension().string()) == ".ssv")
+            scripts.push_back(entry.path());
     std::sort(scripts.begin(), scripts.end());
     const fs::path wanted = fs::weakly_canonical(picture, ec);
     for (const fs::path& script : scripts) {
@@ -144,8 +145,9 @@ std::optional<PictureColours> pictureColours(const fs::path& picture, const std:
     if (named) return PictureColours{*named, {}, "--palette"};
     std::optional<PaletteChoice> choice = frontEndPalette(picture);
     if (!choice) {
-        report.refuse(picture, "no palette found (NAME.ssp, a menu or script palette, standard.ssp); "
-                               "name one with --palette");
+        report.refuse(picture,
+                      "no palette found (NAME.ssp, a menu or script palette, standard.ssp); "
+                      "name one with --palette");
         return std::nullopt;
     }
     PaletteRead read = readPaletteFile(choice->file);

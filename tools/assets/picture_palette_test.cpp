@@ -12,7 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PicturePalette, FoundAsTheFrontEndShowsThePicture) {
-    const fs::path root = fs::temp_directory_path() / ("korvanda-palette-rule-" + std::to_string(std::random_device{}()));
+    const fs::path root = fs::temp_directory_path() /
+                          ("korvanda-palette-rule-" + std::to_string(std::random_device{}()));
     fs::remove_all(root);
     const fs::path content = root / "hra";
     for (const char* folder : {"grafika", "Intro", "Jinde"}) fs::create_directories(content / folder);
@@ -23,8 +24,9 @@ TEST(PicturePalette, FoundAsTheFrontEndShowsThePicture) {
                              "grafika/logo.obr", "grafika/volnomot.obr", "grafika/jiny.obr", "Intro/auto.obr",
                              "Intro/silnice.ssp", "Intro/pozde.obr", "Jinde/logo.obr"})
         put(name);
-    put("intro.ssv", "INTRO\r\nLOAD PICTURE\r\npozde.obr\r\n0\r\n0\r\nLOAD PALETTE\r\nSILNICE.SSP\r\n"
-                     "LOAD PICTURE\r\nAUTO.OBR\r\n0\r\n0\r\nSHOW PICTURES\r\n");
+    put("intro.ssv",
+        "INTRO\r\nLOAD PICTURE\r\npozde.obr\r\n0\r\n0\r\nLOAD PALETTE\r\nSILNICE.SSP\r\n"
+        "LOAD PICTURE\r\nAUTO.OBR\r\n0\r\n0\r\nSHOW PICTURES\r\n");
     const struct {
         const char* picture;
         const char* palette;  // "" none

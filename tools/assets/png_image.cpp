@@ -56,8 +56,8 @@ void pointRows(std::vector<png_bytep>& rows, uint8_t* pixels, uint32_t height, s
     for (uint32_t y = 0; y < height; ++y) rows[y] = pixels + size_t(y) * rowBytes;
 }
 
-std::vector<uint8_t> encode(uint32_t width, uint32_t height, int colourType, const uint8_t* pixels,
-                            size_t rowBytes, const formats::Palette* palette, int transparent, int colours,
+std::vector<uint8_t> encode(uint32_t width, uint32_t height, int colourType, const uint8_t* pixels, size_t rowBytes,
+                            const formats::Palette* palette, int transparent, int colours,
                             std::span<const uint8_t> trailer) {
     std::vector<uint8_t> out;
     Writer writer{&out};
@@ -101,9 +101,7 @@ std::vector<uint8_t> encode(uint32_t width, uint32_t height, int colourType, con
 
 }  // namespace
 
-bool looksLikePng(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
-}
+bool looksLikePng(std::span<const uint8_t> bytes) { return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0; }
 
 PngRead decodePng(std::span<const uint8_t> bytes, uint64_t maxPixels) {
     PngRead result;
@@ -159,7 +157,8 @@ PngRead decodePng(std::span<const uint8_t> bytes, uint64_t maxPixels) {
         png_colorp colours = nullptr;
         int count = 0;
         if (png_get_PLTE(png, info, &colours, &count) & PNG_INFO_PLTE)
-            for (int i = 0; i < count; ++i) picture.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+            for (int i = 0; i < count; ++i)
+                picture.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
         png_bytep alpha = nullptr;
         int alphaCount = 0;
         if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) & PNG_INFO_tRNS)

@@ -73,7 +73,8 @@ int runSheet(std::span<const std::string> args) {
     }
     const Sheet sheet = drawSheet(pictures, uint32_t(*width));
     std::string why;
-    if (!writeOutput(*output, encodeRgbPng(sheet.width, sheet.height, sheet.rgb), why)) report.writeFailed(*output, why);
+    if (!writeOutput(*output, encodeRgbPng(sheet.width, sheet.height, sheet.rgb), why))
+        report.writeFailed(*output, why);
     return report.exitCode();
 }
 

@@ -82,8 +82,7 @@ Parsed fieldBytes(std::string_view text) {
                 i += 2;
                 continue;
             }
-            if (i + 3 < text.size() && text[i + 1] == 'x' && hexDigit(text[i + 2]) >= 0 &&
-                hexDigit(text[i + 3]) >= 0) {
+            if (i + 3 < text.size() && text[i + 1] == 'x' && hexDigit(text[i + 2]) >= 0 && hexDigit(text[i + 3]) >= 0) {
                 p.bytes += char(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3]));
                 i += 4;
                 continue;
@@ -154,8 +153,8 @@ TextsImport importTexts(std::string_view text) {
             size_t n = 0;
             auto [ptr, ec] = std::from_chars(line.data() + 1, line.data() + line.size(), n);
             if (ec != std::errc() || ptr != line.data() + line.size() - 1 || line.back() != ']')
-                return fail(lineNumber, "a text starts with its number in brackets, e.g. [" +
-                                            std::to_string(records) + "]");
+                return fail(lineNumber,
+                            "a text starts with its number in brackets, e.g. [" + std::to_string(records) + "]");
             if (n != records)
                 return fail(lineNumber, "text " + std::to_string(records) + " expected here, not " + std::to_string(n) +
                                             " (a text's number is its place in the file)");

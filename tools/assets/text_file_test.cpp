@@ -46,10 +46,10 @@ TEST(TextFile, OddBytesAndPaddingSurvive) {
     Bytes def;
     const Bytes records[] = {
         record("Nastavení"_cp852, "Otáčky"_cp852),
-        record(std::string(80, ' '), std::string("\x01\x1F\x7F\xF0\xFF\\", 6)),      // space padding, escapes
-        record("ends with a space ", std::string(40, '\xFF')),                        // 0xFF padding
-        record(std::string("a\0b", 3), " lead"),                                      // a zero inside
-        record(std::string(80, 'x'), std::string(39, 'y') + ' '),                     // full fields
+        record(std::string(80, ' '), std::string("\x01\x1F\x7F\xF0\xFF\\", 6)),  // space padding, escapes
+        record("ends with a space ", std::string(40, '\xFF')),                   // 0xFF padding
+        record(std::string("a\0b", 3), " lead"),                                 // a zero inside
+        record(std::string(80, 'x'), std::string(39, 'y') + ' '),                // full fields
     };
     for (const Bytes& r : records) def.insert(def.end(), r.begin(), r.end());
     EXPECT_EQ(roundTrip(def), def);

@@ -53,7 +53,8 @@ int runOne(bool exporting, std::span<const std::string> args) {
     if (parsed->operands.empty() && !exporting) return usageError(verb, "no text file named");
     const std::vector<std::string> inputs = {parsed->operands.empty() ? "texty.def" : parsed->operands[0]};
     Report report;
-    std::optional<OutputPlan> plan = planOutputs(verb, inputs, parsed->value("-o"), exporting ? ".txt" : ".def", report);
+    std::optional<OutputPlan> plan = planOutputs(verb, inputs, parsed->value("-o"), exporting ? ".txt" : ".def",
+                                                 report);
     if (!plan) return planFailure(report);
     if (fs::path(inputs[0]) == plan->outputs[0]) return usageError(verb, "the output would replace the input");
     std::string why;

@@ -81,12 +81,13 @@ TEST(Assets, EveryDemoPictureComesBackByteForByte) {
         const assets::PngPicture exported = png(f.file("png/" + p.stem().string() + ".png"));
         ASSERT_EQ(exported.palette.size(), 256u);
         const std::string paletteName = p.parent_path().filename() == "GRAFIKA" && p.stem() == "logo" ? "hlmenu.ssp"
-                                        : p.filename() == "kurzor.obr"                                ? "standard.ssp"
+                                      : p.filename() == "kurzor.obr"                                  ? "standard.ssp"
                                                                                                       : "";
         if (!paletteName.empty()) {
             const Bytes ssp = readBytes(f.file(paletteName));
             for (int i = 0; i < 256; ++i)
-                EXPECT_EQ(exported.palette[i], (formats::PaletteEntry{ssp[3 * i], ssp[3 * i + 1], ssp[3 * i + 2]})) << i;
+                EXPECT_EQ(exported.palette[i], (formats::PaletteEntry{ssp[3 * i], ssp[3 * i + 1], ssp[3 * i + 2]}))
+                    << i;
         }
     }
 }
@@ -165,8 +166,8 @@ TEST_F(OtherPrograms, IndexedPicturesKeepIndicesAndPaletteBothWays) {
 TEST_F(OtherPrograms, PicturesOfThePalettesColoursMapToTheirIndices) {
     for (const char* mode : {"--nearest", "--dither"}) {
         for (const std::string name : {"rgb1x1", "rgb641x401", "p16"}) {
-            std::vector<std::string> args = {"import", "--palette", "target.gpl", "--remap", "-o", name + "-m.obr",
-                                             name + ".png"};
+            std::vector<std::string> args = {"import", "--palette",     "target.gpl", "--remap",
+                                             "-o",     name + "-m.obr", name + ".png"};
             if (std::string(mode) == "--dither") args.insert(args.begin() + 1, "--dither");
             e2e::Run in = assets(f_, args);
             ASSERT_EQ(in.exitCode, 0) << in.err;
@@ -187,10 +188,11 @@ TEST_F(OtherPrograms, PicturesOfThePalettesColoursMapToTheirIndices) {
 TEST_F(OtherPrograms, ImageMagicksPicturesToo) {
     if (!haveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
     // ImageMagick picks a PNG's colour type by what the picture holds unless told.
-    ASSERT_EQ(shell(f_, "convert rgb641x401.png -colors 200 PNG8:im8.png && "
-                        "convert rgb641x401.png -colorspace Gray -depth 8 -define png:color-type=0 im-grey.png && "
-                        "convert rgb641x401.png -define png:bit-depth=16 -define png:color-type=2 im16.png && "
-                        "convert rgba.png -define png:color-type=6 im-alpha.png"),
+    ASSERT_EQ(shell(f_,
+                    "convert rgb641x401.png -colors 200 PNG8:im8.png && "
+                    "convert rgb641x401.png -colorspace Gray -depth 8 -define png:color-type=0 im-grey.png && "
+                    "convert rgb641x401.png -define png:bit-depth=16 -define png:color-type=2 im16.png && "
+                    "convert rgba.png -define png:color-type=6 im-alpha.png"),
               0);
     e2e::Run in = assets(f_, {"import", "--write-ssp", "im8.png"});
     ASSERT_EQ(in.exitCode, 0) << in.err;
@@ -217,7 +219,8 @@ TEST_F(OtherPrograms, RefusedPicturesAreNamedAndTheOthersConverted) {
     f_.write("notes.png", "not a picture\n");
     const Bytes whole = readBytes(f_.file("rgb1x1.png"));
     f_.write("cut.png", std::string(whole.begin(), whole.begin() + long(whole.size()) - 20));
-    ASSERT_EQ(shell(f_, "/usr/bin/python3 -c \"from PIL import Image; Image.new('L', (65537, 1)).save('wide.png')\""), 0);
+    ASSERT_EQ(shell(f_, "/usr/bin/python3 -c \"from PIL import Image; Image.new('L', (65537, 1)).save('wide.png')\""),
+              0);
     const struct {
         const char* file;
         const char* why;
@@ -235,13 +238,15 @@ TEST_F(OtherPrograms, RefusedPicturesAreNamedAndTheOthersConverted) {
     EXPECT_EQ(linesOf(in.err), std::size(refused)) << in.err;
     for (const auto& r : refused) {
         EXPECT_NE(in.err.find(std::string("korvanda-assets: ") + r.file + ": " + r.why), std::string::npos)
-            << r.file << "\n" << in.err;
+            << r.file << "\n"
+            << in.err;
         EXPECT_FALSE(f_.exists(fs::path("out") / fs::path(r.file).replace_extension(".obr")));
     }
     EXPECT_TRUE(f_.exists("out/p16.obr"));
     in = assets(f_, {"import", "--palette", "target.gpl", "rgba.png"});
     EXPECT_EQ(in.exitCode, 1);
-    EXPECT_NE(in.err.find("rgba.png: has transparent pixels: name their index with --transparent N"), std::string::npos);
+    EXPECT_NE(in.err.find("rgba.png: has transparent pixels: name their index with --transparent N"),
+              std::string::npos);
     EXPECT_FALSE(f_.exists("rgba.obr"));
 }
 
@@ -291,7 +296,8 @@ TEST(Assets, TextsRoundTripAndRefusalsWriteNothing) {
         {std::string(text).insert(first, std::string(60, 'x')), ": line 7: the long text has"},
         {std::string(text).insert(first, "€"), ": line 7: \"€\" (U+20AC) is not in code page 852"},
         {std::string(text).replace(text.find("[3]"), 3, "[4]"), ": line 18: text 3 expected here, not 4"},
-        {std::string(text).erase(text.find("[3]"), text.find("[4]") - text.find("[3]")), ": line 18: text 3 expected here, not 4"},
+        {std::string(text).erase(text.find("[3]"), text.find("[4]") - text.find("[3]")),
+         ": line 18: text 3 expected here, not 4"},
     };
     for (const auto& c : cases) {
         f.write("edited.txt", c.edited);
@@ -329,7 +335,7 @@ TEST(Assets, OutputsNeverGoThroughALinkOrHalfWritten) {
     fs::create_directory(f.file("locked"));
     f.write("locked/logo.png", "old");
     fs::permissions(f.file("locked"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                         fs::perms::others_read | fs::perms::others_exec);
+                                          fs::perms::others_read | fs::perms::others_exec);
     e2e::Run locked = e2e::finish(
         e2e::start(f, "korvanda-assets", {"export", "-o", "locked/logo.png", "GRAFIKA/logo.obr"}, "", {}, true));
     EXPECT_EQ(locked.exitCode, 3) << locked.err;
@@ -363,9 +369,14 @@ TEST(Assets, HelpForEveryVerbAndClearUsageErrors) {
     EXPECT_NE(assets(f, {"palette", "--help"}).out.find("shifted right by 2"), std::string::npos);
     e2e::Run version = assets(f, {"--version"});
     EXPECT_EQ(version.out.rfind("korvanda-assets (KORVANDA) ", 0), 0u);
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"draw"}, {"export"}, {"export", "--colour", "x.obr"}, {"import", "--transparent", "300", "a.png"},
-        {"texts"}, {"texts", "list"}, {"palette", "a.ssp"}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"draw"},
+                                                       {"export"},
+                                                       {"export", "--colour", "x.obr"},
+                                                       {"import", "--transparent", "300", "a.png"},
+                                                       {"texts"},
+                                                       {"texts", "list"},
+                                                       {"palette", "a.ssp"}};
     for (const auto& args : bad) {
         e2e::Run r = assets(f, args);
         EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args[0]);

@@ -34,8 +34,7 @@ std::string shellQuoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // A PCX file: the header with Xmax, Ymax and bytes per line, the data, and optionally
 // the palette marker and 768 palette bytes.
-Bytes pcxFile(uint16_t xMax, uint16_t yMax, uint16_t bytesPerLine, const Bytes& data,
-              bool withPalette = false) {
+Bytes pcxFile(uint16_t xMax, uint16_t yMax, uint16_t bytesPerLine, const Bytes& data, bool withPalette = false) {
     Bytes f(128, 0);
     f[0] = 10;
     f[1] = 5;
@@ -62,9 +61,7 @@ Bytes obrOf(uint16_t xMax, uint16_t yMax, const Bytes& pixels) {
     return b;
 }
 
-std::string python() {
-    return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 TEST(Pcx2obr, PicturesOfRealEncodersMatchTheirOwnDecoding) {
     e2e::Folder f;
@@ -267,10 +264,12 @@ TEST(Pcx2obr, HeaderCutShortIsSkipped) {
 // 1 bit; neither is the subset the tool decodes.
 TEST(Pcx2obr, PicturesNotOf8BitsInOnePlaneAreSkippedWithALineEach) {
     e2e::Folder f;
-    std::string make = python() + " -c \"import sys; from PIL import Image; d = sys.argv[1]; "
+    std::string make = python() +
+                       " -c \"import sys; from PIL import Image; d = sys.argv[1]; "
                        "Image.new('RGB', (5, 3), (200, 10, 30)).save(d + '/COLOUR.PCX'); "
                        "Image.new('1', (9, 2), 1).save(d + '/MONO.PCX'); "
-                       "p = Image.new('P', (4, 2), 7); p.save(d + '/INDEXED.PCX')\" " + shellQuoted(f.path());
+                       "p = Image.new('P', (4, 2), 7); p.save(d + '/INDEXED.PCX')\" " +
+                       shellQuoted(f.path());
     ASSERT_EQ(std::system(make.c_str()), 0) << "needs Python with Pillow";
     auto r = e2e::run(f, "pcx2obr", {}, "");
     EXPECT_EQ(r.exitCode, 1);
@@ -303,7 +302,7 @@ TEST(Pcx2obr, NoPictures) {
 TEST(Pcx2obr, OutputNames) {
     EXPECT_EQ(pcx2obr::obrNameFor("PIC.PCX"), "PIC.obr");
     EXPECT_EQ(pcx2obr::obrNameFor("a.pcx"), "a.obr");
-    EXPECT_EQ(pcx2obr::obrNameFor("A.B.PCX"), "ACX.obr");   // the first dot and three characters
+    EXPECT_EQ(pcx2obr::obrNameFor("A.B.PCX"), "ACX.obr");  // the first dot and three characters
 }
 
 // Runs `body` on a virtual PC whose drive C: is the folder's drive.
@@ -329,13 +328,13 @@ TEST(Pcx2obr, PaletteGoesToTheColourRegistersInOneBlock) {
     std::vector<BiosCall> calls;
     onMachine(f, [&] {
         pc::setVector(0x10, pc::installCode([&](pc::Regs& r) {
-            BiosCall call{r, {}};
-            if (r.ax == 0x1012) {
-                const uint8_t* p = pc::memoryAt(pc::FarPtr{r.es, r.dx});
-                call.table.assign(p, p + 768);
-            }
-            calls.push_back(call);
-        }));
+                          BiosCall call{r, {}};
+                          if (r.ax == 0x1012) {
+                              const uint8_t* p = pc::memoryAt(pc::FarPtr{r.es, r.dx});
+                              call.table.assign(p, p + 768);
+                          }
+                          calls.push_back(call);
+                      }));
         pc::HeapBlock table = pc::staticData(768);
         EXPECT_EQ(pcx2obr::convertPicture("A.PCX", table), pcx2obr::Conversion::Done);
         EXPECT_EQ(calls.size(), 1u);

@@ -7,9 +7,7 @@
 namespace pcx2obr {
 
 namespace {
-uint16_t word(std::span<const uint8_t, kPcxHeaderSize> b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
+uint16_t word(std::span<const uint8_t, kPcxHeaderSize> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 }  // namespace
 
 PcxHeader decodePcxHeader(std::span<const uint8_t, kPcxHeaderSize> header) {
@@ -59,9 +57,9 @@ void fillShort(uint8_t* at, uint8_t value, uint32_t count) {
 // bytes gives their literals and runs, which are then written without a branch.
 // Taken when every run among them is at most 8 long and all fit in the row.
 struct Window {
-    uint64_t countBytes = 0;  // 0xFF where a run's count byte lies
-    uint64_t literalOnes = 0; // 0x01 where a literal lies
-    uint8_t consumed = 0;     // bytes of whole literals and runs (a count byte in the last place is left)
+    uint64_t countBytes = 0;   // 0xFF where a run's count byte lies
+    uint64_t literalOnes = 0;  // 0x01 where a literal lies
+    uint8_t consumed = 0;      // bytes of whole literals and runs (a count byte in the last place is left)
     uint8_t literals = 0;
     // Per literal or run, in order: the shifts to its pixel byte and to its count (a
     // literal's own byte, which counts one); past the last, to a byte that counts none.

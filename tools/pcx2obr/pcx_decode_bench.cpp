@@ -46,7 +46,11 @@ void BM_DecodeDetailed(benchmark::State& state) {
         int x = 0;
         while (x < 640) {
             const unsigned kind = rnd() % 100;
-            const int count = std::min(kind < 40 ? 0 : kind < 65 ? 1 : kind < 85 ? 2 : kind < 93 ? 3 : 4 + int(rnd() % 5),
+            const int count = std::min(kind < 40   ? 0
+                                       : kind < 65 ? 1
+                                       : kind < 85 ? 2
+                                       : kind < 93 ? 3
+                                                   : 4 + int(rnd() % 5),
                                        640 - x);
             if (count == 0) {
                 data.push_back(uint8_t(rnd() % 0xC0));

@@ -93,9 +93,8 @@ TEST(PcxDecode, RowsFilled) {
 TEST(PcxDecode, RowsHandedOverInOrder) {
     PcxHeader header{1, 2, 2};
     std::vector<Bytes> rows;
-    decodePcxRows(header, Bytes{1, 2, 3, 4}, [&](std::span<const uint8_t> r) {
-        rows.emplace_back(r.begin(), r.end());
-    });
+    decodePcxRows(header, Bytes{1, 2, 3, 4},
+                  [&](std::span<const uint8_t> r) { rows.emplace_back(r.begin(), r.end()); });
     EXPECT_EQ(rows, (std::vector<Bytes>{{1, 2}, {3, 4}, {0, 0}}));
 }
 
@@ -119,7 +118,8 @@ TEST(PcxDecode, LongLiteralStretchesAsByteByByte) {
     auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
     struct Case {
         uint16_t xMax, yMax, bytesPerLine;
-    } cases[] = {{639, 9, 640}, {638, 9, 640}, {16, 20, 17}, {15, 20, 16}, {23, 5, 9}, {8, 5, 30}, {0, 3, 1}, {7, 7, 8}};
+    } cases[] = {{639, 9, 640}, {638, 9, 640}, {16, 20, 17}, {15, 20, 16},
+                 {23, 5, 9},    {8, 5, 30},    {0, 3, 1},    {7, 7, 8}};
     for (const Case& c : cases) {
         const PcxHeader header{c.xMax, c.yMax, c.bytesPerLine};
         Bytes data;

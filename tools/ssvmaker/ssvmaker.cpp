@@ -270,9 +270,8 @@ private:
 };
 
 constexpr std::string_view kMenuItems[] = {
-    "0 > KONEC A ULOZIT", "1 > VLOZ OBRAZEK",   "2 > NASTAV SPOZDENI", "3 > ZMEN PALETU",
-    "4 > ZOBRAZ SNIMEK",  "5 > VYMAZ OBRAZOVKU", "6 > PRUHLEDNA BARVA", "7 > BARVENI PALETY",
-    "8 > NACTENI ZVUKU",  "9 > PREHRANI ZVUKU",
+    "0 > KONEC A ULOZIT",  "1 > VLOZ OBRAZEK",    "2 > NASTAV SPOZDENI", "3 > ZMEN PALETU",   "4 > ZOBRAZ SNIMEK",
+    "5 > VYMAZ OBRAZOVKU", "6 > PRUHLEDNA BARVA", "7 > BARVENI PALETY",  "8 > NACTENI ZVUKU", "9 > PREHRANI ZVUKU",
 };
 
 void drawMenu() {

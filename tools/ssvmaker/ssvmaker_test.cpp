@@ -42,8 +42,15 @@ TEST(SsvmakerNames, ScriptNameAndTypedNumbers) {
         const char* typed;
         std::optional<int32_t> value;
     } cases[] = {
-        {"12", 12}, {"  -10", -10}, {"+7", 7}, {"300 and more", 300}, {"", std::nullopt},
-        {"   ", std::nullopt}, {"abc", std::nullopt}, {"12abc", std::nullopt}, {"-", std::nullopt},
+        {"12", 12},
+        {"  -10", -10},
+        {"+7", 7},
+        {"300 and more", 300},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"-", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ssvmaker::typedNumber(c.typed), c.value) << c.typed;
 }
@@ -133,11 +140,8 @@ TEST(Ssvmaker, PictureNamesAndCoordinates) {
         "key 0\n";
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
-        "INTRO",
-        "LOAD PICTURE", "logo.obr", "65526", "300",
-        "LOAD PICTURE", "LOGO.OBR", "4464", "5",
-        "LOAD PICTURE", "Logo.Obr.obr", "1", "2",
-        "LOAD PICTURE", "sky.obrazek", "0", "0",
+        "INTRO",        "LOAD PICTURE", "logo.obr", "65526", "300",          "LOAD PICTURE", "LOGO.OBR", "4464", "5",
+        "LOAD PICTURE", "Logo.Obr.obr", "1",        "2",     "LOAD PICTURE", "sky.obrazek",  "0",        "0",
     };
     EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
 
@@ -167,13 +171,28 @@ TEST(Ssvmaker, ByteParametersPalettesAndSounds) {
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
-        "CHANGE COLOR", "44",
-        "LOAD PALETTE", "pal.ssp", "LOAD PALETTE", "P.SSP", "LOAD PALETTE", "x.Ssp.ssp",
-        "SHOW PICTURES", "CLEAR PICTURE",
-        "COLOR PALETTE", "255", "100", "0",
-        "LOAD SOUND", "boom.WAV", "1",
-        "LOAD SOUND", "crash.wav", "3",
-        "PLAY SOUND", "7",
+        "CHANGE COLOR",
+        "44",
+        "LOAD PALETTE",
+        "pal.ssp",
+        "LOAD PALETTE",
+        "P.SSP",
+        "LOAD PALETTE",
+        "x.Ssp.ssp",
+        "SHOW PICTURES",
+        "CLEAR PICTURE",
+        "COLOR PALETTE",
+        "255",
+        "100",
+        "0",
+        "LOAD SOUND",
+        "boom.WAV",
+        "1",
+        "LOAD SOUND",
+        "crash.wav",
+        "3",
+        "PLAY SOUND",
+        "7",
     };
     EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
 }
@@ -184,19 +203,20 @@ TEST(Ssvmaker, DelayDialogRunsFromFramesToSecondsPerFrame) {
     std::string start = f.beside("start.txt"), seconds = f.beside("seconds.txt"), back = f.beside("back.txt");
     std::string eighteenMinus;
     for (int i = 0; i < 18; ++i) eighteenMinus += "key -\n";
-    std::string input = "key 2\nwait 1\nsnap " + start + "\nkey +\nkey x\n" + eighteenMinus + "wait 1\nsnap " + seconds +
+    std::string input = "key 2\nwait 1\nsnap " + start + "\nkey +\nkey x\n" + eighteenMinus + "wait 1\nsnap " +
+                        seconds +
                         "\nkey Enter\n"
-                        "key 2\n" + eighteenMinus + "key +\nwait 1\nsnap " + back + "\nkey Enter\n"
-                        "key 2\n" + eighteenMinus + "key -\nkey -\nkey Enter\n"
+                        "key 2\n" +
+                        eighteenMinus + "key +\nwait 1\nsnap " + back +
+                        "\nkey Enter\n"
+                        "key 2\n" +
+                        eighteenMinus +
+                        "key -\nkey -\nkey Enter\n"
                         "key 2\nkey Enter\n"
                         "key 0\n";
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
-        "INTRO",
-        "SET DELAY", "0", "1",
-        "SET DELAY", "1", "0",
-        "SET DELAY", "0", "3",
-        "SET DELAY", "18", "0",
+        "INTRO", "SET DELAY", "0", "1", "SET DELAY", "1", "0", "SET DELAY", "0", "3", "SET DELAY", "18", "0",
     };
     EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
 

@@ -129,8 +129,7 @@ void DmaController::write(uint16_t port, uint8_t value) {
         if (beforeRead) beforeRead();
         for (int i = 0; i < 4; ++i) channels_[i].masked = value & (1 << i);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -143,21 +143,18 @@ uint8_t SoundBlaster::read(uint16_t port) {
     }
     switch (offset) {
     case 0x08:
-    case 0x09:
-        return opl_.read(offset == 0x08 ? 0x388 : 0x389);
+    case 0x09: return opl_.read(offset == 0x08 ? 0x388 : 0x389);
     case 0x0A:
         if (!readData_.empty()) {
             lastRead_ = readData_.front();
             readData_.pop_front();
         }
         return lastRead_;
-    case 0x0C:
-        return m_.now() < busyUntil_ ? 0xFF : 0x7F;
+    case 0x0C: return m_.now() < busyUntil_ ? 0xFF : 0x7F;
     case 0x0E:
         interruptPending_ = false;  // acknowledges the 8-bit interrupt
         return readData_.empty() ? 0x7F : 0xFF;
-    default:
-        return 0xFF;
+    default: return 0xFF;
     }
 }
 
@@ -174,18 +171,13 @@ void SoundBlaster::write(uint16_t port, uint8_t value) {
             resetAnswerAt_ = m_.now() + kResetAnswerClocks;
         }
         return;
-    case 0x08:
-        opl_.write(0x388, value);
-        return;
-    case 0x09:
-        opl_.write(0x389, value);
-        return;
+    case 0x08: opl_.write(0x388, value); return;
+    case 0x09: opl_.write(0x389, value); return;
     case 0x0C:
         busyUntil_ = m_.now() + kBusyClocks;
         command(value);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -198,15 +190,10 @@ void SoundBlaster::command(uint8_t value) {
         args_.clear();
         switch (value) {
         case 0x10:
-        case 0x40:
-            argsNeeded_ = 1;
-            return;
+        case 0x40: argsNeeded_ = 1; return;
         case 0x14:
-        case 0x48:
-            argsNeeded_ = 2;
-            return;
-        default:
-            break;
+        case 0x48: argsNeeded_ = 2; return;
+        default: break;
         }
     }
     catchUp(m_.now());
@@ -228,9 +215,7 @@ void SoundBlaster::command(uint8_t value) {
             schedule();
         }
         break;
-    case 0x48:
-        blockLength_ = uint32_t(args_[0] | (args_[1] << 8)) + 1;
-        break;
+    case 0x48: blockLength_ = uint32_t(args_[0] | (args_[1] << 8)) + 1; break;
     case 0xD0:  // pause
         paused_ = true;
         tick_.when = kNever;
@@ -243,16 +228,12 @@ void SoundBlaster::command(uint8_t value) {
             schedule();
         }
         break;
-    case 0xD1:
-        speaker_ = true;
-        break;
+    case 0xD1: speaker_ = true; break;
     case 0xD3:
         speaker_ = false;
         level_ = 0;
         break;
-    case 0xD8:
-        readData_.push_back(speaker_ ? 0xFF : 0x00);
-        break;
+    case 0xD8: readData_.push_back(speaker_ ? 0xFF : 0x00); break;
     case 0xDA:  // leave auto-initialise mode at the end of the block
         exitAutoInit_ = true;
         break;
@@ -260,11 +241,8 @@ void SoundBlaster::command(uint8_t value) {
         readData_.push_back(0x02);
         readData_.push_back(0x01);
         break;
-    case 0xF2:
-        requestInterrupt();
-        break;
-    default:
-        break;
+    case 0xF2: requestInterrupt(); break;
+    default: break;
     }
 }
 

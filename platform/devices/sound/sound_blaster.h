@@ -72,11 +72,11 @@ private:
     bool autoInit_ = false;
     bool paused_ = false;
     bool exitAutoInit_ = false;
-    uint32_t currentBlock_ = 0;   // length of the block being played
-    uint32_t blockDone_ = 0;      // bytes of it played
-    uint64_t origin_ = 0;         // clock the byte count is measured from
+    uint32_t currentBlock_ = 0;  // length of the block being played
+    uint32_t blockDone_ = 0;     // bytes of it played
+    uint64_t origin_ = 0;        // clock the byte count is measured from
     uint64_t bytesSinceOrigin_ = 0;
-    int16_t level_ = 0;           // the DAC's output now
+    int16_t level_ = 0;  // the DAC's output now
     uint64_t renderedSlot_ = 0;
     TimerEvent tick_;
     std::vector<uint8_t> captureBuffer_;

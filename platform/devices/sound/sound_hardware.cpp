@@ -52,7 +52,7 @@ void SoundHardware::renderUpToNow() {
         if (!sb_) timeline_.fillDsp(timeline_.finished, slot, 0);
         if (!opl_) {
             uint64_t from = slot - timeline_.finished > AudioTimeline::kSize ? slot - AudioTimeline::kSize
-                                                                           : timeline_.finished;
+                                                                             : timeline_.finished;
             for (uint64_t s = from; s < slot; ++s) timeline_.putFm(s, 0);
         }
         timeline_.finished = slot;
@@ -69,9 +69,7 @@ void SoundHardware::closeCaptures() {
 
 namespace internal {
 
-void installSoundHardware(Machine& m) {
-    m.impl().devices.push_back(std::make_shared<SoundHardware>(m));
-}
+void installSoundHardware(Machine& m) { m.impl().devices.push_back(std::make_shared<SoundHardware>(m)); }
 
 SoundHardware* soundHardware() { return Machine::exists() ? current : nullptr; }
 

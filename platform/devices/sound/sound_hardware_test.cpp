@@ -51,9 +51,9 @@ TEST(Dsp, InterruptWaitsForItsAcknowledge) {
     TestMachine t(card());
     int seen = 0;
     pc::setVector(0x0D, pc::installCode([&](pc::Regs&) {
-        ++seen;
-        pc::outb(0x20, 0x20);
-    }));
+                      ++seen;
+                      pc::outb(0x20, 0x20);
+                  }));
     pc::outb(0x21, pc::inb(0x21) & ~0x20);
     pc::outb(0x22C, 0xF2);
     EXPECT_EQ(seen, 1);
@@ -73,10 +73,10 @@ TEST(Dma, CountFollowsTheDspAndInterruptsEachBlock) {
     ASSERT_EQ(pc::heapAllocate(0x1000).address, (pc::FarPtr{0x1000, 0}));
     int interrupts = 0;
     pc::setVector(0x0D, pc::installCode([&](pc::Regs&) {
-        ++interrupts;
-        pc::inb(0x22E);
-        pc::outb(0x20, 0x20);
-    }));
+                      ++interrupts;
+                      pc::inb(0x22E);
+                      pc::outb(0x20, 0x20);
+                  }));
     pc::outb(0x21, pc::inb(0x21) & ~0x20);
     pc::outb(0x0A, 5);
     pc::outb(0x0C, 0);

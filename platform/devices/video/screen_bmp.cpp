@@ -33,10 +33,10 @@ std::vector<uint8_t> encodeScreenBmp(const ScreenImage& image) {
     put32(out, dataOffset);
     put32(out, 40);  // BITMAPINFOHEADER
     put32(out, w);
-    put32(out, h);   // bottom row first
+    put32(out, h);  // bottom row first
     put16(out, 1);
     put16(out, 8);
-    put32(out, 0);   // no compression
+    put32(out, 0);  // no compression
     put32(out, stride * h);
     put32(out, 2835);  // 72 dpi
     put32(out, 2835);

@@ -80,9 +80,7 @@ void writeRepeated(uint8_t page, uint8_t ch, std::optional<uint8_t> attr, uint16
 
 void textFunction(Regs& r) {
     switch (r.ah()) {
-    case 0x01:
-        pokew(kCursorShape, r.cx);
-        return;
+    case 0x01: pokew(kCursorShape, r.cx); return;
     case 0x02:
         useTextScreen();
         setCursorOf(r.bh(), r.dl(), r.dh());
@@ -121,8 +119,7 @@ void textFunction(Regs& r) {
         useTextScreen();
         teletype(r.al());
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -183,18 +180,12 @@ void teletype(uint8_t ch) {
     uint8_t page = peekb(kActivePage);
     cursorOf(page, column, row);
     switch (ch) {
-    case 0x07:
-        beep();
-        return;
+    case 0x07: beep(); return;
     case 0x08:
         if (column > 0) --column;
         break;
-    case 0x0D:
-        column = 0;
-        break;
-    case 0x0A:
-        ++row;
-        break;
+    case 0x0D: column = 0; break;
+    case 0x0A: ++row; break;
     default:
         pokeb(cellAddress(page, column, row), ch);
         ++column;
@@ -246,7 +237,8 @@ std::string textScreenUtf8() {
     std::string out;
     out.reserve(kTextRows * (kTextColumns * 3 + 1));
     for (int row = 0; row < kTextRows; ++row) {
-        for (int column = 0; column < kTextColumns; ++column) out += unicodeToUtf8(textGlyph(uint8_t(textCell(column, row))));
+        for (int column = 0; column < kTextColumns; ++column)
+            out += unicodeToUtf8(textGlyph(uint8_t(textCell(column, row))));
         out += '\n';
     }
     return out;

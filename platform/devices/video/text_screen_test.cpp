@@ -73,10 +73,8 @@ TEST(TextScreen, ScrollFunctionsMoveOnlyTheRectangle) {
         uint16_t ax;
         std::vector<std::string> rows;  // rows 1..4, columns 1..3 after the call
     } cases[] = {
-        {0x0601, {"bbb", "ccc", "ddd", "   "}},
-        {0x0602, {"ccc", "ddd", "   ", "   "}},
-        {0x0701, {"   ", "aaa", "bbb", "ccc"}},
-        {0x0600, {"   ", "   ", "   ", "   "}},
+        {0x0601, {"bbb", "ccc", "ddd", "   "}}, {0x0602, {"ccc", "ddd", "   ", "   "}},
+        {0x0701, {"   ", "aaa", "bbb", "ccc"}}, {0x0600, {"   ", "   ", "   ", "   "}},
         {0x0609, {"   ", "   ", "   ", "   "}},
     };
     for (const auto& c : cases) {

@@ -31,10 +31,10 @@ struct VideoCard {
     uint8_t pending[3] = {0, 0, 0};
     bool greySumming = false;
     std::vector<uint8_t> vesaMemory;
-    uint32_t windowBase = 0;    // card address shown at A000:0000
-    uint32_t granularity = 0;   // bytes
+    uint32_t windowBase = 0;   // card address shown at A000:0000
+    uint32_t granularity = 0;  // bytes
     uint32_t windowPosition = 0;
-    uint64_t modeChanges = 0;   // counts mode sets, so hosts see a change
+    uint64_t modeChanges = 0;  // counts mode sets, so hosts see a change
 };
 
 VideoCard& videoCard();

@@ -171,7 +171,8 @@ TEST(Snap, BmpOfTheScreenThroughTheDac) {
         EXPECT_EQ(b[22] | b[23] << 8, c.height);
         EXPECT_EQ(b[28], 8);
         // Entry 5 as blue, green, red widened to 8 bits.
-        EXPECT_EQ((std::vector<uint8_t>(b.begin() + 54 + 20, b.begin() + 54 + 23)), (std::vector<uint8_t>{4, 130, 255}));
+        EXPECT_EQ((std::vector<uint8_t>(b.begin() + 54 + 20, b.begin() + 54 + 23)),
+                  (std::vector<uint8_t>{4, 130, 255}));
         // The top row comes last.
         EXPECT_EQ(b[14 + 40 + 1024 + stride * (c.height - 1)], 5);
     }

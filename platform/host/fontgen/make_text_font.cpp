@@ -73,7 +73,8 @@ bool render(FT_Face face, char32_t code, Glyph& g) {
         if (row < 0 || row >= kHeight) continue;
         const unsigned char* src = bm.buffer + int(y) * bm.pitch;
         for (unsigned x = 0; x < bm.width; ++x) {
-            bool set = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (src[x / 8] & (0x80 >> (x % 8))) != 0 : src[x] >= (box ? 128 : kTextThreshold);
+            bool set = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (src[x / 8] & (0x80 >> (x % 8))) != 0
+                                                           : src[x] >= (box ? 128 : kTextThreshold);
             if (!set) continue;
             int column = slot->bitmap_left + int(x);
             if (column >= 0 && column < kWidth) g[row] |= uint8_t(0x80 >> column);
@@ -129,8 +130,15 @@ bool readPsf(const char* path, BitmapFont& font) {
             if (psf2) {
                 if (at >= b.size()) break;
                 uint8_t lead = b[at];
-                if (lead == 0xFF) { ++at; break; }
-                if (lead == 0xFE) { sequence = true; ++at; continue; }
+                if (lead == 0xFF) {
+                    ++at;
+                    break;
+                }
+                if (lead == 0xFE) {
+                    sequence = true;
+                    ++at;
+                    continue;
+                }
                 int len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
                 c = len == 1 ? lead : lead & (0x7F >> len);
                 for (int i = 1; i < len && at + i < b.size(); ++i) c = (c << 6) | (b[at + i] & 0x3F);
@@ -140,7 +148,10 @@ bool readPsf(const char* path, BitmapFont& font) {
                 unsigned v = u16(at);
                 at += 2;
                 if (v == 0xFFFF) break;
-                if (v == 0xFFFE) { sequence = true; continue; }
+                if (v == 0xFFFE) {
+                    sequence = true;
+                    continue;
+                }
                 c = v;
             }
             if (!sequence) codes.push_back(c);

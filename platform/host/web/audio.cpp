@@ -41,7 +41,8 @@ public:
         hw_.renderUpToNow();
         const AudioTimeline& t = hw_.timeline();
         double end = double(t.finished);
-        if (end - mix_.position() > double(AudioTimeline::kSize) / 2) mix_.moveTo(end - kBehindSeconds * kSlotsPerSecond);
+        if (end - mix_.position() > double(AudioTimeline::kSize) / 2)
+            mix_.moveTo(end - kBehindSeconds * kSlotsPerSecond);
         if (end - mix_.position() < kBlockSeconds * kSlotsPerSecond) return;
         block_.clear();
         mix_.mix(t, kSlotsPerSecond / rate_, rate_, block_);

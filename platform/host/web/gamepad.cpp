@@ -22,7 +22,7 @@ EM_JS(int, padsSeen, (), { return korvandaPage.padsSeen() ? 1 : 0; });
 constexpr struct {
     int index;
     uint32_t button;
-} kButtons[] = {{0, kPadA},     {1, kPadB},      {2, kPadX},   {3, kPadY},    {8, kPadBack},
+} kButtons[] = {{0, kPadA},     {1, kPadB},   {2, kPadX},     {3, kPadY},     {8, kPadBack},
                 {9, kPadStart}, {12, kPadUp}, {13, kPadDown}, {14, kPadLeft}, {15, kPadRight}};
 
 class WebGamepad : public Host {

@@ -29,9 +29,8 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kShortestPressMs = 60.0;
 
 // Rows `first` to `last` of a `width` x `height` screen, RGBA from `rgba` (the whole screen).
-EM_JS(void, drawCanvas, (const uint8_t* rgba, int width, int height, int first, int last, int aspect), {
-    korvandaPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, last, aspect);
-});
+EM_JS(void, drawCanvas, (const uint8_t* rgba, int width, int height, int first, int last, int aspect),
+      { korvandaPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, last, aspect); });
 EM_JS(void, clearCanvas, (), { korvandaPage.clear(); });
 
 struct KeyEvent {

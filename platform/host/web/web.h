@@ -10,10 +10,10 @@
 
 namespace pc::internal {
 
-void attachWebLoop(Machine& m);      // a busy program's turns; attached last
-void attachWebVideo(Machine& m);     // canvas, keyboard, pointer
-void attachWebGamepad(Machine& m);   // Gamepad API on the game port and the keys
-void attachWebAudio(Machine& m);     // DSP + FM + speaker through an AudioWorklet
+void attachWebLoop(Machine& m);     // a busy program's turns; attached last
+void attachWebVideo(Machine& m);    // canvas, keyboard, pointer
+void attachWebGamepad(Machine& m);  // Gamepad API on the game port and the keys
+void attachWebAudio(Machine& m);    // DSP + FM + speaker through an AudioWorklet
 
 // Gives the browser its turn: returns after `ms` milliseconds at most (0: as soon as
 // the page's pending events have run), at once when an input event arrives, and only
