@@ -444,7 +444,16 @@ var korvandaPage = (function () {
   ].join('\n');
   var kChipRate = 49716;
   var audio = null;
+  // The context is made only for a machine with sound, once a gesture allows it: an
+  // idle context's audio threads cost a share of a core even when they play nothing.
+  var audioWanted = false, audioAllowed = false;
+  function wantAudio() {
+    audioWanted = true;
+    if (audioAllowed) startAudio();
+  }
   function startAudio() {
+    audioAllowed = true;
+    if (!audioWanted) return;
     if (audio) {
       if (audio.context.state === 'suspended' && !audio.napping && !document.hidden) audio.context.resume();
       return;
@@ -877,6 +886,6 @@ var korvandaPage = (function () {
 
   return {
     draw: draw, clear: clear, play: play, sleep: sleep, programEnded: programEnded, audioRate: audioRate,
-    startAudio: startAudio, padsSeen: padsSeen, stopAsked: function () { return stopRequested; },
+    startAudio: startAudio, wantAudio: wantAudio, padsSeen: padsSeen, stopAsked: function () { return stopRequested; },
   };
 })();

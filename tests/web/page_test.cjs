@@ -667,6 +667,29 @@ async function hiddenPage(browser, origin, foreign) {
   await context.close();
 }
 
+// Without sound (PC_AUDIO=0) a key or a tap makes no audio context: its idle audio
+// threads would cost a share of a core for nothing.
+async function silentPage(browser, origin, foreign) {
+  const count = () => {
+    window.audioContextsMade = 0;
+    const Made = window.AudioContext;
+    window.AudioContext = function (...args) {
+      ++window.audioContextsMade;
+      return new Made(...args);
+    };
+  };
+  for (const [query, made] of [['?PC_AUDIO=0', 0], ['', 1]]) {
+    const {context, page} = await openPage(browser, origin, query, foreign, {init: count});
+    await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+    await page.keyboard.press('Space');
+    await pause(1000);
+    const seen = await page.evaluate(() => window.audioContextsMade);
+    check(seen === made, `a key on the page${query ? ' with ' + query.slice(1) : ''} makes ` +
+                         `${made ? 'an audio context' : 'no audio context'} (${seen} made)`);
+    await context.close();
+  }
+}
+
 async function main() {
   const native = nativeTour();
   if (!Object.keys(native.shots).length) {
@@ -698,6 +721,7 @@ async function main() {
     await padSetup(browser, origin, foreign);
     await ownContent(browser, origin, foreign);
     await hiddenPage(browser, origin, foreign);
+    await silentPage(browser, origin, foreign);
     await handsOnPage(browser, origin, server, native, foreign);
   } catch (e) {
     check(false, `the page runs to the end (${e.message})`);
