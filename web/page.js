@@ -42,6 +42,7 @@ var korvandaPage = (function () {
     audioPeak: 0,
     audioUnderruns: 0,
     audioQueued: 0,
+    audioNapping: false,
     framesDrawn: 0,
     hiddenMs: 0,
     content: 'demo',
@@ -488,15 +489,16 @@ var korvandaPage = (function () {
     return audio && audio.node && (audio.context.state === 'running' || audio.napping) ? audio.context.sampleRate : 0;
   }
   // After a while of silence the context sleeps (its audio thread costs nothing) and
-  // silent blocks are not sent; the first sound wakes it.
-  var kNapSeconds = 0.5;
+  // silent blocks are not sent; the first sound wakes it. Silence is anything below
+  // about -54 dBFS: the FM chip's idle output hovers a few steps around zero.
+  var kNapSeconds = 0.5, kQuiet = 64;
   function play(samples) {
     if (!audio || !audio.node) return;
     var block = new Float32Array(samples.length), peak = state.audioPeak, loud = false;
     for (var i = 0; i < samples.length; ++i) {
       var v = samples[i] / 32768;
       block[i] = v;
-      if (v) loud = true;
+      if (samples[i] > kQuiet || samples[i] < -kQuiet) loud = true;
       if (v > peak) peak = v;
       else if (-v > peak) peak = -v;
     }
@@ -507,11 +509,11 @@ var korvandaPage = (function () {
     audio.silent = loud ? 0 : (audio.silent || 0) + samples.length;
     if (audio.silent > kNapSeconds * c.sampleRate) {
       if (!audio.napping && c.state === 'running') c.suspend();
-      audio.napping = true;
+      audio.napping = state.audioNapping = true;
       return;
     }
     if (audio.napping && !document.hidden) {
-      audio.napping = false;
+      audio.napping = state.audioNapping = false;
       c.resume();
     }
     audio.node.port.postMessage(block, [block.buffer]);

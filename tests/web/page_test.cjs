@@ -667,8 +667,9 @@ async function hiddenPage(browser, origin, foreign) {
   await context.close();
 }
 
-// Without sound (PC_AUDIO=0) a key or a tap makes no audio context: its idle audio
-// threads would cost a share of a core for nothing.
+// Without sound (PC_AUDIO=0) a key or a tap makes no audio context, and with the music
+// stopped the context sleeps: its idle audio threads would cost a share of a core for
+// nothing. The music plays again and the context wakes.
 async function silentPage(browser, origin, foreign) {
   const count = () => {
     window.audioContextsMade = 0;
@@ -686,6 +687,20 @@ async function silentPage(browser, origin, foreign) {
     const seen = await page.evaluate(() => window.audioContextsMade);
     check(seen === made, `a key on the page${query ? ' with ' + query.slice(1) : ''} makes ` +
                          `${made ? 'an audio context' : 'no audio context'} (${seen} made)`);
+    if (made) {
+      // The options screen's music item, twice: off, then on again (Esc leaves the screen).
+      const napping = () => page.evaluate(() => window.korvanda.state.audioNapping);
+      for (const key of ['ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 'Enter']) {
+        await page.keyboard.press(key);
+        await pause(300);
+      }
+      await pause(1500);
+      const off = await napping();
+      await page.keyboard.press('Enter');
+      await pause(1500);
+      const on = await napping();
+      check(off && !on, `the sound sleeps while the music is off and wakes with it (${off}, then ${on})`);
+    }
     await context.close();
   }
 }
