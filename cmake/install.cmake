@@ -1,15 +1,48 @@
-# cmake --install: the programs in bin/, the demo content in share/korvanda/demo,
-# a manual page per program and the README. cpack -G DEB makes a Debian package of it.
+# cmake --install: the front end as `korvanda`, the four tools and korvanda-assets in
+# bin/, the demo content in share/korvanda/demo, the menu entry (korvanda-demo plays the
+# demo in a copy of its own), its AppStream metainfo and icon, a manual page per program
+# and the README. cpack -G DEB makes a Debian package of it.
 include(GNUInstallDirs)
-install(TARGETS frontend pcx2obr pal2ssp ssvmaker textdef korvanda-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pcx2obr pal2ssp ssvmaker textdef korvanda-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The build tree's `frontend` answers to `korvanda` once installed.
+install(PROGRAMS $<TARGET_FILE:frontend> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME korvanda)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_STRIP}\" STREQUAL \"\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/korvanda\")
+  endif()")
 if(TARGET demo)
   # The folder is made by the demo target (part of every build).
   install(DIRECTORY ${PROJECT_BINARY_DIR}/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvanda/demo
           PATTERN "korvanda.cfg" EXCLUDE PATTERN "ss[0-9]*.bmp" EXCLUDE)
 endif()
-file(GLOB manual_pages ${PROJECT_SOURCE_DIR}/man/*.1)
-install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/korvanda.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.korvanda.Korvanda.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The manual pages, the menu entry and its command name the folders of the prefix the
+# install goes to (cmake --install --prefix, or the package's /usr), so they are
+# written at install time.
+file(GLOB manual_pages ${PROJECT_SOURCE_DIR}/man/*.1)
+install(CODE "
+  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  set(DEMODIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/korvanda/demo\")
+  set(DOCDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
+  set(PLAY_DEMO \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/korvanda/korvanda-demo\")
+  foreach(page ${manual_pages})
+    get_filename_component(name \${page} NAME)
+    message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_MANDIR}/man1/\${name}\")
+    configure_file(\${page} \"\${root}/${CMAKE_INSTALL_MANDIR}/man1/\${name}\" @ONLY)
+  endforeach()
+  message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_DATADIR}/applications/org.korvanda.Korvanda.desktop\")
+  configure_file(${PROJECT_SOURCE_DIR}/desktop/org.korvanda.Korvanda.desktop.in
+                 \"\${root}/${CMAKE_INSTALL_DATADIR}/applications/org.korvanda.Korvanda.desktop\" @ONLY)
+  message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_LIBEXECDIR}/korvanda/korvanda-demo\")
+  configure_file(${PROJECT_SOURCE_DIR}/desktop/korvanda-demo.in
+                 \"\${root}/${CMAKE_INSTALL_LIBEXECDIR}/korvanda/korvanda-demo\" @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)")
 
 set(CPACK_PACKAGE_NAME korvanda)
 set(CPACK_PACKAGE_VENDOR "KORVANDA")

@@ -1,7 +1,13 @@
+# The benchmarks' main keeps standard output for the library's report.
+if(KORVANDA_BENCHMARKS)
+  add_library(korvanda_bench_main STATIC ${PROJECT_SOURCE_DIR}/tests/bench_main.cpp)
+  target_link_libraries(korvanda_bench_main PUBLIC benchmark::benchmark)
+endif()
+
 # korvanda_module(NAME [RECURSE] DEPS ...): a static library from the folder's *.cpp, a
 # unit test program from its *_test.cpp and a benchmark program from its *_bench.cpp.
 # RECURSE takes the subfolders too (platform/ by layer), all but the build-time tools in
-# fontgen/ and the browser hosts in web/.
+# fontgen/ (the text font, the icon) and the browser hosts in web/.
 function(korvanda_module name)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
@@ -50,7 +56,7 @@ function(korvanda_module name)
   endif()
   if(KORVANDA_BENCHMARKS AND bench_sources)
     add_executable(${name}_bench ${bench_sources})
-    target_link_libraries(${name}_bench PRIVATE ${name} benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(${name}_bench PRIVATE ${name} korvanda_bench_main)
   endif()
 endfunction()
 

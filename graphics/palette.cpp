@@ -27,6 +27,23 @@ void greySumming(bool on) {
     pc::intr(0x10, r);
 }
 
+uint8_t scaled(uint8_t component, uint8_t percent) {
+    if (percent == 100) return component;
+    return uint8_t(std::min<uint16_t>(255, uint16_t(component * percent / 100)));
+}
+
+void scaleEntry(formats::PaletteEntry& e, uint8_t red, uint8_t green, uint8_t blue) {
+    e = {scaled(e.red, red), scaled(e.green, green), scaled(e.blue, blue)};
+}
+
+// Whether scaling every component by `percent` changes a 6-bit DAC value.
+bool changesDac(uint8_t percent) {
+    for (const auto& e : workingPalette)
+        for (uint8_t c : {e.red, e.green, e.blue})
+            if (scaled(c, percent) >> 2 != c >> 2) return true;
+    return false;
+}
+
 }  // namespace
 
 void setDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -66,15 +83,8 @@ void loadPalette(std::string_view name) {
 
 void scalePalette(uint8_t red, uint8_t green, uint8_t blue) {
     if (settings.waitForRetrace) waitForVerticalRetrace();
-    auto scale = [](uint8_t& component, uint8_t percent) {
-        if (percent == 100) return;
-        component = uint8_t(std::min<uint16_t>(255, uint16_t(component * percent / 100)));
-    };
     for (int i = 0; i < 256; ++i) {
-        auto& e = workingPalette[i];
-        scale(e.red, red);
-        scale(e.green, green);
-        scale(e.blue, blue);
+        scaleEntry(workingPalette[i], red, green, blue);
         writeEntry(uint8_t(i));
     }
 }
@@ -86,7 +96,14 @@ void fadeOut(uint8_t steps, uint16_t pause) {
         int twice = 200 * i / steps, p = twice / 2;
         bool exactHalf = (200 * i) % steps == 0 && twice % 2 == 1;
         if (exactHalf ? (p % 2 == 1) : (twice % 2 == 1)) ++p;
-        scalePalette(uint8_t(p), uint8_t(p), uint8_t(p));
+        // After the first step the DAC holds the working palette: a step below its
+        // 6 bits (most of a long fade, once black) needs neither the retrace nor the ports.
+        auto percent = uint8_t(p);
+        if (i == steps || changesDac(percent)) {
+            scalePalette(percent, percent, percent);
+        } else {
+            for (auto& e : workingPalette) scaleEntry(e, percent, percent, percent);
+        }
         if (p == 0) return;
         if (pause > 0) waitTicks(pause);
     }

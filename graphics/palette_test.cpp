@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
 #include "graphics/test_screen.h"
 #include "platform/machine/machine.h"
 
@@ -152,4 +156,76 @@ TEST(FadeOut, StepsMultiply) {
     scalePalette(50, 50, 50);
     scalePalette(25, 25, 25);
     EXPECT_EQ(workingPalette[0].red, 18);  // 200 -> 150 -> 75 -> 18
+}
+
+namespace {
+
+using DacState = std::decay_t<decltype(pc::internal::videoCard().dac)>;
+
+DacState dacNow() { return pc::internal::videoCard().dac; }
+
+// Input status reads that find the retrace, with the DAC at that moment: what the
+// screen shows from then on.
+class RetraceWatch : public pc::PortDevice {
+public:
+    RetraceWatch() { pc::Machine::get().mapPorts(0x3DA, 0x3DA, this); }
+    uint8_t read(uint16_t) override {
+        auto& m = pc::Machine::get();
+        if (!pc::internal::inVerticalRetrace(m.now())) return 0x00;
+        if (shown_.empty() || shown_.back() != dacNow()) {
+            shown_.push_back(dacNow());
+            changedAt_ = m.now();
+        }
+        lastAt_ = m.now();
+        return 0x09;
+    }
+    void write(uint16_t, uint8_t) override {}
+    // The palettes shown, one per change, ending with the DAC as it is now.
+    std::vector<DacState> shown() const {
+        auto all = shown_;
+        if (all.empty() || all.back() != dacNow()) all.push_back(dacNow());
+        return all;
+    }
+    // The first retrace with the DAC as it is now, or the last one before it came to be.
+    uint64_t settledAt() const { return !shown_.empty() && shown_.back() == dacNow() ? changedAt_ : lastAt_; }
+
+private:
+    std::vector<DacState> shown_;
+    uint64_t changedAt_ = 0, lastAt_ = 0;
+};
+
+void fillRamp() {
+    for (int i = 0; i < 256; ++i) {
+        workingPalette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+        setDacEntry(uint8_t(i), uint8_t(i >> 2), uint8_t((255 - i) >> 2), uint8_t(uint8_t(i * 7) >> 2));
+    }
+}
+
+}  // namespace
+
+TEST(FadeOut, ShowsEveryStepsPaletteAndWaitsOnlyForThoseThatChangeIt) {
+    for (int steps : {255, 40, 3}) {
+        // The palettes each step leaves, scaled by i / steps x 100 rounded halves to even.
+        std::vector<DacState> expected;
+        {
+            Screen s(kVgaMode);
+            settings.waitForRetrace = false;
+            fillRamp();
+            expected.push_back(dacNow());
+            for (int i = steps; i >= 0; --i) {
+                auto p = uint8_t(std::nearbyint(100.0 * i / steps));
+                scalePalette(p, p, p);
+                if (expected.back() != dacNow()) expected.push_back(dacNow());
+                if (p == 0) break;
+            }
+        }
+        Screen s(kVgaMode);
+        settings.waitForRetrace = true;
+        fillRamp();
+        RetraceWatch watch;
+        fadeOut(uint8_t(steps), 0);
+        EXPECT_EQ(watch.shown(), expected) << steps;
+        // Once black, the steps left take no frame.
+        EXPECT_LT(pc::Machine::get().now() - watch.settledAt(), pc::kPitHz / pc::internal::kFramesPerSecond) << steps;
+    }
 }

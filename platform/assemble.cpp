@@ -57,9 +57,10 @@ void assembleMachine(Machine& m) {
 
 namespace {
 
-int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
+int runOnMachine(int argc, char** argv, const std::function<void()>& program,
+                 const std::map<std::string, std::string>& variables) {
     std::string error;
-    auto config = internal::configFromEnvironment(error);
+    auto config = internal::configFromEnvironment(error, variables);
     if (!config) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -107,6 +108,7 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
                 state.code = e.code;
                 state.runtimeError = e.runtimeError;
                 state.inputEnded = e.inputEnded;
+                state.interrupted = e.interrupted;
             }
             m.impl().programRunning = false;
             internal::runExitSteps(state);
@@ -127,12 +129,17 @@ int runOnMachine(int argc, char** argv, const std::function<void()>& program) {
 
 }  // namespace
 
-int runProgram(int argc, char** argv, const std::function<void()>& program) {
-    int code = runOnMachine(argc, argv, program);
+int runProgram(int argc, char** argv, const std::function<void()>& program,
+               const std::map<std::string, std::string>& variables) {
+    int code = runOnMachine(argc, argv, program, variables);
 #ifdef __EMSCRIPTEN__
     internal::webProgramEnded(code);
 #endif
     return code;
+}
+
+int runProgram(int argc, char** argv, const std::function<void()>& program) {
+    return runProgram(argc, argv, program, {});
 }
 
 }  // namespace pc

@@ -61,7 +61,9 @@ TEST(MachineVariables, ManPagesAndHelpNameTheSameKnownVariables) {
             ASSERT_TRUE(v) << name;
             EXPECT_NE(block.find("  " + name), std::string::npos) << name;
         }
-        std::string man = e2e::readFile(kSource + "/man/" + program + ".1");
+        // The front end's page is that of its installed name.
+        std::string page = std::string(program) == "frontend" ? "korvanda.1" : std::string(program) + ".1";
+        std::string man = e2e::readFile((fs::path(kSource) / "man" / page).string());
         std::string environment = man.substr(man.find(".SH ENVIRONMENT"));
         environment = environment.substr(0, environment.find(".SH ", 4));
         EXPECT_EQ(variablesNamedIn(environment), inHelp);

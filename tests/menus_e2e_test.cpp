@@ -488,6 +488,22 @@ TEST(MenuInput, EscAndTheRightButtonTakeTheLastItem) {
     }
 }
 
+TEST(MenuInput, AfterAModeSwitchTheCursorStandsWhereThePointerIs) {
+    MenuFixture m;
+    // The pointer rests beside the items at driver (400, 150), screen (400, 300), through
+    // F5 to 320 x 200 and back; the 2 x 2 cursor covers 2 x 2 pixels in either mode.
+    auto r = runFixture(m, settingsWith({{kCfgEffect, 0}}),
+                        "wait 30\nmouse 400 150\nwait 3\nsnap 0.bmp\nkey F5\nwait 5\nsnap 1.bmp\n"
+                        "key F5\nwait 5\nsnap 2.bmp\nwait 2\nkey Esc\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Box expected[] = {{400, 300, 401, 301}, {200, 150, 201, 151}, {400, 300, 401, 301}};
+    for (int k = 0; k < 3; ++k) {
+        Bmp shown = readBmp(m.folder.read(std::to_string(k) + ".bmp"));
+        ASSERT_TRUE(shown) << k;
+        EXPECT_EQ(boxOf(shown, kCursorColour), expected[k]) << "snap " << k;
+    }
+}
+
 TEST(MenuInput, PointerOverAnItemSelectsItOnceAndOnlyALeftClickConfirms) {
     MenuFixture m;
     // The pointer rests on item 2 (cursor y 240) for 30 ticks; both buttons; the left

@@ -546,10 +546,11 @@ TEST(VideoScript, ScriptWrittenBySsvmakerPlaysAsMeant) {
     f.write("INTRO/boom.wav", wav(80, 255));
     std::string minus;
     for (int i = 0; i < 16; ++i) minus += "key -\n";
-    std::string authoring = "key 2\n" + minus + "key Enter\n"
+    std::string authoring = "key 2\n" + minus +
+                            "key Enter\n"
                             "key 3\ntext pal\nkey Enter\n"
                             "key 1\ntext bg\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
-                            "key 6\ntext 300\nkey Enter\n"
+                            "key 6\ntext 300\nkey Enter\ntext 44\nkey Enter\n"  // 300 is asked for again
                             "key 1\ntext logo\nkey Enter\ntext 100\nkey Enter\ntext 50\nkey Enter\n"
                             "key 8\ntext boom\nkey Enter\ntext 3\nkey Enter\n"
                             "key 9\ntext 3\nkey Enter\n"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace pc {
 
@@ -41,10 +42,24 @@ struct MouseState {
 
     int x = 0, y = 0;      // driver coordinates 0..639, 0..199
     uint8_t buttons = 0;   // 1 left, 2 right, 4 middle
+    // Where the host's pointer (the window's, the page's, the input script's) was last
+    // seen, in driver coordinates. The host's pointer is never moved, so a program that
+    // resets or places the mouse finds it there.
+    std::optional<std::pair<int, int>> pointer;
     uint8_t pressed = 0;   // buttons that went down since they were last shown
     uint64_t pressShownUntil = 0;
     bool pressRead = false;
 
+    void pointerAt(int px, int py) {
+        pointer = {px, py};
+        x = px;
+        y = py;
+    }
+    // A reset or a move by the program: the position stays with the pointer once seen.
+    void placeAt(int px, int py) {
+        x = pointer ? pointer->first : px;
+        y = pointer ? pointer->second : py;
+    }
     // A change of the held buttons. A press is kept until status reads have shown it,
     // so a press and release between two reads (a quick tap) is not lost.
     void setButtons(uint8_t held) {

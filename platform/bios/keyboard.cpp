@@ -214,8 +214,7 @@ void keyboardService(Regs& r) {
     case 0x10:
         // After the first look, a poll that finds nothing changes nothing.
         for (bool first = true;; first = false) {
-            if (first) m.poll();
-            else m.idlePoll();
+            m.pollAwaitingKey(first);
             if (!kb.empty()) break;
             inputPolled();
         }

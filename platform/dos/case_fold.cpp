@@ -31,4 +31,10 @@ uint8_t foldCp852(uint8_t c) {
     return kFolded[c];
 }
 
+std::string foldName(std::string_view cp852) {
+    std::string out(cp852);
+    for (char& c : out) c = char(foldCp852(uint8_t(c)));
+    return out;
+}
+
 }  // namespace pc::internal

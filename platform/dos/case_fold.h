@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace pc::internal {
 
 uint8_t foldCp852(uint8_t c);
+std::string foldName(std::string_view cp852);
 
 }  // namespace pc::internal

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/dos/case_fold.h"
 #include "platform/dos/dos_folders.h"
 #include "platform/dos/dos_kept_files.h"
 #include "platform/dos/dos_internal.h"
@@ -256,6 +257,8 @@ Result openForReading(std::string_view path) {
 }
 
 }  // namespace
+
+std::string foldedName(std::string_view cp852) { return internal::foldName(cp852); }
 
 std::string hostPath(std::string_view path) {
     auto r = internal::resolveDosPath(path);
@@ -694,6 +697,7 @@ void resetDos() {
     s.handles.clear();
     forgetKeptFiles();
     s.exitSteps.clear();
+    forgetTakeBacks();
     currentComponents().clear();
     forgetFolders();
 }
@@ -703,8 +707,17 @@ bool fileWriteUnderWay() {
     return std::any_of(handles.begin(), handles.end(), [](const auto& h) { return h.second.writable; });
 }
 
-// DOS's own Ctrl-Break handler, for programs that install none: the machine stops at
-// once, as at a power cut.
+namespace {
+
+// DOS's own Ctrl-Break handler, for programs that install none: the program ends at
+// once, through its exit steps.
+[[noreturn]] void endAtCtrlBreak(Regs&) {
+    std::fflush(stdout);
+    throw ProgramExit{0, false, false, false, true};
+}
+
+}  // namespace
+
 void installDos(Machine& m) {
     auto& s = dos::state();
     s.diskFree = m.config().diskFreeBytes;
@@ -714,10 +727,7 @@ void installDos(Machine& m) {
     s.realRoot = root ? root : "";
     std::free(root);
     if (!s.realRoot.empty()) dos::removeStaleTemporaries(s.realRoot);
-    setVector(0x23, installBiosCode([&m](Regs&) {
-        std::fflush(stdout);
-        m.powerOff(0);
-    }));
+    setVector(0x23, installBiosCode(endAtCtrlBreak));
 }
 
 void runExitSteps(dos::ExitState& st) {

@@ -89,6 +89,9 @@ bool changeDirectory(std::string_view path);
 bool directoryExists(std::string_view path);
 bool fileExists(std::string_view path);
 
+// A name as DOS compares names: each letter, Czech ones too, as its small letter.
+std::string foldedName(std::string_view cp852);
+
 // Host path of a DOS path, for the machine's own use; empty when the drive is not
 // mounted.
 std::string hostPath(std::string_view path);
@@ -109,10 +112,19 @@ struct ExitState {
     int code = 0;
     bool runtimeError = false;
     bool inputEnded = false;  // the keyboard's input ended while the program waited for it
+    bool interrupted = false;  // Ctrl-Break (the power button) ended it
+    bool endedEarly() const { return inputEnded || interrupted; }
 };
 using ExitStep = std::function<void(ExitState&)>;
 void addExitStep(ExitStep step);
 [[noreturn]] void terminate(int code);
+
+// A file the program changes and takes back when it ends before its work is done (the
+// input's end, Ctrl-Break), even when the process is ended at once by a second signal:
+// its bytes `before` are put back, or it is removed when it did not exist (nullopt).
+// Up to four files; `keepFile` ends the promise once the work is done.
+void takeBackFileAtEarlyEnd(std::string_view path, std::optional<std::vector<uint8_t>> before);
+void keepFile(std::string_view path);
 
 // The file library's fatal input/output error: restores text mode, reports
 // "Runtime error 100: disk read error (NAME)" on standard error and ends the program

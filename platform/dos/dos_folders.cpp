@@ -29,12 +29,6 @@ std::unordered_map<std::string, Listing>& listings() {
     return all;
 }
 
-std::string folded(std::string_view cp852) {
-    std::string out(cp852);
-    for (char& c : out) c = char(foldCp852(uint8_t(c)));
-    return out;
-}
-
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 const Listing* listingOf(const std::string& folder) {
@@ -59,7 +53,7 @@ const Listing* listingOf(const std::string& folder) {
     while (dirent* e = readdir(d)) {
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        listing.names.emplace_back(folded(utf8ToCp852(entry)), std::move(entry));
+        listing.names.emplace_back(foldName(utf8ToCp852(entry)), std::move(entry));
     }
     closedir(d);
     return &(all[folder] = std::move(listing));
@@ -73,7 +67,7 @@ std::optional<std::string> findInFolder(const std::string& hostFolder, std::stri
     if (::lstat((hostFolder + "/" + exact).c_str(), &st) == 0) return exact;
     const Listing* listing = listingOf(hostFolder);
     if (!listing) return std::nullopt;
-    const std::string key = folded(dosName);
+    const std::string key = foldName(dosName);
     for (const auto& [name, entry] : listing->names)
         if (name == key) return entry;
     return std::nullopt;

@@ -22,8 +22,7 @@ void mouseService(Regs& r) {
         r.ax = 0xFFFF;
         r.bx = 3;
         cursorShown = false;
-        ms.x = 320;
-        ms.y = 100;
+        ms.placeAt(320, 100);
         return;
     case 0x0001: cursorShown = true; return;
     case 0x0002: cursorShown = false; return;
@@ -34,10 +33,7 @@ void mouseService(Regs& r) {
         r.cx = uint16_t(std::clamp(ms.x, 0, 639));
         r.dx = uint16_t(std::clamp(ms.y, 0, 199));
         return;
-    case 0x0004:
-        ms.x = std::clamp(int(int16_t(r.cx)), 0, 639);
-        ms.y = std::clamp(int(int16_t(r.dx)), 0, 199);
-        return;
+    case 0x0004: ms.placeAt(std::clamp(int(int16_t(r.cx)), 0, 639), std::clamp(int(int16_t(r.dx)), 0, 199)); return;
     default:
         return;
     }

@@ -41,8 +41,14 @@ const HostFacts& hostFacts() {
     return host;
 }
 
-std::optional<MachineConfig> configFromEnvironment(std::string& error) {
-    return configFromVariables(variable, hostFacts(), error);
+std::optional<MachineConfig> configFromEnvironment(std::string& error,
+                                                   const std::map<std::string, std::string>& given) {
+    auto lookup = [&](std::string_view name) -> const char* {
+        auto it = given.find(std::string(name));
+        if (it == given.end()) return variable(name);
+        return it->second.empty() ? nullptr : it->second.c_str();
+    };
+    return configFromVariables(lookup, hostFacts(), error);
 }
 
 }  // namespace pc::internal

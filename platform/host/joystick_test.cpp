@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "platform/bios/bios.h"
+#include "platform/host/hosts.h"
 #include "platform/host/test_window_events.h"
-
-namespace pc::internal {
-void attachHostJoystick(Machine& m);
-}
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "platform/host/program_info.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "platform/machine/config.h"
 
@@ -16,6 +18,24 @@ namespace pc {
 std::string_view programVersion() { return KORVANDA_VERSION; }
 
 namespace {
+
+// The help with the program's name as it was started (the installed front end is
+// `korvanda`) in place of its own.
+std::string helpAsStarted(const ProgramInfo& info, const std::string& started) {
+    std::string help(info.help);
+    if (started.empty() || started == info.name) return help;
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = help.find(info.name); at != std::string::npos; at = help.find(info.name, at)) {
+        size_t end = at + info.name.size();
+        if ((at > 0 && wordChar(help[at - 1])) || (end < help.size() && wordChar(help[end]))) {
+            at = end;
+            continue;
+        }
+        help.replace(at, info.name.size(), started);
+        at += started.size();
+    }
+    return help;
+}
 
 constexpr size_t kIndent = 19;
 constexpr size_t kWidth = 79;
@@ -75,8 +95,9 @@ std::string describeMachineVariables(std::string_view names) {
 
 bool answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
     if (argc != 2) return false;
+    std::string started = argv[0] ? std::filesystem::path(argv[0]).filename().string() : std::string();
     if (std::strcmp(argv[1], "--help") == 0) {
-        std::string text(info.help);
+        std::string text = helpAsStarted(info, started);
         if (!info.variables.empty()) {
             size_t at = text.find("\nExit codes:");
             at = at == std::string::npos ? text.size() : at + 1;
@@ -84,8 +105,8 @@ bool answerInfoRequest(int argc, char** argv, const ProgramInfo& info) {
         }
         std::fwrite(text.data(), 1, text.size(), stdout);
     } else if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%.*s (KORVANDA) %.*s\n", int(info.name.size()), info.name.data(),
-                    int(programVersion().size()), programVersion().data());
+        std::string name = started.empty() ? std::string(info.name) : started;
+        std::printf("%s (KORVANDA) %.*s\n", name.c_str(), int(programVersion().size()), programVersion().data());
     } else {
         return false;
     }

@@ -268,10 +268,7 @@ void InputScript::run(Machine& m) {
             break;
         case ScriptLine::Hold: keyboard().shiftState |= uint16_t(l.a); break;
         case ScriptLine::Release: keyboard().shiftState &= uint16_t(~l.a); break;
-        case ScriptLine::Mouse:
-            mouse().x = int(l.a);
-            mouse().y = int(l.b);
-            break;
+        case ScriptLine::Mouse: mouse().pointerAt(int(l.a), int(l.b)); break;
         case ScriptLine::Buttons: mouse().setButtons(uint8_t(l.a)); break;
         case ScriptLine::Joy:
             gamePort().axes[0] = uint16_t(l.a);

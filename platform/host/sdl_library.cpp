@@ -98,8 +98,16 @@ KORVANDA_FORWARD(sdl, int, SDL_JoystickNumButtons, (SDL_Joystick * joystick), (j
 KORVANDA_FORWARD(sdl, Sint16, SDL_JoystickGetAxis, (SDL_Joystick * joystick, int axis), (joystick, axis))
 KORVANDA_FORWARD(sdl, Uint8, SDL_JoystickGetButton, (SDL_Joystick * joystick, int button), (joystick, button))
 
-// Xlib, for the window's visibility on X11 (the display comes from SDL, which has
-// loaded the same library by then).
+// Xlib, for the window's visibility and the pointer's place on X11 (the display comes
+// from SDL, which has loaded the same library by then).
 KORVANDA_FORWARD(x11, Status, XGetWindowAttributes, (Display * display, Window w, XWindowAttributes* attributes),
                  (display, w, attributes))
 KORVANDA_FORWARD(x11, int, XSelectInput, (Display * display, Window w, long event_mask), (display, w, event_mask))
+KORVANDA_FORWARD(x11, Bool, XQueryPointer,
+                 (Display * display, Window w, Window* root, Window* child, int* rootX, int* rootY, int* x, int* y,
+                  unsigned int* mask),
+                 (display, w, root, child, rootX, rootY, x, y, mask))
+KORVANDA_FORWARD(x11, int, XWarpPointer,
+                 (Display * display, Window from, Window to, int fromX, int fromY, unsigned int fromW,
+                  unsigned int fromH, int x, int y),
+                 (display, from, to, fromX, fromY, fromW, fromH, x, y))

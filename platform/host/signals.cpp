@@ -1,8 +1,10 @@
 // SIGINT, SIGTERM and SIGHUP press the machine's power button, so the program ends as
 // its own quit does. A second one while the first is still pending ends the process at
-// once, after the terminal has been given back.
+// once, after the files a program takes back at an early end are put back and the
+// terminal has been given back.
 #include <signal.h>
 
+#include "platform/dos/dos_internal.h"
 #include "platform/host/hosts.h"
 #include "platform/machine/internal.h"
 #include "platform/machine/machine.h"
@@ -22,6 +24,7 @@ void onSignal(int sig) {
         Machine::pressPowerButton();
         return;
     }
+    takeBackFilesNow();
     for (int i = restoreCount - 1; i >= 0; --i) restores[i]();
     signal(sig, SIG_DFL);
     raise(sig);

@@ -5,7 +5,8 @@
 // in graphics modes and at the end. While the program waits for a modifier key alone,
 // which a terminal cannot report, a note points to the text window. A terminal smaller
 // than 80 x 25 gets a note of the size it must have, and the program waits until it
-// has it; a resize or Ctrl+L draws the whole screen again.
+// has it (a signal or the window's close button still ends it); a resize or Ctrl+L
+// draws the whole screen again.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -124,12 +125,14 @@ private:
     void send(std::string_view text) { out_(text); }
 
     // Too small a terminal would show a cut screen that looks whole: say how big it
-    // must be, and hold the program until it is.
+    // must be, and hold the program (its keys wait in the terminal) until it is, or
+    // until the power button asks it to end.
     void waitForRoom() {
+        if (Machine::powerButtonPressedOnce()) return;
         std::optional<TerminalSize> size = size_ ? size_() : std::nullopt;
         if (fitsTextScreen(size)) return;
         TerminalSize told{};
-        while (!fitsTextScreen(size)) {
+        while (!fitsTextScreen(size) && !Machine::powerButtonPressedOnce()) {
             if (size->columns != told.columns || size->rows != told.rows) {
                 told = *size;
                 send("\x1b[0m\x1b[2J\x1b[H\x1b[?25lThe text screen needs 80 x 25.\r\nThis terminal is " +

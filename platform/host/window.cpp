@@ -298,6 +298,7 @@ private:
 
     void handleEvents() {
         SDL_Event e;
+        bool pointerSeen = false;  // followed once, after the batch
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: m_.pressPowerButton(); break;
@@ -306,6 +307,9 @@ private:
                 if (e.window.windowID == SDL_GetWindowID(window_)) {
                     if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         redrawAll();
+                    bool moved = e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                 e.window.event == SDL_WINDOWEVENT_MOVED;
+                    if (moved && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MOUSE_FOCUS)) pointerSeen = true;
                     noteVisibility(e.window);
                 }
                 break;
@@ -315,15 +319,16 @@ private:
                 break;
             case SDL_TEXTINPUT: textTyped(e.text.text); break;
             case SDL_SYSWMEVENT: noteCovering(e); break;
-            case SDL_MOUSEMOTION: mouseMoved(); break;
+            case SDL_MOUSEMOTION: pointerSeen = true; break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-                mouseMoved();
+                followPointer();  // where the click was
                 mouseButton(e.button);
                 break;
             default: break;
             }
         }
+        if (pointerSeen) followPointer();
     }
 
     void setShiftState() {
@@ -355,16 +360,21 @@ private:
         }
     }
 
-    void mouseMoved() {
+    // Where the pointer is over the window, asked of the X server (window_x11.h), or
+    // SDL's last report elsewhere.
+    void followPointer() {
+        int x = 0, y = 0;
+        if (!queryPointer(window_, x, y)) SDL_GetMouseState(&x, &y);
+        pointerAt(x, y);
+    }
+    // The pointer at a point in window coordinates: a point in a black bar goes to the
+    // picture's edge.
+    void pointerAt(int x, int y) {
         if (!inputFromWindow() || !screenW_) return;
-        int windowW = 0, windowH = 0, x = 0, y = 0;
+        int windowW = 0, windowH = 0;
         SDL_GetWindowSize(window_, &windowW, &windowH);
-        // In window coordinates: a point in a black bar goes to the picture's edge.
-        SDL_GetMouseState(&x, &y);
         DriverPoint p = driverPointer(x, y, pictureRect(windowW, windowH, screenW_, logicalHeight()));
-        auto& ms = mouse();
-        ms.x = p.x;
-        ms.y = p.y;
+        mouse().pointerAt(p.x, p.y);
     }
 
     // Taken from the event, not from the state after the batch, so a quick tap shows.
@@ -378,7 +388,12 @@ private:
     void toggleFullscreen() {
         if (!window_) return;
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        int x = 0, y = 0, screenX = 0, screenY = 0;
+        bool known = queryPointer(window_, x, y, &screenX, &screenY);
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // SDL keeps the pointer's place in the window; the pointer stays where the user left it.
+        if (known) returnPointer(window_, screenX, screenY);
+        followPointer();
         redrawAll();
     }
 

@@ -2,6 +2,8 @@
 // size and minimum size, the pointer in the black bars, and rest while minimised or
 // covered.
 #include "platform/host/window.h"
+#include "platform/host/window_fit.h"
+#include "platform/host/window_x11.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -118,8 +120,8 @@ protected:
     }
 
     // Runs the machine until `done` holds, for at most a few seconds of the host's time.
-    bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(5)) {
+        auto deadline = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < deadline) {
             machine_->poll();
             if (done()) return true;
@@ -247,6 +249,62 @@ TEST_F(WindowHost, PointerInEachBlackBarGoesToThePictureEdge) {
         bool there = pumpUntil([&] { return ms.x == c.driverX && ms.y == c.driverY; });
         EXPECT_TRUE(there) << c.where << ": the driver has " << ms.x << ", " << ms.y;
     }
+}
+
+// Alt+Enter to full screen and back: the host's pointer stays where it is, and the
+// mouse driver follows it to the point of the picture it now lies over, also through a
+// reset and a move by the program (a mode switch does both).
+TEST_F(WindowHost, FullScreenOnAndOffLeavesThePointerAndTheDriverFollowsIt) {
+    start();
+    if (HasFatalFailure()) return;
+    auto& ms = pc::mouse();
+    SDL_WarpMouseInWindow(window_, 160, 120);
+    ASSERT_TRUE(pumpUntil([&] { return ms.x == 160 && ms.y == 50; })) << ms.x << ", " << ms.y;
+    int pointerX = 0, pointerY = 0, x = 0, y = 0;
+    ASSERT_TRUE(in::queryPointer(window_, x, y, &pointerX, &pointerY));
+    for (bool full : {true, false}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window_);
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        e.key.keysym.sym = SDLK_RETURN;
+        e.key.keysym.mod = KMOD_LALT;
+        SDL_PushEvent(&e);
+        // Without a window manager the window may keep the full screen's size.
+        int w = 0, h = 0;
+        ASSERT_TRUE(pumpUntil([&] {
+            SDL_GetWindowSize(window_, &w, &h);
+            return full == bool(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) &&
+                   (!full || (w == 1024 && h == 768));
+        })) << (full ? "full screen" : "window")
+            << ": " << w << " x " << h;
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        SDL_GetWindowSize(window_, &w, &h);
+        int nowX = 0, nowY = 0;
+        ASSERT_TRUE(in::queryPointer(window_, x, y, &nowX, &nowY));
+        EXPECT_EQ(nowX, pointerX) << "the pointer is not moved";
+        EXPECT_EQ(nowY, pointerY);
+        in::DriverPoint want = in::driverPointer(x, y, in::pictureRect(w, h, 320, 240));
+        EXPECT_TRUE(pumpUntil([&] { return ms.x == want.x && ms.y == want.y; }))
+            << (full ? "full screen" : "window") << ": the driver has " << ms.x << ", " << ms.y << ", not " << want.x
+            << ", " << want.y;
+        for (uint16_t function : {0x0000, 0x0004}) {
+            pc::Regs r;
+            r.ax = function;
+            r.cx = 320;
+            r.dx = 100;
+            pc::intr(0x33, r);
+            EXPECT_EQ(ms.x, want.x) << function;
+            EXPECT_EQ(ms.y, want.y) << function;
+        }
+    }
+    // Moves go on being followed.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_WarpMouseInWindow(window_, 100, 90);
+    in::DriverPoint want = in::driverPointer(100, 90, in::pictureRect(w, h, 320, 240));
+    EXPECT_TRUE(pumpUntil([&] { return ms.x == want.x && ms.y == want.y; })) << ms.x << ", " << ms.y;
 }
 
 // Minimised, the window draws nothing while the machine goes on; shown again, it does.

@@ -1,4 +1,5 @@
-// The window's visibility from the X server, through SDL's window-manager events.
+// The window's visibility from the X server, through SDL's window-manager events, and
+// the pointer's place.
 #include "platform/host/window_x11.h"
 
 #include <SDL_syswm.h>
@@ -31,6 +32,42 @@ Covering coveringReport(const SDL_Event& e) {
 #else
     (void)e;
     return Covering::NoReport;
+#endif
+}
+
+bool queryPointer(SDL_Window* window, int& x, int& y, int* screenX, int* screenY) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Window root, child;
+    int rootX, rootY;
+    unsigned int mask;
+    if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return false;
+    if (screenX) *screenX = rootX;
+    if (screenY) *screenY = rootY;
+    return true;
+#else
+    (void)window, (void)x, (void)y, (void)screenX, (void)screenY;
+    return false;
+#endif
+}
+
+void returnPointer(SDL_Window* window, int screenX, int screenY) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Window root, child;
+    int rootX, rootY, x, y;
+    unsigned int mask;
+    if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return;
+    if (rootX != screenX || rootY != screenY)
+        XWarpPointer(info.info.x11.display, None, root, 0, 0, 0, 0, screenX, screenY);
+#else
+    (void)window, (void)screenX, (void)screenY;
 #endif
 }
 

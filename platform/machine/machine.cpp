@@ -175,8 +175,19 @@ void Machine::step() {
     }
     if (s.scripted && s.interruptDepth == 0) s.script->poll(*this);
     pumpHosts();
+    offerPowerButton(true);
+}
+
+void Machine::pollAwaitingKey(bool first) {
+    if (first) poll();
+    else idlePoll();
+    offerPowerButton(false);
+}
+
+void Machine::offerPowerButton(bool writeMayBeUnderWay) {
+    Impl& s = *impl_;
     if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
-        !(s.writeUnderWay && s.writeUnderWay())) {
+        !(writeMayBeUnderWay && s.writeUnderWay && s.writeUnderWay())) {
         s.powerButtonTaken = true;
         Regs r;
         intr(0x23, r);
@@ -231,6 +242,8 @@ void Machine::idlePoll(uint64_t until, bool watchesTicks) {
 }
 
 void Machine::pressPowerButton() { powerButtonPressed = 1; }
+
+bool Machine::powerButtonPressedOnce() { return powerButtonPressed != 0; }
 
 void Machine::pumpHosts() {
     Impl& s = *impl_;

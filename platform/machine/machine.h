@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,7 @@ struct ProgramExit {
     bool powerOff = false;      // switched off: no exit steps
     bool runtimeError = false;  // the file library's fatal error
     bool inputEnded = false;    // standard input ended while the program waited for a key
+    bool interrupted = false;   // Ctrl-Break (the power button) ended it
 };
 
 // A port device: handles a range of I/O ports.
@@ -180,12 +182,19 @@ public:
     // program is asked to end through int 23h at its next call into the machine once
     // no file is open for writing. Safe to call from a signal handler.
     static void pressPowerButton();
+    // Whether it has been pressed since the machine started.
+    static bool powerButtonPressedOnce();
+    // A poll while the program waits for a key (after the first look, an idlePoll): no
+    // write is under way then, so the power button is passed on even while a file
+    // stays open for writing.
+    void pollAwaitingKey(bool first);
 
     struct Impl;
     Impl& impl() { return *impl_; }
 
 private:
     void fireDueEvents(uint64_t until);
+    void offerPowerButton(bool writeMayBeUnderWay);
     uint64_t nextWake(uint64_t limit) const;
     void pumpHosts();
     void step();  // the body of both polls
@@ -200,5 +209,9 @@ private:
 // Program entry: reads the machine variables, builds the machine and its hosts, runs
 // `program` and returns the exit code.
 int runProgram(int argc, char** argv, const std::function<void()>& program);
+// The same with machine variables of the caller's own, which take the place of those
+// of the environment of the same names (a tool that runs a program for itself).
+int runProgram(int argc, char** argv, const std::function<void()>& program,
+               const std::map<std::string, std::string>& variables);
 
 }  // namespace pc

@@ -159,6 +159,19 @@ void writeLine(std::string_view cp852) {
     write("\r\n");
 }
 
+void textMode() {
+    Regs r;
+    r.ax = 0x0003;
+    intr(0x10, r);
+    auto& s = crt();
+    const CrtState fresh;
+    s.left = fresh.left;
+    s.top = fresh.top;
+    s.right = fresh.right;
+    s.bottom = fresh.bottom;
+    s.attr = fresh.attr;
+}
+
 bool keyPressed() {
     if (crt().scanPending) return true;
     Regs r;

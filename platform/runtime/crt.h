@@ -15,6 +15,9 @@ enum Colour : uint8_t {
     Blink = 128,
 };
 
+// Sets the 80 x 25 colour text mode (video BIOS 0003h): a clear screen, the full
+// window and the console's colours; a terminal shows the console lines again.
+void textMode();
 // Sets the window in screen coordinates (1..80, 1..25); ignored when invalid.
 void window(int x1, int y1, int x2, int y2);
 void clrScr();

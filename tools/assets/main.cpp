@@ -17,7 +17,7 @@ int runPreview(std::span<const std::string> args) {
     int code = assets::kExitDone;
     auto run = preview::previewRun(args, code);
     if (!run) return code;
-    std::string input = preview::setPreviewEnvironment(*run);
+    std::string input = preview::makeWaitingInput();
     if (input.empty()) {
         std::fprintf(stderr, "korvanda-assets preview: no temporary file for the run's input\n");
         return assets::kExitRefused;
@@ -26,7 +26,7 @@ int runPreview(std::span<const std::string> args) {
     char* argv[] = {name, nullptr};
     {
         preview::SettingsKept kept(run->folder);
-        code = pc::runProgram(1, argv, [&] { playPreview(run->script); });
+        code = pc::runProgram(1, argv, [&] { playPreview(run->script); }, preview::previewVariables(*run, input));
     }
     std::remove(input.c_str());
     return code == 0 ? assets::kExitDone : assets::kExitRefused;

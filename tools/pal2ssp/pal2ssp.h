@@ -5,10 +5,17 @@
 
 namespace pal2ssp {
 
-// Converts one PAL file; false when it does not open or the SSP cannot be created.
-bool convertPalette(std::string_view palName);
+enum class Conversion {
+    Done,
+    NotDone,  // the PAL does not open or the SSP cannot be created: silently skipped
+    Refused,  // not a palette it can read: one line on standard error, no SSP
+};
 
-// The whole run: every ordinary "*.PAL" file in name order.
-void convertAllPalettes();
+// Converts one palette file; an SSP is replaced whole or not at all.
+Conversion convertPalette(std::string_view palName);
+
+// The whole run: every ordinary "*.PAL" file in name order; false when a file was
+// refused.
+bool convertAllPalettes();
 
 }  // namespace pal2ssp

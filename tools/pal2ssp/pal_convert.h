@@ -1,7 +1,10 @@
-// PAL palette text to SSP bytes: per line three decimal values ended by a space, a
-// space and the line end (CR LF, or LF alone), each written as its low 8 bits; lines
-// are read until the end of the text (its physical end or a Ctrl-Z). The three header
-// lines of a JASC-PAL file are passed over.
+// Palette files to SSP bytes, three a colour in the order of the file. Known by their
+// first bytes: a RIFF palette ("RIFF", "PAL " and a data chunk), a GIMP palette
+// ("GIMP Palette"), a JASC-PAL file ("JASC-PAL", "0100", the count) and otherwise a
+// PAL text of one colour a line. A colour line is three whole numbers 0..255 separated
+// by spaces or tabs (blanks before and after are allowed; a GIMP line may name its
+// colour after them); lines end with LF or CR LF, a Ctrl-Z ends the text. A file with
+// any other line, no colour or more than 256 is refused as a whole.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +15,20 @@
 
 namespace pal2ssp {
 
-// A value's text as a 16-bit integer; 0 when it is not a decimal number in
-// -32768..32767.
-int16_t palValue(std::string_view text);
+inline constexpr size_t kMaxColours = 256;
 
-// The SSP bytes of a whole PAL file. One line is always attempted, so an empty file
-// gives three zero bytes.
-std::vector<uint8_t> palToSsp(std::span<const uint8_t> text);
+struct PaletteRead {
+    std::vector<uint8_t> ssp;
+    std::string refusal;  // why the file is refused ("line N: ..." for a text); empty when read
+};
+
+// Any of the known kinds, told by its first bytes.
+PaletteRead readPalette(std::span<const uint8_t> file);
+
+PaletteRead readPlainPal(std::string_view text);
+PaletteRead readJascPal(std::string_view text);
+PaletteRead readGimpPal(std::string_view text);
+PaletteRead readRiffPal(std::span<const uint8_t> file);
 
 // The found name without its first dot and the three characters after it, plus ".ssp".
 std::string sspNameFor(std::string_view palName);

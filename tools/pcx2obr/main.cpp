@@ -11,9 +11,13 @@ constexpr pc::ProgramInfo kInfo{"pcx2obr", "PC_DRIVE_C", R"(Usage: pcx2obr
 Converts every *.PCX picture of the current folder to an OBR picture of the same
 base name (PIC.PCX gives PIC.obr; an existing one is overwritten). The pictures
 must be 8 bits per pixel in one plane; their 256-colour palette is loaded into the
-colour registers and not stored. Other pictures, files too short for a PCX
-header, and pictures whose data cannot fill the size they state are skipped with
-one line on standard error each. Nothing else is printed.
+colour registers and not stored. A picture is the size of its window (Xmax -
+Xmin + 1 by Ymax - Ymin + 1), wherever the window starts. Other pictures, files
+too short for a PCX header, windows that end before they begin or whose lines
+are shorter than they are wide, and pictures whose data end before they are
+filled are skipped with one line on standard error each, and no OBR is written
+for them. Pictures whose names differ only in letter case would write one OBR:
+none of them is converted, and one line names them. Nothing else is printed.
 
 Folder:  the current folder (drive C:, PC_DRIVE_C)
 Reads:   *.PCX (ordinary files, any letter case)

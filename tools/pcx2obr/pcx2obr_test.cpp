@@ -110,7 +110,6 @@ TEST(Pcx2obr, HandMadePictures) {
         {"RUN.PCX", pcxFile(1, 0, 2, {0xC0, 0x55, 0xC2, 0x09}), "RUN.obr", obrOf(1, 0, {9, 9})},
         {"PAD.PCX", pcxFile(2, 1, 4, {1, 2, 3, 0x77, 0xC4, 5}), "PAD.obr", obrOf(2, 1, {1, 2, 3, 5, 5, 5})},
         {"CUT.PCX", pcxFile(2, 1, 3, {0xC4, 8, 1, 2, 3}, true), "CUT.obr", obrOf(2, 1, {8, 8, 8, 1, 2, 3})},
-        {"TRUNC.PCX", pcxFile(3, 2, 4, {1, 2, 3, 4, 5}), "TRUNC.obr", obrOf(3, 2, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0})},
         {"low.pcx", pcxFile(0, 0, 2, {7, 0}), "low.obr", obrOf(0, 0, {7})},
     };
     for (const auto& c : cases) writeBytes(f, c.file, c.pcx);
@@ -142,6 +141,94 @@ TEST(Pcx2obr, RefusesWhatItsDataCannotFill) {
     Bytes full(126, 1);
     std::fill(full.begin() + 63, full.end(), 2);
     EXPECT_EQ(readBytes(f.file("FULL.obr")), obrOf(125, 0, full));
+}
+
+// The window's start as a paint program writes it for a layer with an offset.
+Bytes startingAt(Bytes pcx, uint16_t xMin, uint16_t yMin) {
+    pcx[4] = uint8_t(xMin);
+    pcx[5] = uint8_t(xMin >> 8);
+    pcx[6] = uint8_t(yMin);
+    pcx[7] = uint8_t(yMin >> 8);
+    return pcx;
+}
+
+// A picture whose window starts at (7, 3), as GIMP saves a layer with an offset, is
+// the window's size: 11 x 6 from the window (7, 3) to (17, 8), rows padded to 12
+// bytes; its palette is not read as rows.
+TEST(Pcx2obr, AWindowThatDoesNotStartAtTheOriginIsItsOwnSize) {
+    e2e::Folder f;
+    Bytes data, pixels;
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 11; ++x) {
+            uint8_t v = uint8_t(y * 16 + x);
+            data.push_back(v);
+            pixels.push_back(v);
+        }
+        data.push_back(0);  // padding to 12 bytes
+    }
+    writeBytes(f, "LAYER.PCX", startingAt(pcxFile(17, 8, 12, data, true), 7, 3));
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Bytes obr = readBytes(f.file("LAYER.obr"));
+    ASSERT_EQ(obr.size(), 4u + 66u);
+    EXPECT_EQ(obr, obrOf(10, 5, pixels));
+}
+
+// Data that end before the picture is filled are refused with one line, no OBR; the
+// other pictures are converted, and the exit code is 1.
+TEST(Pcx2obr, RefusesPicturesItCannotRead) {
+    e2e::Folder f;
+    Bytes whole;  // 64 x 64 of runs of 4 and literals: 48 bytes a row
+    for (int y = 0; y < 64; ++y)
+        for (int k = 0; k < 8; ++k) whole.insert(whole.end(), {0xC4, uint8_t(y), uint8_t(k), uint8_t(k + 1), 2, 3});
+    Bytes cutAfter500 = whole;
+    cutAfter500.resize(500);
+    Bytes shortWithPalette = pcxFile(3, 1, 4, {1, 2, 3, 4, 5}, true);
+    struct Case {
+        const char* file;
+        Bytes pcx;
+        const char* why;
+    } refused[] = {
+        {"CUT.PCX", pcxFile(63, 63, 64, cutAfter500), "its data end in row 11 of 64, before the picture is filled"},
+        {"COUNT.PCX", pcxFile(3, 1, 4, {1, 2, 3, 4, 0xC3, 7, 0xC2}),
+         "its data end in row 2 of 2, before the picture is filled"},
+        {"ROW.PCX", pcxFile(3, 2, 4, {1, 2, 3, 4, 5}), "its data end in row 2 of 3, before the picture is filled"},
+        {"PALETTE.PCX", shortWithPalette, "its data end in row 2 of 2, before the picture is filled"},
+        {"BACKWARDS.PCX", startingAt(pcxFile(3, 5, 8, Bytes(64, 1)), 4, 0),
+         "its window (4, 0) to (3, 5) ends before it begins"},
+        {"NARROW.PCX", pcxFile(3, 1, 2, {1, 2, 3, 4}), "its lines of 2 bytes cannot hold its 4 pixels a row"},
+    };
+    for (const auto& c : refused) writeBytes(f, c.file, c.pcx);
+    writeBytes(f, "WHOLE.PCX", pcxFile(63, 63, 64, whole));
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    EXPECT_EQ(r.exitCode, 1);
+    for (const auto& c : refused) {
+        EXPECT_FALSE(f.exists(pcx2obr::obrNameFor(c.file))) << c.file;
+        EXPECT_NE(r.err.find(std::string("pcx2obr: ") + c.file + ": " + c.why + "\n"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 6) << r.err;
+    Bytes obr = readBytes(f.file("WHOLE.obr"));
+    ASSERT_EQ(obr.size(), 4u + 64u * 64u);
+    EXPECT_EQ(Bytes(obr.end() - 8, obr.end()), (Bytes{63, 63, 63, 63, 7, 8, 2, 3}));
+}
+
+// Two pictures whose names differ only in letter case, Czech letters too, would write
+// one OBR: neither is converted, one line names them, exit code 1.
+TEST(Pcx2obr, NamesThatDifferOnlyInCaseAreNotConverted) {
+    e2e::Folder f;
+    writeBytes(f, "Same.pcx", pcxFile(99, 99, 100, Bytes(size_t{100} * 100, 1)));
+    writeBytes(f, "same.PCX", pcxFile(49, 49, 50, Bytes(size_t{50} * 50, 2)));
+    writeBytes(f, "Žluť.pcx", pcxFile(0, 0, 1, {3}));
+    writeBytes(f, "žLUŤ.PCX", pcxFile(0, 0, 1, {4}));
+    writeBytes(f, "OTHER.PCX", pcxFile(0, 0, 1, {5}));
+    auto r = e2e::run(f, "pcx2obr", {}, "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find("pcx2obr: Same.pcx, same.PCX: all would be written to Same.obr"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Žluť.pcx"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("žLUŤ.PCX"), std::string::npos) << r.err;
+    for (const char* obr : {"Same.obr", "same.obr", "Žluť.obr", "žLUŤ.obr"}) EXPECT_FALSE(f.exists(obr)) << obr;
+    EXPECT_EQ(readBytes(f.file("OTHER.obr")), obrOf(0, 0, {5}));
 }
 
 TEST(Pcx2obr, OverwritesTheOldPicture) {

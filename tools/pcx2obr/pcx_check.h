@@ -1,5 +1,6 @@
-// What pcx2obr refuses before it decodes: files too short for the 128-byte header and
-// pictures that are not 8 bits in one plane (header bytes 3 and 65).
+// What pcx2obr refuses before it decodes: files too short for the 128-byte header,
+// pictures that are not 8 bits in one plane (header bytes 3 and 65), a window that
+// ends before it begins and lines shorter than the window is wide.
 #pragma once
 
 #include <cstdint>

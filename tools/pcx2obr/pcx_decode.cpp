@@ -13,7 +13,7 @@ uint16_t word(std::span<const uint8_t, kPcxHeaderSize> b, size_t at) {
 }  // namespace
 
 PcxHeader decodePcxHeader(std::span<const uint8_t, kPcxHeaderSize> header) {
-    return {word(header, 8), word(header, 10), word(header, 66)};
+    return {word(header, 8), word(header, 10), word(header, 66), word(header, 4), word(header, 6)};
 }
 
 std::optional<PcxPalette> pcxPalette(std::span<const uint8_t> file) {
@@ -111,7 +111,7 @@ std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const ui
     return pixels;
 }
 
-void decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels) {
+uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels) {
     const uint32_t width = header.width(), height = header.height(), perLine = header.bytesPerLine;
     pixels.assign(size_t(width) * height, 0);
     uint8_t* line = pixels.data();
@@ -162,6 +162,7 @@ void decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std
     }
     if (y < height && dirtyEnd > x) std::memset(line + x, 0, dirtyEnd - x);
     // Data that ended early leave 0 in the partial row and every row after it.
+    return y;
 }
 
 void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,

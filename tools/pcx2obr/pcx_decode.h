@@ -1,5 +1,6 @@
-// The PCX subset pcx2obr reads: 8-bit single-plane pictures whose window starts at
-// (0, 0). Only Xmax, Ymax and the bytes per line are taken from the header.
+// The PCX subset pcx2obr reads: 8-bit single-plane pictures. Of the header only the
+// window (Xmin, Ymin, Xmax, Ymax) and the bytes per line are taken; the picture is the
+// window's size, wherever the window stands.
 #pragma once
 
 #include <array>
@@ -21,8 +22,11 @@ struct PcxHeader {
     uint16_t xMax = 0;
     uint16_t yMax = 0;
     uint16_t bytesPerLine = 0;  // one decoded scan line, padding included
-    uint32_t width() const { return uint32_t(xMax) + 1; }
-    uint32_t height() const { return uint32_t(yMax) + 1; }
+    uint16_t xMin = 0;
+    uint16_t yMin = 0;
+    // A window that ends before it starts is refused before decoding.
+    uint32_t width() const { return xMax >= xMin ? uint32_t(xMax - xMin) + 1 : 0; }
+    uint32_t height() const { return yMax >= yMin ? uint32_t(yMax - yMin) + 1 : 0; }
 };
 
 PcxHeader decodePcxHeader(std::span<const uint8_t, kPcxHeaderSize> header);
@@ -36,8 +40,8 @@ PcxPalette dacTable(const PcxPalette& palette);
 // Decodes the image data (the bytes after the header) into height rows of width
 // pixels, handing each finished row to `row`. Runs are bytes 192..255 (count = byte -
 // 192) followed by their value; the line end is tested after a whole run, so a run is
-// never split; bytes beyond Xmax are decoded and dropped. When the data end early the
-// remaining pixels are 0.
+// never split; bytes beyond the width are decoded and dropped. When the data end early
+// the remaining pixels are 0.
 void decodePcxRows(const PcxHeader& header, std::span<const uint8_t> data,
                    const std::function<void(std::span<const uint8_t> row)>& row);
 
@@ -48,7 +52,8 @@ std::string sizeRefusal(const PcxHeader& header, uint64_t dataBytes);
 
 // All rows, top to bottom.
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data);
-// The same into `pixels`, whose storage is kept from picture to picture.
-void decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels);
+// The same into `pixels`, whose storage is kept from picture to picture; the number of
+// rows the data filled (the height when they filled the picture).
+uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels);
 
 }  // namespace pcx2obr

@@ -10,20 +10,30 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(PcxHeader, OnlyTheThreeFieldsAreRead) {
+TEST(PcxHeader, TheWindowAndTheLineLengthAreRead) {
     std::array<uint8_t, kPcxHeaderSize> h{};
     h.fill(0xEE);  // nothing else in the header matters
-    h[8] = 0x40;   // Xmax 320
+    h[4] = 0x07;   // Xmin 7
+    h[5] = 0x00;
+    h[6] = 0x03;  // Ymin 3
+    h[7] = 0x00;
+    h[8] = 0x47;  // Xmax 327
     h[9] = 0x01;
-    h[10] = 0xC7;  // Ymax 199
+    h[10] = 0xCA;  // Ymax 202
     h[11] = 0x00;
     h[66] = 0x42;  // 322 bytes per line
     h[67] = 0x01;
     auto header = decodePcxHeader(h);
-    EXPECT_EQ(header.xMax, 320);
-    EXPECT_EQ(header.yMax, 199);
+    EXPECT_EQ(header.xMin, 7);
+    EXPECT_EQ(header.yMin, 3);
+    EXPECT_EQ(header.xMax, 327);
+    EXPECT_EQ(header.yMax, 202);
     EXPECT_EQ(header.bytesPerLine, 322);
     EXPECT_EQ(header.width(), 321u);
+    EXPECT_EQ(header.height(), 200u);
+    h[4] = 0x48;  // Xmin 328: a window that ends before it begins
+    h[5] = 0x01;
+    EXPECT_EQ(decodePcxHeader(h).width(), 0u);
 }
 
 TEST(PcxDecode, Rows) {
@@ -54,6 +64,30 @@ TEST(PcxDecode, Rows) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(decodePcxPixels(c.header, c.data), c.pixels);
     }
+}
+
+// The rows the data filled tell a picture cut short from a whole one.
+TEST(PcxDecode, RowsFilled) {
+    struct Case {
+        const char* what;
+        PcxHeader header;
+        Bytes data;
+        uint32_t rows;
+    } cases[] = {
+        {"whole", {2, 1, 3}, {1, 2, 3, 0xC3, 4}, 2},
+        {"bytes after the last row", {1, 0, 2}, {1, 2, 3}, 1},
+        {"the data end inside a row", {2, 2, 3}, {1, 2, 3, 4}, 1},
+        {"the data end on a run's count byte", {2, 1, 3}, {1, 2, 3, 0xC3}, 1},
+        {"a run that ends the data at the line end", {2, 1, 3}, {0xC3, 1, 0xC3, 2}, 2},
+        {"no data", {1, 1, 2}, {}, 0},
+    };
+    std::vector<uint8_t> pixels;
+    for (const auto& c : cases) EXPECT_EQ(decodePcxPixels(c.header, c.data, pixels), c.rows) << c.what;
+    Bytes wide;  // runs of 8 through the eight-byte path: 125 a row, the second row cut
+    for (int i = 0; i < 175; ++i) wide.insert(wide.end(), {0xC8, 5});
+    EXPECT_EQ(decodePcxPixels({999, 1, 1000}, wide, pixels), 1u);
+    for (int i = 0; i < 75; ++i) wide.insert(wide.end(), {0xC8, 5});
+    EXPECT_EQ(decodePcxPixels({999, 1, 1000}, wide, pixels), 2u);
 }
 
 TEST(PcxDecode, RowsHandedOverInOrder) {

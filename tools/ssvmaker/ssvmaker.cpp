@@ -1,6 +1,7 @@
 #include "tools/ssvmaker/ssvmaker.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/decimal.h"
@@ -50,12 +51,31 @@ char waitMenuKey() {
 
 void fullScreen() { crt::window(1, 1, 80, 25); }
 
-// Reads a number in a one-line window, asking again until the entry is valid.
-int32_t readNumber(int left, int right, int row) {
-    crt::window(left, row, right, row);
+// The values a script field holds: positions as the player reads them (the low 16
+// bits as a signed number), colours, slots and percentages as bytes.
+struct Range {
+    int32_t min, max;
+};
+constexpr Range kPosition{-32768, 32767};
+constexpr Range kByte{0, 255};
+
+// A note on the line under the dialogs, written in the full screen.
+void note(std::string_view text) {
+    crt::window(1, 1, 80, 25);
+    crt::gotoXY(1, 23);
+    crt::clrEol();
+    writeCentred(text, 40, 23);
+}
+
+// Reads a number in a one-line window, asking again until the entry is a number in
+// the range; after a wrong entry a note says the range.
+int32_t readNumber(int left, int right, int row, Range range) {
     for (;;) {
+        crt::window(left, row, right, row);
         crt::clrScr();
-        if (auto n = typedNumber(crt::readLine())) return *n;
+        auto n = typedNumber(crt::readLine());
+        if (n && *n >= range.min && *n <= range.max) return *n;
+        note("Zadejte cele cislo od " + std::to_string(range.min) + " do " + std::to_string(range.max));
     }
 }
 
@@ -69,9 +89,51 @@ void label(int x, int y, std::string_view text) {
     crt::write(text);
 }
 
+// The frame-delay dialog's state: frames per second (1..18), or seconds per frame
+// (1..255) when that is not 0. + and - step from 18 frames a second down to 1 and on
+// to 1, 2, ... 255 seconds a frame; digits type the value shown.
+struct FrameDelay {
+    int framesPerSecond = 18;
+    int secondsPerFrame = 0;
+    int typed = 0;  // the value of the digits typed since the last + or -
+
+    void press(char key) {
+        if (key >= '0' && key <= '9') {
+            type(key - '0');
+            return;
+        }
+        typed = 0;
+        if (key == '+') faster();
+        if (key == '-') slower();
+    }
+
+private:
+    // A digit that would make the value pass its largest starts a new one.
+    void type(int digit) {
+        int largest = secondsPerFrame == 0 ? 18 : 255;
+        typed = typed * 10 + digit;
+        if (typed > largest) typed = digit;
+        if (typed > 0) (secondsPerFrame == 0 ? framesPerSecond : secondsPerFrame) = typed;
+    }
+    void faster() {
+        if (secondsPerFrame == 0) {
+            if (framesPerSecond < 18) ++framesPerSecond;
+        } else if (--secondsPerFrame == 0) {
+            framesPerSecond = 1;
+        }
+    }
+    void slower() {
+        if (secondsPerFrame == 0) {
+            if (framesPerSecond > 0 && --framesPerSecond == 0) secondsPerFrame = 1;
+        } else if (secondsPerFrame < 255) {
+            ++secondsPerFrame;
+        }
+    }
+};
+
 class Creator {
 public:
-    explicit Creator(pc::TextFile& script) : script_(script) {}
+    Creator(pc::TextFile& script, std::string directory) : script_(script), directory_(std::move(directory)) {}
 
     void keyword(ScriptCommandKind kind) { line(formats::scriptKeyword(kind)); }
     // A command's lines go to the script together when its dialog is done: a record
@@ -92,55 +154,44 @@ public:
         label(1, 1, " NAZEV:");
         label(1, 2, " Poz.X:");
         label(1, 3, " Poz.Y:");
-        enter(formats::withDefaultExtension(readName(34, 53, 11), "obr"));
-        for (int row : {12, 13}) enter(formats::coordinateText(readNumber(34, 53, row)));
+        enterFileName(readName(34, 53, 11), "obr");
+        for (int row : {12, 13}) enter(formats::coordinateText(readNumber(34, 53, row, kPosition)));
         closeDialog();
     }
 
     void setDelay() {
         crt::clrScr();
-        int framesPerSecond = 18;
-        int secondsPerFrame = 0;
+        FrameDelay delay;
         writeCentred("Nastav dobu trvani snimku:", 40, 7);
         keyword(ScriptCommandKind::SetDelay);
         drawFrame(30, 10, 50, 13);
-        char key = '2';
+        writeCentred("Klavesy + a - nebo cislo, Enter potvrdi", 40, 15);
         for (;;) {
-            if (key == '+') {
-                if (secondsPerFrame == 0) {
-                    if (framesPerSecond < 18) ++framesPerSecond;
-                } else if (--secondsPerFrame == 0) {
-                    framesPerSecond = 1;
-                }
-            } else if (key == '-') {
-                if (secondsPerFrame == 0) {
-                    if (framesPerSecond > 0 && --framesPerSecond == 0) secondsPerFrame = 1;
-                } else if (secondsPerFrame < 255) {
-                    ++secondsPerFrame;
-                }
-            }
-            if (secondsPerFrame == 0) {
+            if (delay.secondsPerFrame == 0) {
                 writeCentred("snimku/s", 40, 11);
-                label(39, 12, std::to_string(framesPerSecond));
+                label(39, 12, std::to_string(delay.framesPerSecond));
             } else {
                 writeCentred("sekund/snimek:", 40, 11);
-                label(39, 12, std::to_string(secondsPerFrame));
+                label(39, 12, std::to_string(delay.secondsPerFrame));
             }
-            key = waitMenuKey();
+            char key = waitMenuKey();
             crt::window(31, 11, 49, 12);
             crt::clrScr();
             fullScreen();
             if (key == '\r') break;
+            delay.press(key);
         }
-        line(std::to_string(framesPerSecond));
-        line(std::to_string(secondsPerFrame));
+        line(std::to_string(delay.framesPerSecond));
+        line(std::to_string(delay.secondsPerFrame));
         crt::clrScr();
     }
 
     void loadPalette() {
         openDialog(ScriptCommandKind::LoadPalette, "Udej jmeno souboru s paletou:", 30, 10, 50, 12);
-        line(formats::withDefaultExtension(readName(31, 49, 11), "ssp"));
+        std::string name = formats::withDefaultExtension(readName(31, 49, 11), "ssp");
+        line(name);
         closeDialog();
+        warnWhenMissing(name);
     }
 
     void beepCommand(ScriptCommandKind kind, uint16_t hz) {
@@ -152,7 +203,7 @@ public:
 
     void numberDialog(ScriptCommandKind kind, std::string_view title) {
         openDialog(kind, title, 35, 10, 45, 12);
-        line(formats::byteText(readNumber(36, 44, 11)));
+        line(formats::byteText(readNumber(36, 44, 11, kByte)));
         closeDialog();
     }
 
@@ -162,7 +213,7 @@ public:
         label(1, 1, "R[%]:");
         label(1, 2, "G[%]:");
         label(1, 3, "B[%]:");
-        for (int row : {11, 12, 13}) enter(formats::byteText(readNumber(38, 47, row)));
+        for (int row : {11, 12, 13}) enter(formats::byteText(readNumber(38, 47, row, kByte)));
         closeDialog();
     }
 
@@ -171,8 +222,8 @@ public:
         crt::window(30, 11, 51, 12);
         label(1, 1, "Soubor:");
         label(1, 2, "Pozice:");
-        enter(formats::withDefaultExtension(readName(38, 50, 11), "wav"));
-        enter(formats::byteText(readNumber(38, 50, 12)));
+        enterFileName(readName(38, 50, 11), "wav");
+        enter(formats::byteText(readNumber(38, 50, 12, kByte)));
         closeDialog();
     }
 
@@ -191,13 +242,31 @@ private:
         crt::write(value);
     }
 
+    // A typed file name with its default extension: a line of the script, written
+    // where it was entered; a file that is not there (yet) is told once the dialog
+    // is closed.
+    void enterFileName(const std::string& typed, std::string_view extension) {
+        std::string name = formats::withDefaultExtension(typed, extension);
+        enter(name);
+        missing_ = name;
+    }
+
     void closeDialog() {
         fullScreen();
         crt::clrScr();
+        if (!missing_.empty()) warnWhenMissing(std::exchange(missing_, {}));
+    }
+
+    // The files are looked for where the player looks: the picture directory.
+    void warnWhenMissing(const std::string& name) {
+        std::string path = directory_ + "\\" + name;
+        if (!pc::dos::fileExists(path)) note("Pozor: soubor " + path + " zatim neexistuje");
     }
 
     pc::TextFile& script_;
+    std::string directory_;
     std::string record_;
+    std::string missing_;
 };
 
 constexpr std::string_view kMenuItems[] = {
@@ -252,7 +321,7 @@ void run() {
     script.flush();
     crt::clrScr();
 
-    Creator creator(script);
+    Creator creator(script, directory);
     for (;;) {
         drawMenu();
         char key = waitMenuKey();
@@ -274,7 +343,9 @@ void run() {
     }
     const bool saved = script.commit();
     crt::clrScr();
-    if (!saved) pc::dos::writeConsoleLine("Chyba! Nelze zapisovat na disk !!!");
+    crt::textMode();  // the console lines stay in a terminal after the end
+    if (saved) pc::dos::writeConsoleLine("Skript ulozen do souboru " + scriptName);
+    else pc::dos::writeConsoleLine("Chyba! Nelze zapisovat na disk !!!");
 }
 
 }  // namespace ssvmaker

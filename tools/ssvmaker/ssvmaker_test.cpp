@@ -87,7 +87,7 @@ TEST(Ssvmaker, ScriptIsNamedAfterTheLastComponentAndStartsWithTheDirectory) {
         auto r = e2e::run(f, "ssvmaker", {c.parameter}, "key 0\n");
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(f.read(c.script), std::string(c.parameter) + "\r\n");
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, std::string("Skript ulozen do souboru ") + c.script + "\n");
     }
 }
 
@@ -108,22 +108,29 @@ TEST(Ssvmaker, MenuScreenAndKeysOutsideTheMenu) {
     EXPECT_EQ(at(rows, 31, 15, 17), "4 > ZOBRAZ SNIMEK");
     EXPECT_EQ(at(rows, 29, 20, 23), "║ 9 > PREHRANI ZVUKU  ║");
     EXPECT_EQ(at(rows, 29, 21, 23), "╚═════════════════════╝");
-    // Other keys only redrew the menu; the end clears the screen.
+    // Other keys only redrew the menu; the end clears the screen and says where the
+    // script went.
     EXPECT_EQ(f.read("INTRO.ssv"), "INTRO\r\n");
-    for (const auto& row : screenRows(f.readBeside("screen.txt"))) EXPECT_EQ(row, std::string(80, ' '));
+    rows = screenRows(f.readBeside("screen.txt"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(at(rows, 1, 1, 80), "Skript ulozen do souboru INTRO.ssv" + std::string(46, ' '));
+    for (size_t y = 1; y < rows.size(); ++y) EXPECT_EQ(rows[y], std::string(80, ' '));
 }
 
 TEST(Ssvmaker, PictureNamesAndCoordinates) {
     e2e::Folder f;
     fs::create_directory(f.file("INTRO"));
     std::string dialogSnap = f.beside("picture.txt");
-    std::string input = "key 1\ntext logo\nkey Enter\ntext -10\nkey Enter\ntext 300\nkey Enter\n"
-                        "key 1\ntext LOGO.OBR\nkey Enter\ntext abc\nkey Enter\ntext 12x\nkey Enter\n"
-                        "text 70000\nkey Enter\ntext  5 rest\nkey Enter\n"
-                        "key 1\ntext Logo.Obr\nkey Enter\ntext 1\nkey Enter\ntext 2\n"
-                        "wait 1\nsnap " + dialogSnap + "\nkey Enter\n"
-                        "key 1\ntext sky.obrazek\nkey Enter\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
-                        "key 0\n";
+    std::string input =
+        "key 1\ntext logo\nkey Enter\ntext -10\nkey Enter\ntext 300\nkey Enter\n"
+        "key 1\ntext LOGO.OBR\nkey Enter\ntext abc\nkey Enter\ntext 12x\nkey Enter\n"
+        "text 70000\nkey Enter\ntext 4464\nkey Enter\ntext  5 rest\nkey Enter\n"
+        "key 1\ntext Logo.Obr\nkey Enter\ntext 1\nkey Enter\ntext 2\n"
+        "wait 1\nsnap " +
+        dialogSnap +
+        "\nkey Enter\n"
+        "key 1\ntext sky.obrazek\nkey Enter\nkey Enter\ntext 0\nkey Enter\ntext 0\nkey Enter\n"
+        "key 0\n";
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
@@ -147,14 +154,16 @@ TEST(Ssvmaker, PictureNamesAndCoordinates) {
 TEST(Ssvmaker, ByteParametersPalettesAndSounds) {
     e2e::Folder f;
     fs::create_directory(f.file("INTRO"));
-    std::string input = "key 6\ntext 300\nkey Enter\n"
-                        "key 3\ntext pal\nkey Enter\nkey 3\ntext P.SSP\nkey Enter\nkey 3\ntext x.Ssp\nkey Enter\n"
-                        "key 4\nkey 5\n"
-                        "key 7\ntext -1\nkey Enter\ntext 100\nkey Enter\ntext 256\nkey Enter\n"
-                        "key 8\ntext boom.WAV\nkey Enter\ntext 513\nkey Enter\n"
-                        "key 8\ntext crash\nkey Enter\ntext x\nkey Enter\ntext 3\nkey Enter\n"
-                        "key 9\ntext 7\nkey Enter\n"
-                        "key 0\n";
+    std::string input =
+        "key 6\ntext 300\nkey Enter\ntext 44\nkey Enter\n"
+        "key 3\ntext pal\nkey Enter\nkey 3\ntext P.SSP\nkey Enter\nkey 3\ntext x.Ssp\nkey Enter\n"
+        "key 4\nkey 5\n"
+        "key 7\ntext -1\nkey Enter\ntext 255\nkey Enter\ntext 100\nkey Enter\ntext 256\nkey Enter\n"
+        "text 0\nkey Enter\n"
+        "key 8\ntext boom.WAV\nkey Enter\ntext 513\nkey Enter\ntext 1\nkey Enter\n"
+        "key 8\ntext crash\nkey Enter\ntext x\nkey Enter\ntext 3\nkey Enter\n"
+        "key 9\ntext 7\nkey Enter\n"
+        "key 0\n";
     ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
     std::vector<std::string> expected = {
         "INTRO",
@@ -203,6 +212,129 @@ TEST(Ssvmaker, DelayDialogRunsFromFramesToSecondsPerFrame) {
     rows = screenRows(f.readBeside("back.txt"));
     EXPECT_EQ(at(rows, 30, 11, 21), "║     snimku/s      ║");
     EXPECT_EQ(at(rows, 30, 12, 21), "║        1          ║");
+}
+
+// A number the field cannot hold is asked for again, and the note under the dialog
+// says the range; the script gets only the number taken.
+TEST(Ssvmaker, NumbersOutsideTheirFieldAreAskedForAgain) {
+    struct Case {
+        const char* what;
+        std::string keys;  // the dialog up to its number, the refused entry
+        std::string taken;
+        std::vector<std::string> lines;
+        const char* note;
+    } cases[] = {
+        {"a position too large",
+         "key 1\ntext LOGO\nkey Enter\ntext 99999\nkey Enter\n",
+         "text 640\nkey Enter\ntext 0\nkey Enter\n",
+         {"LOAD PICTURE", "LOGO.obr", "640", "0"},
+         "Zadejte cele cislo od -32768 do 32767"},
+        {"a position below the least",
+         "key 1\ntext LOGO\nkey Enter\ntext 0\nkey Enter\ntext -32769\nkey Enter\n",
+         "text -5\nkey Enter\n",
+         {"LOAD PICTURE", "LOGO.obr", "0", "65531"},
+         "Zadejte cele cislo od -32768 do 32767"},
+        {"a colour too large",
+         "key 6\ntext 300\nkey Enter\n",
+         "text 255\nkey Enter\n",
+         {"CHANGE COLOR", "255"},
+         "Zadejte cele cislo od 0 do 255"},
+        {"a negative percentage",
+         "key 7\ntext -5\nkey Enter\n",
+         "text 5\nkey Enter\ntext 6\nkey Enter\ntext 7\nkey Enter\n",
+         {"COLOR PALETTE", "5", "6", "7"},
+         "Zadejte cele cislo od 0 do 255"},
+        {"a slot too large",
+         "key 9\ntext 256\nkey Enter\n",
+         "text 0\nkey Enter\n",
+         {"PLAY SOUND", "0"},
+         "Zadejte cele cislo od 0 do 255"},
+        {"no number",
+         "key 6\ntext abc\nkey Enter\n",
+         "text 1\nkey Enter\n",
+         {"CHANGE COLOR", "1"},
+         "Zadejte cele cislo od 0 do 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::Folder f;
+        fs::create_directory(f.file("INTRO"));
+        f.write("INTRO/LOGO.obr", "");
+        std::string snap = f.beside("refused.txt");
+        ASSERT_EQ(
+            e2e::run(f, "ssvmaker", {"INTRO"}, c.keys + "wait 1\nsnap " + snap + "\n" + c.taken + "key 0\n").exitCode,
+            0);
+        std::vector<std::string> expected = {"INTRO"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
+        auto rows = screenRows(f.readBeside("refused.txt"));
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_NE(rows[22].find(c.note), std::string::npos) << rows[22];
+    }
+}
+
+// A picture, palette or sound that is not in the picture directory is taken, and a
+// note on the menu says so; one that is there is taken without a word.
+TEST(Ssvmaker, FilesNotInThePictureDirectoryAreTakenWithANote) {
+    struct Case {
+        const char* keys;
+        const char* note;  // empty: none
+    } cases[] = {
+        {"key 1\ntext sky\nkey Enter\ntext 1\nkey Enter\ntext 2\nkey Enter\n",
+         "Pozor: soubor INTRO\\sky.obr zatim neexistuje"},
+        {"key 1\ntext LOGO.OBR\nkey Enter\ntext 1\nkey Enter\ntext 2\nkey Enter\n", ""},
+        {"key 3\ntext menu\nkey Enter\n", "Pozor: soubor INTRO\\menu.ssp zatim neexistuje"},
+        {"key 3\ntext Studio.ssp\nkey Enter\n", ""},
+        {"key 8\ntext boom\nkey Enter\ntext 1\nkey Enter\n", "Pozor: soubor INTRO\\boom.wav zatim neexistuje"},
+        {"key 8\ntext crash\nkey Enter\ntext 1\nkey Enter\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        e2e::Folder f;
+        fs::create_directory(f.file("INTRO"));
+        for (const char* name : {"INTRO/logo.obr", "INTRO/studio.SSP", "INTRO/crash.wav"}) f.write(name, "");
+        std::string snap = f.beside("menu.txt");
+        ASSERT_EQ(
+            e2e::run(f, "ssvmaker", {"INTRO"}, std::string(c.keys) + "wait 1\nsnap " + snap + "\nkey 0\n").exitCode, 0);
+        auto rows = screenRows(f.readBeside("menu.txt"));
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_EQ(at(rows, 31, 7, 19), "MENU Video tvorice:");
+        if (*c.note) {
+            EXPECT_NE(rows[22].find(c.note), std::string::npos) << rows[22];
+        } else {
+            EXPECT_EQ(rows[22], std::string(80, ' '));
+        }
+    }
+}
+
+// Digits type the value the delay dialog shows; one that would pass its largest
+// starts a new value; + and - go on from what was typed.
+TEST(Ssvmaker, DelayDialogTakesTypedDigits) {
+    e2e::Folder f;
+    fs::create_directory(f.file("INTRO"));
+    std::string eighteenMinus, snap = f.beside("typed.txt");
+    for (int i = 0; i < 18; ++i) eighteenMinus += "key -\n";
+    std::string input = "key 2\nkey 1\nkey 2\nwait 1\nsnap " + snap +
+                        "\nkey Enter\n"
+                        "key 2\nkey 2\nkey 5\nkey Enter\n"
+                        "key 2\nkey 0\nkey 7\nkey +\nkey Enter\n"
+                        "key 2\n" +
+                        eighteenMinus +
+                        "key 1\nkey 2\nkey 0\nkey Enter\n"
+                        "key 2\n" +
+                        eighteenMinus +
+                        "key 3\nkey 0\nkey 0\nkey Enter\n"
+                        "key 0\n";
+    ASSERT_EQ(e2e::run(f, "ssvmaker", {"INTRO"}, input).exitCode, 0);
+    std::vector<std::string> expected = {
+        "INTRO", "SET DELAY", "12", "0",   "SET DELAY", "5", "0",  "SET DELAY", "8",
+        "0",     "SET DELAY", "0",  "120", "SET DELAY", "0", "30",  // 300 passes 255: the last 0 starts anew and sets
+                                                                    // nothing
+    };
+    EXPECT_EQ(crlfLines(f.read("INTRO.ssv")), expected);
+    auto rows = screenRows(f.readBeside("typed.txt"));
+    EXPECT_EQ(at(rows, 30, 12, 21), "║        12         ║");
+    EXPECT_NE(rows[14].find("Klavesy + a - nebo cislo, Enter potvrdi"), std::string::npos) << rows[14];
 }
 
 TEST(Ssvmaker, UnfinishedInputEndsWithTheScriptEndedCode) {

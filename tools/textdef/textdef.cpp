@@ -43,10 +43,13 @@ void drawForm() {
     crt::write(kLimitMark);
 }
 
-// Reads a line in the input area, then shows it cut and padded to the field in yellow.
-std::string readField(int top, int bottom, uint32_t size) {
+// Reads a line in the input area, then shows it cut and padded to the field in yellow;
+// `cut` tells whether it was longer than the field.
+std::string readField(int top, int bottom, uint32_t size, bool& cut) {
     crt::window(2, top, 79, bottom);
-    std::string field = formats::fitTextField(crt::readLine(), size);
+    std::string typed = crt::readLine();
+    cut = typed.size() > size;
+    std::string field = formats::fitTextField(typed, size);
     crt::clrScr();
     crt::textColor(crt::Yellow);
     crt::write(field);
@@ -62,18 +65,9 @@ void run() {
         // Made only where no file is: one another textdef made at the same time is
         // opened instead.
         const bool made = file.createNew(kFileName);
-        if (made) {
-            // The record is written whole after both lines: when the input ends first,
-            // the file made for it goes again, unless another run wrote into it.
-            pc::dos::addExitStep([](pc::dos::ExitState& state) {
-                if (!state.inputEnded) return;
-                pc::File made;
-                if (made.reset(kFileName, pc::dos::OpenMode::Read) && made.size() == 0) {
-                    made.close();
-                    pc::dos::deleteFile(kFileName);
-                }
-            });
-        }
+        // The record is written whole after both lines: when the run ends first, the
+        // file made for it goes again, unless another run wrote into it.
+        if (made) pc::dos::takeBackFileAtEarlyEnd(kFileName, std::nullopt);
         if (!file.reset(kFileName)) {
             if (made) pc::dos::fatalIoError(5, kFileName);
             pc::dos::writeConsoleLine("Nelze zapisovat na disk!");
@@ -84,16 +78,27 @@ void run() {
 
     drawForm();
     crt::textColor(crt::White);
-    std::string longText = readField(11, 12, formats::kLongTextSize);
-    std::string shortText = readField(16, 16, formats::kShortTextSize);
+    bool longCut = false, shortCut = false;
+    std::string longText = readField(11, 12, formats::kLongTextSize, longCut);
+    std::string shortText = readField(16, 16, formats::kShortTextSize, shortCut);
 
     auto record = formats::buildTextRecord(longText, shortText);
-    file.appendWhole(record.data(), uint32_t(record.size()));
+    const uint32_t before = file.appendWhole(record.data(), uint32_t(record.size()));
+    pc::dos::keepFile(kFileName);
 
     crt::window(1, 1, 80, 25);
     crt::delay(333);
     crt::textColor(crt::LightGray);
     crt::clrScr();
+    crt::textMode();  // the console lines stay in a terminal after the end
+    if (before % formats::kTextRecordSize == 0)
+        pc::dos::writeConsoleLine("Text cislo " + std::to_string(before / formats::kTextRecordSize) + " pridan do " +
+                                  std::string(kFileName));
+    else
+        pc::dos::writeConsoleLine("Text pridan do " + std::string(kFileName) + " od bajtu " + std::to_string(before) +
+                                  "; delka souboru neni nasobkem 120 bajtu");
+    if (longCut) pc::dos::writeConsoleLine("Text pro 640x400 zkracen na 80 znaku");
+    if (shortCut) pc::dos::writeConsoleLine("Text pro 320x200 zkracen na 40 znaku");
 }
 
 }  // namespace textdef

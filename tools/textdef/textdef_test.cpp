@@ -31,27 +31,36 @@ TEST(Textdef, AppendsOneRecordPerRunCutAndPadded) {
     e2e::Folder f;
     std::string sixty(60, 's');
     for (int i = 0; i < 6; ++i) sixty[size_t(i * 10)] = char('0' + i);
-    ASSERT_EQ(e2e::run(f, "textdef", {}, typed("Ahoj!", sixty)).exitCode, 0);
+    auto r = e2e::run(f, "textdef", {}, typed("Ahoj!", sixty));
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Text cislo 0 pridan do texty.def\nText pro 320x200 zkracen na 40 znaku\n");
     std::string first = f.read("texty.def");
     ASSERT_EQ(first.size(), 120u);
     EXPECT_EQ(first, field("Ahoj!", 80) + field(sixty, 40));
 
     std::string longer(90, 'L');
-    auto r = e2e::run(f, "textdef", {}, typed(longer, "Žluťoučký kůň"), {{"PC_TEXT_DUMP", f.beside("screen.txt")}});
+    r = e2e::run(f, "textdef", {}, typed(longer, "Žluťoučký kůň"), {{"PC_TEXT_DUMP", f.beside("screen.txt")}});
     ASSERT_EQ(r.exitCode, 0);
     std::string both = f.read("texty.def");
     ASSERT_EQ(both.size(), 240u);
     EXPECT_EQ(both.substr(0, 120), first);
     EXPECT_EQ(both.substr(120), field(longer, 80) + field(std::string("Žluťoučký kůň"_cp852), 40));
-    EXPECT_EQ(r.out, "");
-    // The end clears the screen.
-    for (const auto& row : screenRows(f.readBeside("screen.txt"))) EXPECT_EQ(row, std::string(80, ' '));
+    // The end clears the screen and says the text's number and what was cut.
+    const std::string said = "Text cislo 1 pridan do texty.def\nText pro 640x400 zkracen na 80 znaku\n";
+    EXPECT_EQ(r.out, said);
+    auto rows = screenRows(f.readBeside("screen.txt"));
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0], "Text cislo 1 pridan do texty.def" + std::string(48, ' '));
+    EXPECT_EQ(rows[1], "Text pro 640x400 zkracen na 80 znaku" + std::string(44, ' '));
+    for (size_t y = 2; y < rows.size(); ++y) EXPECT_EQ(rows[y], std::string(80, ' '));
 }
 
 TEST(Textdef, EmptyLinesGiveAZeroRecordAndADamagedFileStaysShifted) {
     e2e::Folder f;
     f.write("texty.def", std::string(200, 'x'));
-    ASSERT_EQ(e2e::run(f, "textdef", {}, "key Enter\nkey Enter\n").exitCode, 0);
+    auto r = e2e::run(f, "textdef", {}, "key Enter\nkey Enter\n");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Text pridan do texty.def od bajtu 200; delka souboru neni nasobkem 120 bajtu\n");
     std::string file = f.read("texty.def");
     ASSERT_EQ(file.size(), 320u);
     EXPECT_EQ(file.substr(0, 200), std::string(200, 'x'));
@@ -102,4 +111,23 @@ TEST(Textdef, FormAndTypedTexts) {
     ASSERT_EQ(file.size(), 120u);
     EXPECT_EQ(file.substr(0, 80), hundred.substr(0, 80));
     EXPECT_EQ(file.substr(80), field(std::string("krátý"_cp852), 40));
+}
+
+// Only a line longer than its field is told as cut.
+TEST(Textdef, SaysWhenALineWasCutToItsField) {
+    struct Case {
+        size_t longSize, shortSize;
+        const char* said;
+    } cases[] = {
+        {80, 40, ""},
+        {81, 40, "Text pro 640x400 zkracen na 80 znaku\n"},
+        {80, 41, "Text pro 320x200 zkracen na 40 znaku\n"},
+    };
+    for (const auto& c : cases) {
+        e2e::Folder f;
+        auto r = e2e::run(f, "textdef", {}, typed(std::string(c.longSize, 'l'), std::string(c.shortSize, 's')));
+        ASSERT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, std::string("Text cislo 0 pridan do texty.def\n") + c.said)
+            << c.longSize << " " << c.shortSize;
+    }
 }

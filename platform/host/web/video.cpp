@@ -167,8 +167,7 @@ private:
 
     void moveMouse() {
         auto& ms = mouse();
-        ms.x = std::clamp(int(mouseX_ * 640), 0, 639);
-        ms.y = std::clamp(int(mouseY_ * 200), 0, 199);
+        ms.pointerAt(std::clamp(int(mouseX_ * 640), 0, 639), std::clamp(int(mouseY_ * 200), 0, 199));
         ms.buttons = uint8_t(mouseButtons_ | pressed_);
     }
 

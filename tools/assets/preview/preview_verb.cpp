@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "tools/assets/command_line.h"
 
@@ -60,27 +59,33 @@ std::optional<PreviewRun> previewRun(std::span<const std::string> args, int& exi
     return run;
 }
 
-std::string setPreviewEnvironment(const PreviewRun& run) {
+std::string makeWaitingInput() {
     std::error_code ec;
-    std::filesystem::path input = std::filesystem::temp_directory_path(ec) / "korvanda-preview-XXXXXX";
-    std::string name = input.string();
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return {};
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) return {};
+    std::random_device random;
     // The longest wait (two months of clock ticks), and a line after it that changes
     // nothing, as the script counts as ended at its last line.
     static constexpr char kWait[] = "wait 100000000\nbuttons 0\n";
-    bool written = ::write(fd, kWait, sizeof kWait - 1) == ssize_t(sizeof kWait - 1);
-    ::close(fd);
-    if (!written) {
-        std::filesystem::remove(name, ec);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "korvanda-preview-%08x.pcinput", random());
+        std::string path = (folder / name).string();
+        // "x": made here or not at all, never another's file or a link.
+        std::FILE* f = std::fopen(path.c_str(), "wx");
+        if (!f) continue;
+        bool written = std::fwrite(kWait, 1, sizeof kWait - 1, f) == sizeof kWait - 1;
+        written = std::fclose(f) == 0 && written;
+        if (written) return path;
+        std::filesystem::remove(path, ec);
         return {};
     }
-    const std::pair<const char*, std::string> variables[] = {
-        {"PC_DISPLAY", "headless"}, {"PC_AUDIO", "0"},        {"PC_TEXT", "none"}, {"PC_CLOCK", "virtual"},
-        {"PC_DRIVE_C", run.folder}, {"PC_VIDEO", run.output}, {"PC_INPUT", name},
-    };
-    for (const auto& [variable, value] : variables) ::setenv(variable, value.c_str(), 1);
-    return name;
+    return {};
+}
+
+std::map<std::string, std::string> previewVariables(const PreviewRun& run, const std::string& input) {
+    return {{"PC_DISPLAY", "headless"}, {"PC_AUDIO", "0"},        {"PC_TEXT", "none"}, {"PC_CLOCK", "virtual"},
+            {"PC_DRIVE_C", run.folder}, {"PC_VIDEO", run.output}, {"PC_INPUT", input}};
 }
 
 namespace {

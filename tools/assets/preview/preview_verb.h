@@ -18,10 +18,12 @@ struct PreviewRun {
 
 // The run the arguments ask for; nullopt with the exit code when they say no run.
 std::optional<PreviewRun> previewRun(std::span<const std::string> args, int& exitCode);
-// The machine variables of the run (the others of the user's environment are kept),
-// with an input script that only waits, so that nothing but the player ends the run;
-// the script's file, to be removed after the run; empty when it cannot be made.
-std::string setPreviewEnvironment(const PreviewRun& run);
+// An input script that only waits, so that nothing but the player ends the run, in a
+// new temporary file: its path, to be removed after the run; empty when none was made.
+std::string makeWaitingInput();
+// The machine variables of the run, in place of the user's of the same names (the
+// others of the environment still apply).
+std::map<std::string, std::string> previewVariables(const PreviewRun& run, const std::string& input);
 
 // The player's start-up writes korvanda.cfg when it is missing or damaged: the
 // script's folder is put back as it was after the run.
