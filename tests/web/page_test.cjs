@@ -475,12 +475,13 @@ async function touchPage(browser, origin, native, foreign) {
   await page.touchscreen.tap(...at(kTracksItem[0], kTracksItem[1]));
   seen = await waitForScreen(kTracksShot, 'touch-tracks');
   check(alike(seen), `a tap on the tracks item opens the tracks screen (${seen})`);
-  // Two fingers tapping: the right button, which goes back.
-  const first = await page.touchscreen.touchStart(...at(300, 120));
-  const second = await page.touchscreen.touchStart(...at(340, 120));
+  // Two fingers tapping: the right button, which goes back. Both land and lift in one
+  // event each, so a loaded machine cannot stretch the tap past its time.
+  const input = await page.target().createCDPSession();
+  const fingers = [at(300, 120), at(340, 120)].map(([x, y], id) => ({x, y, id}));
+  await input.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: fingers});
   await pause(60);
-  await second.end();
-  await first.end();
+  await input.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   seen = await waitForScreen(kMainMenuShot, 'touch-two-fingers');
   check(alike(seen), `a two-finger tap goes back to the main menu (${seen})`);
   await page.setViewport(kUpright);
