@@ -42,6 +42,7 @@ var korvandaPage = (function () {
     audioPeak: 0,
     audioUnderruns: 0,
     audioQueued: 0,
+    audioNapping: false,
     framesDrawn: 0,
     hiddenMs: 0,
     content: 'demo',
@@ -444,7 +445,16 @@ var korvandaPage = (function () {
   ].join('\n');
   var kChipRate = 49716;
   var audio = null;
+  // The context is made only for a machine with sound, once a gesture allows it: an
+  // idle context's audio threads cost a share of a core even when they play nothing.
+  var audioWanted = false, audioAllowed = false;
+  function wantAudio() {
+    audioWanted = true;
+    if (audioAllowed) startAudio();
+  }
   function startAudio() {
+    audioAllowed = true;
+    if (!audioWanted) return;
     if (audio) {
       if (audio.context.state === 'suspended' && !audio.napping && !document.hidden) audio.context.resume();
       return;
@@ -479,15 +489,16 @@ var korvandaPage = (function () {
     return audio && audio.node && (audio.context.state === 'running' || audio.napping) ? audio.context.sampleRate : 0;
   }
   // After a while of silence the context sleeps (its audio thread costs nothing) and
-  // silent blocks are not sent; the first sound wakes it.
-  var kNapSeconds = 0.5;
+  // silent blocks are not sent; the first sound wakes it. Silence is anything below
+  // about -54 dBFS: the FM chip's idle output hovers a few steps around zero.
+  var kNapSeconds = 0.5, kQuiet = 64;
   function play(samples) {
     if (!audio || !audio.node) return;
     var block = new Float32Array(samples.length), peak = state.audioPeak, loud = false;
     for (var i = 0; i < samples.length; ++i) {
       var v = samples[i] / 32768;
       block[i] = v;
-      if (v) loud = true;
+      if (samples[i] > kQuiet || samples[i] < -kQuiet) loud = true;
       if (v > peak) peak = v;
       else if (-v > peak) peak = -v;
     }
@@ -498,11 +509,11 @@ var korvandaPage = (function () {
     audio.silent = loud ? 0 : (audio.silent || 0) + samples.length;
     if (audio.silent > kNapSeconds * c.sampleRate) {
       if (!audio.napping && c.state === 'running') c.suspend();
-      audio.napping = true;
+      audio.napping = state.audioNapping = true;
       return;
     }
     if (audio.napping && !document.hidden) {
-      audio.napping = false;
+      audio.napping = state.audioNapping = false;
       c.resume();
     }
     audio.node.port.postMessage(block, [block.buffer]);
@@ -574,6 +585,9 @@ var korvandaPage = (function () {
   var image = null, source = null, sourceContext = null;
   var screenAspect = true;
   function canvas() { return document.getElementById('canvas'); }
+  // Desynchronized: a changed canvas reaches the screen without a turn of the page's own
+  // rendering, which halves what each frame costs the browser.
+  function canvasContext(el) { return el.getContext('2d', {desynchronized: true}); }
   function keysShown() {
     var el = document.getElementById('keys');
     return el && !el.hidden;
@@ -611,7 +625,7 @@ var korvandaPage = (function () {
     }
   }
   function show(first, last) {
-    var el = canvas(), ctx = el.getContext('2d');
+    var el = canvas(), ctx = canvasContext(el);
     var ky = el.height / source.height;
     ctx.imageSmoothingEnabled = false;
     ctx.drawImage(source, 0, first, source.width, last - first + 1, 0, first * ky, el.width, (last - first + 1) * ky);
@@ -639,7 +653,7 @@ var korvandaPage = (function () {
   function clear() {
     var el = canvas();
     if (!el) return;
-    var ctx = el.getContext('2d');
+    var ctx = canvasContext(el);
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, el.width, el.height);
   }
@@ -877,6 +891,6 @@ var korvandaPage = (function () {
 
   return {
     draw: draw, clear: clear, play: play, sleep: sleep, programEnded: programEnded, audioRate: audioRate,
-    startAudio: startAudio, padsSeen: padsSeen, stopAsked: function () { return stopRequested; },
+    startAudio: startAudio, wantAudio: wantAudio, padsSeen: padsSeen, stopAsked: function () { return stopRequested; },
   };
 })();

@@ -56,11 +56,13 @@ async function main() {
   const server = await t.serve();
   const origin = `http://127.0.0.1:${server.address().port}`;
   try {
-    // Space ends the intro (and starts the sound); F3 turns the music on (the demo's
-    // settings have it off).
+    // Space ends the intro (and starts the sound). A fresh page has no settings file, so
+    // the music plays; the options screen's music item stops it (F3 in the main menu only
+    // flips the setting), and Esc goes back to the main menu.
+    const musicOff = ['Space', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Escape'];
     console.log(`idle main menu over ${seconds} s, all of Chromium's processes:`);
-    console.log(`  music off: ${await idleShare(browser, origin, ['Space'])}`);
-    console.log(`  music on:  ${await idleShare(browser, origin, ['Space', 'F3'])}`);
+    console.log(`  music off: ${await idleShare(browser, origin, musicOff)}`);
+    console.log(`  music on:  ${await idleShare(browser, origin, ['Space'])}`);
     console.log(`  no sound (PC_AUDIO=0, as the native measure): ${await idleShare(browser, origin, ['Space'], '?PC_AUDIO=0')}`);
 
     server.sent = 0;

@@ -475,12 +475,13 @@ async function touchPage(browser, origin, native, foreign) {
   await page.touchscreen.tap(...at(kTracksItem[0], kTracksItem[1]));
   seen = await waitForScreen(kTracksShot, 'touch-tracks');
   check(alike(seen), `a tap on the tracks item opens the tracks screen (${seen})`);
-  // Two fingers tapping: the right button, which goes back.
-  const first = await page.touchscreen.touchStart(...at(300, 120));
-  const second = await page.touchscreen.touchStart(...at(340, 120));
+  // Two fingers tapping: the right button, which goes back. Both land and lift in one
+  // event each, so a loaded machine cannot stretch the tap past its time.
+  const input = await page.target().createCDPSession();
+  const fingers = [at(300, 120), at(340, 120)].map(([x, y], id) => ({x, y, id}));
+  await input.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: fingers});
   await pause(60);
-  await second.end();
-  await first.end();
+  await input.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   seen = await waitForScreen(kMainMenuShot, 'touch-two-fingers');
   check(alike(seen), `a two-finger tap goes back to the main menu (${seen})`);
   await page.setViewport(kUpright);
@@ -667,6 +668,44 @@ async function hiddenPage(browser, origin, foreign) {
   await context.close();
 }
 
+// Without sound (PC_AUDIO=0) a key or a tap makes no audio context, and with the music
+// stopped the context sleeps: its idle audio threads would cost a share of a core for
+// nothing. The music plays again and the context wakes.
+async function silentPage(browser, origin, foreign) {
+  const count = () => {
+    window.audioContextsMade = 0;
+    const Made = window.AudioContext;
+    window.AudioContext = function (...args) {
+      ++window.audioContextsMade;
+      return new Made(...args);
+    };
+  };
+  for (const [query, made] of [['?PC_AUDIO=0', 0], ['', 1]]) {
+    const {context, page} = await openPage(browser, origin, query, foreign, {init: count});
+    await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+    await page.keyboard.press('Space');
+    await pause(1000);
+    const seen = await page.evaluate(() => window.audioContextsMade);
+    check(seen === made, `a key on the page${query ? ' with ' + query.slice(1) : ''} makes ` +
+                         `${made ? 'an audio context' : 'no audio context'} (${seen} made)`);
+    if (made) {
+      // The options screen's music item, twice: off, then on again (Esc leaves the screen).
+      const napping = () => page.evaluate(() => window.korvanda.state.audioNapping);
+      for (const key of ['ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 'Enter']) {
+        await page.keyboard.press(key);
+        await pause(300);
+      }
+      await pause(1500);
+      const off = await napping();
+      await page.keyboard.press('Enter');
+      await pause(1500);
+      const on = await napping();
+      check(off && !on, `the sound sleeps while the music is off and wakes with it (${off}, then ${on})`);
+    }
+    await context.close();
+  }
+}
+
 async function main() {
   const native = nativeTour();
   if (!Object.keys(native.shots).length) {
@@ -698,6 +737,7 @@ async function main() {
     await padSetup(browser, origin, foreign);
     await ownContent(browser, origin, foreign);
     await hiddenPage(browser, origin, foreign);
+    await silentPage(browser, origin, foreign);
     await handsOnPage(browser, origin, server, native, foreign);
   } catch (e) {
     check(false, `the page runs to the end (${e.message})`);

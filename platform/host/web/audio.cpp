@@ -1,8 +1,9 @@
 // The Web Audio host: the DSP, the FM chip and the speaker mixed as the native audio
 // host mixes them (host/audio_mix) at the page's audio rate, handed to the page's
-// AudioWorklet in blocks of about 5 ms. The devices fill the timeline only once the
-// page's audio runs (after the first touch, click, key or pad button) and the program
-// has made a sound: until then nobody hears the FM chip and it is not emulated.
+// AudioWorklet in blocks of about 5 ms; without this host the page makes no audio
+// context at all. The devices fill the timeline only once the page's audio runs (after
+// the first touch, click, key or pad button) and the program has made a sound: until
+// then nobody hears the FM chip and it is not emulated.
 #include <emscripten.h>
 
 #include <memory>
@@ -24,6 +25,7 @@ EM_JS(int, pageAudioRate, (), { return korvandaPage.audioRate(); });
 EM_JS(void, playAudio, (const int16_t* samples, int count),
       { korvandaPage.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count)); });
 EM_JS(void, startSound, (), { korvandaPage.startAudio(); });
+EM_JS(void, wantSound, (), { korvandaPage.wantAudio(); });
 
 class WebAudioHost : public Host {
 public:
@@ -66,6 +68,7 @@ void attachWebAudio(Machine& m) {
     SoundHardware* hw = soundHardware();
     if (!hw) return;
     m.addHost(std::make_unique<WebAudioHost>(*hw));
+    wantSound();
 }
 
 }  // namespace pc::internal
