@@ -87,64 +87,89 @@ constexpr NamedKey kNamedKeys[] = {
 
 uint16_t word(uint8_t scan, uint8_t ch) { return uint16_t((scan << 8) | ch); }
 
+struct Modifiers {
+    bool shifted, ctrl, alt;
+};
+
+// Keys other than characters: their words alone, with Shift, Ctrl and Alt (Alt before
+// Ctrl before Shift); 0 where Ctrl or Alt changes nothing.
+struct SpecialKey {
+    uint8_t scan;
+    uint16_t normal, shifted, ctrl, alt;
+};
+
+constexpr SpecialKey kSpecialKeys[] = {
+    {0x01, 0x011B, 0x011B, 0, 0},            // Esc
+    {0x1C, 0x1C0D, 0x1C0D, 0x1C0A, 0xA600},  // Enter
+    {0x0E, 0x0E08, 0x0E08, 0x0E7F, 0x0E00},  // Backspace
+    {0x0F, 0x0F09, 0x0F00, 0x9400, 0xA500},  // Tab
+    {0x47, 0x4700, 0x4700, 0x7700, 0},       // Home
+    {0x48, 0x4800, 0x4800, 0x8D00, 0},       // Up
+    {0x49, 0x4900, 0x4900, 0x8400, 0},       // PgUp
+    {0x4B, 0x4B00, 0x4B00, 0x7300, 0},       // Left
+    {0x4D, 0x4D00, 0x4D00, 0x7400, 0},       // Right
+    {0x4F, 0x4F00, 0x4F00, 0x7500, 0},       // End
+    {0x50, 0x5000, 0x5000, 0x9100, 0},       // Down
+    {0x51, 0x5100, 0x5100, 0x7600, 0},       // PgDn
+    {0x52, 0x5200, 0x5200, 0x9200, 0},       // Insert
+    {0x53, 0x5300, 0x5300, 0x9300, 0},       // Delete
+    {0x3B, 0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
+    {0x3C, 0x3C00, 0x5500, 0x5F00, 0x6900},  // F2
+    {0x3D, 0x3D00, 0x5600, 0x6000, 0x6A00},  // F3
+    {0x3E, 0x3E00, 0x5700, 0x6100, 0x6B00},  // F4
+    {0x3F, 0x3F00, 0x5800, 0x6200, 0x6C00},  // F5
+    {0x40, 0x4000, 0x5900, 0x6300, 0x6D00},  // F6
+    {0x41, 0x4100, 0x5A00, 0x6400, 0x6E00},  // F7
+    {0x42, 0x4200, 0x5B00, 0x6500, 0x6F00},  // F8
+    {0x43, 0x4300, 0x5C00, 0x6600, 0x7000},  // F9
+    {0x44, 0x4400, 0x5D00, 0x6700, 0x7100},  // F10
+    {0x57, 0x8500, 0x8700, 0x8900, 0x8B00},  // F11
+    {0x58, 0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
+};
+
+const SpecialKey* specialKey(uint8_t scan) {
+    for (auto& k : kSpecialKeys)
+        if (k.scan == scan) return &k;
+    return nullptr;
+}
+
+uint16_t specialWord(const SpecialKey& k, Modifiers m) {
+    if (m.alt && k.alt) return k.alt;
+    if (m.ctrl && k.ctrl) return k.ctrl;
+    return m.shifted ? k.shifted : k.normal;
+}
+
+uint16_t altCharWord(uint8_t scan) {
+    if (scan >= 0x02 && scan <= 0x0D) return word(uint8_t(0x78 + scan - 0x02), 0);  // the digit row
+    if (scan == 0x39) return word(0x39, 0x20);
+    return word(scan, 0);
+}
+
+// Ctrl with a character key: letters give 1 to 26, a few others their control codes.
+struct CtrlChar {
+    char c;
+    uint8_t code;
+};
+constexpr CtrlChar kCtrlChars[] = {{'2', 0x00}, {'6', 0x1E},  {'-', 0x1F}, {'[', 0x1B},
+                                   {']', 0x1D}, {'\\', 0x1C}, {' ', 0x20}};
+
+uint16_t ctrlCharWord(uint8_t scan, char c) {
+    if (c >= 'a' && c <= 'z') return word(scan, uint8_t(c - 'a' + 1));
+    for (auto& k : kCtrlChars)
+        if (k.c == c) return word(scan, k.code);
+    return 0;
+}
+
 }  // namespace
 
 uint16_t biosKeyFromScan(uint8_t scan, uint16_t shift) {
-    bool shifted = shift & (kShiftLeft | kShiftRight);
-    bool ctrl = shift & kShiftCtrl;
-    bool alt = shift & kShiftAlt;
-
-    if (scan >= 0x3B && scan <= 0x44) {  // F1..F10
-        uint8_t i = uint8_t(scan - 0x3B);
-        if (alt) return word(uint8_t(0x68 + i), 0);
-        if (ctrl) return word(uint8_t(0x5E + i), 0);
-        if (shifted) return word(uint8_t(0x54 + i), 0);
-        return word(scan, 0);
-    }
-    switch (scan) {
-    case 0x01: return word(0x01, 0x1B);
-    case 0x1C: return alt ? word(0xA6, 0) : word(0x1C, ctrl ? 0x0A : 0x0D);
-    case 0x0E: return alt ? word(0x0E, 0) : word(0x0E, ctrl ? 0x7F : 0x08);
-    case 0x0F:
-        if (alt) return word(0xA5, 0);
-        if (ctrl) return word(0x94, 0);
-        return shifted ? word(0x0F, 0) : word(0x0F, 0x09);
-    case 0x47: return ctrl ? word(0x77, 0) : word(0x47, 0);
-    case 0x48: return ctrl ? word(0x8D, 0) : word(0x48, 0);
-    case 0x49: return ctrl ? word(0x84, 0) : word(0x49, 0);
-    case 0x4B: return ctrl ? word(0x73, 0) : word(0x4B, 0);
-    case 0x4D: return ctrl ? word(0x74, 0) : word(0x4D, 0);
-    case 0x4F: return ctrl ? word(0x75, 0) : word(0x4F, 0);
-    case 0x50: return ctrl ? word(0x91, 0) : word(0x50, 0);
-    case 0x51: return ctrl ? word(0x76, 0) : word(0x51, 0);
-    case 0x52: return ctrl ? word(0x92, 0) : word(0x52, 0);
-    case 0x53: return ctrl ? word(0x93, 0) : word(0x53, 0);
-    case 0x57: return word(alt ? 0x8B : ctrl ? 0x89 : shifted ? 0x87 : 0x85, 0);  // F11
-    case 0x58: return word(alt ? 0x8C : ctrl ? 0x8A : shifted ? 0x88 : 0x86, 0);  // F12
-    default: break;
-    }
+    const Modifiers m{bool(shift & (kShiftLeft | kShiftRight)), bool(shift & kShiftCtrl), bool(shift & kShiftAlt)};
+    if (const SpecialKey* k = specialKey(scan)) return specialWord(*k, m);
     const KeyChars* k = charKey(scan);
     if (!k) return 0;
-    if (alt) {
-        if (scan >= 0x02 && scan <= 0x0D) return word(uint8_t(0x78 + scan - 0x02), 0);
-        if (scan == 0x39) return word(0x39, 0x20);
-        return word(scan, 0);
-    }
-    if (ctrl) {
-        char c = k->normal;
-        if (c >= 'a' && c <= 'z') return word(scan, uint8_t(c - 'a' + 1));
-        switch (c) {
-        case '2': return word(0x03, 0x00);
-        case '6': return word(0x07, 0x1E);
-        case '-': return word(0x0C, 0x1F);
-        case '[': return word(0x1A, 0x1B);
-        case ']': return word(0x1B, 0x1D);
-        case '\\': return word(0x2B, 0x1C);
-        case ' ': return word(0x39, 0x20);
-        default: return 0;
-        }
-    }
-    return word(scan, uint8_t(shifted ? k->shifted : k->normal));
+    if (m.alt) return altCharWord(scan);
+    if (m.ctrl) return ctrlCharWord(scan, k->normal);
+    return word(scan, uint8_t(m.shifted ? k->shifted : k->normal));
 }
 
 uint16_t biosKeyFromChar(uint8_t c) {

@@ -173,54 +173,73 @@ mode_t entryMode(const FolderEntry& e, mode_t* target = nullptr) {
 // Only ordinary files are opened: a folder is "access denied", a pipe, device or
 // socket "file not found". Opening never waits (a pipe without a writer). A read may
 // follow links to files of the drive; a write follows none in the last component.
+// Non-blocking, so a pipe or device of that name never holds the program up; it
+// does nothing to an ordinary file's reads and writes, so it stays.
+constexpr int kCommonOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+uint16_t openErrorOf(int error) { return error == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(error); }
+
+// Why an open for writing may not go through a link to an entry of mode `target`.
+uint16_t changeRefusal(mode_t target) {
+    if (target != 0) {
+        if (S_ISDIR(target)) return kAccessDenied;
+        if (!S_ISREG(target)) return kFileNotFound;
+    }
+    return kOk;
+}
+
+struct HostOpen {
+    int fd = -1;
+    uint16_t error = kOk;
+    uint64_t truncated = 0;
+};
+
+// An open that creates or cuts: what it would change is looked at first.
+HostOpen openForChange(const std::string& host, int flags, mode_t mode) {
+    HostOpen o;
+    FolderEntry e;
+    openFolderOf(host, e);
+    if (e.error != kOk) return {-1, e.error};
+    mode_t target = 0;
+    const mode_t here = entryMode(e, &target);
+    if (const uint16_t refusal = changeRefusal(target); refusal != kOk) return {-1, refusal};
+    if (S_ISLNK(here)) {
+        refuseLink(host);
+        return {-1, kAccessDenied};
+    }
+    if ((flags & O_TRUNC) && S_ISREG(here)) o.truncated = hostFileSize(host);
+    o.fd = ::openat(e.dir, e.leaf.c_str(), flags | kCommonOpenFlags | O_NOFOLLOW, mode);
+    if (o.fd >= 0) return o;
+    if (errno == ELOOP) {
+        refuseLink(host);
+        return {-1, kAccessDenied};
+    }
+    if (errno == EEXIST) return {-1, kFileExists};
+    return {-1, openErrorOf(errno)};
+}
+
 Result openHost(const std::string& host, int flags, mode_t mode = 0644) {
     if (host.empty()) return {kInvalidDrive};
     struct stat st {};
     const bool changes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
-    // Non-blocking, so a pipe or device of that name never holds the program up; it
-    // does nothing to an ordinary file's reads and writes, so it stays.
-    const int common = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    int fd = -1;
-    uint64_t truncated = 0;
+    HostOpen o;
     if (!changes) {
-        fd = ::open(host.c_str(), flags | common);
-        if (fd < 0) return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
+        o.fd = ::open(host.c_str(), flags | kCommonOpenFlags);
+        if (o.fd < 0) return {openErrorOf(errno)};
     } else {
-        // What an open for writing would change (create, cut) is looked at first.
-        FolderEntry e;
-        openFolderOf(host, e);
-        if (e.error != kOk) return {e.error};
-        mode_t target = 0;
-        const mode_t here = entryMode(e, &target);
-        if (target != 0) {
-            if (S_ISDIR(target)) return {kAccessDenied};
-            if (!S_ISREG(target)) return {kFileNotFound};
-        }
-        if (S_ISLNK(here)) {
-            refuseLink(host);
-            return {kAccessDenied};
-        }
-        if ((flags & O_TRUNC) && S_ISREG(here)) truncated = hostFileSize(host);
-        fd = ::openat(e.dir, e.leaf.c_str(), flags | common | O_NOFOLLOW, mode);
-        if (fd < 0) {
-            if (errno == ELOOP) {
-                refuseLink(host);
-                return {kAccessDenied};
-            }
-            if (errno == EEXIST) return {kFileExists};
-            return {errno == ENXIO ? uint16_t(kFileNotFound) : errorFromErrno(errno)};
-        }
+        o = openForChange(host, flags, mode);
+        if (o.fd < 0) return {o.error};
     }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(o.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(o.fd);
         return {S_ISDIR(st.st_mode) ? uint16_t(kAccessDenied) : uint16_t(kFileNotFound)};
     }
-    if (!changes && !insideDrive(realPathOf(fd, host))) {
-        ::close(fd);
+    if (!changes && !insideDrive(realPathOf(o.fd, host))) {
+        ::close(o.fd);
         return {kFileNotFound};
     }
-    releaseRoom(truncated);
-    return addHandle(fd, (flags & O_ACCMODE) != O_RDONLY, host, st);
+    releaseRoom(o.truncated);
+    return addHandle(o.fd, (flags & O_ACCMODE) != O_RDONLY, host, st);
 }
 
 // A new handle for `fd`, open on the host file `host` that `identity` describes.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -52,25 +53,16 @@ bool shiftBit(std::string_view name, uint32_t& bit) {
 // A line of the script: nothing to do (blank or comment), a line, or an error.
 enum class Parsed { Nothing, Line, Error };
 
-Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& error) {
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string_view line = trim(raw);
-    if (line.empty() || line[0] == '#') return Parsed::Nothing;
-    size_t sp = line.find_first_of(" \t");
-    std::string_view word = line.substr(0, sp);
-    std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
-    l = ScriptLine{ScriptLine::Wait, number};
-    if (word == "text") {
-        // `text` keeps its spaces and its '#'.
-        // Typed from the line itself, bytes a to b of it (InputScript::fetch keeps it).
-        size_t a = rest.find_first_not_of(" \t");
-        l.kind = ScriptLine::Text;
-        l.b = uint32_t(line.data() + line.size() - raw.data());
-        l.a = a == std::string_view::npos ? l.b : uint32_t(rest.data() + a - raw.data());
-        return Parsed::Line;
-    }
-    if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
-    rest = trim(rest);
+// A `text` line types bytes a to b of the line itself (InputScript::fetch keeps it),
+// its spaces and its '#' too.
+void readTextLine(std::string_view raw, std::string_view line, std::string_view rest, ScriptLine& l) {
+    size_t a = rest.find_first_not_of(" \t");
+    l.kind = ScriptLine::Text;
+    l.b = uint32_t(line.data() + line.size() - raw.data());
+    l.a = a == std::string_view::npos ? l.b : uint32_t(rest.data() + a - raw.data());
+}
+
+std::vector<std::string_view> splitWords(std::string_view rest) {
     std::vector<std::string_view> parts;
     for (size_t at = 0; at < rest.size();) {
         size_t a = rest.find_first_not_of(" \t", at);
@@ -80,49 +72,85 @@ Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& e
         parts.push_back(rest.substr(a, b - a));
         at = b;
     }
-    auto bad = [&](const std::string& form) {
-        constexpr size_t kShown = 120;
-        std::string shown = internal::escapeControlBytes(line.substr(0, kShown));
-        if (line.size() > kShown) shown += "...";
-        error = "pc: PC_INPUT line " + std::to_string(number) + ": '" + shown + "' is not understood: " + form;
-        return Parsed::Error;
-    };
-    if (word == "wait") {
-        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 100000000)) return bad("wait N (clock ticks)");
-        l.kind = ScriptLine::Wait;
-    } else if (word == "key") {
-        if (parts.size() != 1) return bad("key NAME, e.g. key Enter, key a, key Ctrl+F1");
+    return parts;
+}
+
+// The lines that take one or two numbers.
+struct NumberLine {
+    std::string_view word;
+    ScriptLine::Kind kind;
+    size_t count;
+    uint32_t maxA, maxB;
+    std::string_view form;
+};
+
+constexpr NumberLine kNumberLines[] = {
+    {"wait", ScriptLine::Wait, 1, 100000000, 0, "wait N (clock ticks)"},
+    {"mouse", ScriptLine::Mouse, 2, 639, 199, "mouse X Y with X 0..639 and Y 0..199"},
+    {"buttons", ScriptLine::Buttons, 1, 7, 0, "buttons B (bits 1 left, 2 right, 4 middle)"},
+    {"joy", ScriptLine::Joy, 2, 65535, 65535, "joy X Y (axis counts 0..65535)"},
+    {"joybuttons", ScriptLine::JoyButtons, 1, 255, 0, "joybuttons B (bits 1 to 8)"},
+};
+
+bool readNumbers(const NumberLine& n, const std::vector<std::string_view>& parts, ScriptLine& l) {
+    if (parts.size() != n.count || !parseNumber(parts[0], l.a, n.maxA)) return false;
+    return n.count == 1 || parseNumber(parts[1], l.b, n.maxB);
+}
+
+// Reads a line's arguments into `l`; on an error, the form the line takes.
+std::optional<std::string> readArguments(std::string_view word, const std::vector<std::string_view>& parts,
+                                         std::string_view rest, ScriptLine& l) {
+    for (const NumberLine& n : kNumberLines) {
+        if (word != n.word) continue;
+        if (!readNumbers(n, parts, l)) return std::string(n.form);
+        l.kind = n.kind;
+        return std::nullopt;
+    }
+    if (word == "key") {
+        if (parts.size() != 1) return "key NAME, e.g. key Enter, key a, key Ctrl+F1";
         auto k = biosKeyFromName(parts[0]);
         if (!k)
-            return bad(
-                "key NAME: a character, Enter, Esc, Space, Tab, Backspace, Up, Down, Left, Right, "
-                "Home, End, PgUp, PgDn, Insert, Delete, F1..F10, optionally Ctrl+ or Alt+");
+            return "key NAME: a character, Enter, Esc, Space, Tab, Backspace, Up, Down, Left, Right, "
+                   "Home, End, PgUp, PgDn, Insert, Delete, F1..F10, optionally Ctrl+ or Alt+";
         l.kind = ScriptLine::Key;
         l.a = *k;
     } else if (word == "hold" || word == "release") {
-        if (parts.size() != 1 || !shiftBit(parts[0], l.a)) return bad(std::string(word) + " LShift|RShift|Ctrl|Alt");
+        if (parts.size() != 1 || !shiftBit(parts[0], l.a)) return std::string(word) + " LShift|RShift|Ctrl|Alt";
         l.kind = word == "hold" ? ScriptLine::Hold : ScriptLine::Release;
-    } else if (word == "mouse") {
-        if (parts.size() != 2 || !parseNumber(parts[0], l.a, 639) || !parseNumber(parts[1], l.b, 199))
-            return bad("mouse X Y with X 0..639 and Y 0..199");
-        l.kind = ScriptLine::Mouse;
-    } else if (word == "buttons") {
-        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 7))
-            return bad("buttons B (bits 1 left, 2 right, 4 middle)");
-        l.kind = ScriptLine::Buttons;
-    } else if (word == "joy") {
-        if (parts.size() != 2 || !parseNumber(parts[0], l.a, 65535) || !parseNumber(parts[1], l.b, 65535))
-            return bad("joy X Y (axis counts 0..65535)");
-        l.kind = ScriptLine::Joy;
-    } else if (word == "joybuttons") {
-        if (parts.size() != 1 || !parseNumber(parts[0], l.a, 255)) return bad("joybuttons B (bits 1 to 8)");
-        l.kind = ScriptLine::JoyButtons;
     } else if (word == "snap" || word == "memory") {
-        if (rest.empty()) return bad(std::string(word) + " FILE");
+        if (rest.empty()) return std::string(word) + " FILE";
         l.kind = word == "snap" ? ScriptLine::Snap : ScriptLine::Memory;
         l.path = std::string(rest);
     } else {
-        return bad("one of wait, key, text, hold, release, mouse, buttons, joy, joybuttons, snap, memory");
+        return "one of wait, key, text, hold, release, mouse, buttons, joy, joybuttons, snap, memory";
+    }
+    return std::nullopt;
+}
+
+std::string notUnderstood(std::string_view line, int number, const std::string& form) {
+    constexpr size_t kShown = 120;
+    std::string shown = internal::escapeControlBytes(line.substr(0, kShown));
+    if (line.size() > kShown) shown += "...";
+    return "pc: PC_INPUT line " + std::to_string(number) + ": '" + shown + "' is not understood: " + form;
+}
+
+Parsed parseLine(std::string_view raw, int number, ScriptLine& l, std::string& error) {
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string_view line = trim(raw);
+    if (line.empty() || line[0] == '#') return Parsed::Nothing;
+    size_t sp = line.find_first_of(" \t");
+    std::string_view word = line.substr(0, sp);
+    std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
+    l = ScriptLine{ScriptLine::Wait, number};
+    if (word == "text") {
+        readTextLine(raw, line, rest, l);
+        return Parsed::Line;
+    }
+    if (auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+    rest = trim(rest);
+    if (std::optional<std::string> form = readArguments(word, splitWords(rest), rest, l)) {
+        error = notUnderstood(line, number, *form);
+        return Parsed::Error;
     }
     return Parsed::Line;
 }

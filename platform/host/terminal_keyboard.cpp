@@ -121,45 +121,59 @@ private:
     void parse() {
         while (!pending_.empty()) {
             auto c = uint8_t(pending_[0]);
-            if (c == 0x1B) {
-                if (pending_.size() == 1) {
-                    // A lone ESC is the Esc key once nothing follows it for a moment.
-                    if (std::chrono::steady_clock::now() - lastInput_ < kLoneEscape) return;
-                    key(biosKeyFromScan(0x01, 0));
-                    pending_.erase(0, 1);
-                    continue;
-                }
-                size_t used = 0;
-                if (parseSequence(used)) {
-                    pending_.erase(0, used);
-                    continue;
-                }
-                if (used == SIZE_MAX) return;  // incomplete, wait for more
-                // ESC + character: Alt with that key.
-                auto next = uint8_t(pending_[1]);
-                uint16_t w = biosKeyFromChar(next);
-                key(biosKeyFromScan(uint8_t(w >> 8), kShiftAlt));
-                pending_.erase(0, 2);
-                continue;
-            }
-            if (c == 0x0C) requestTextRepaint();  // Ctrl+L, and the key goes on to the program
-            if (c == 0x7F || c == 0x08) {
-                key(biosKeyFromScan(0x0E, 0));
-                pending_.erase(0, 1);
-            } else if (c == '\r' || c == '\n') {
-                key(biosKeyFromScan(0x1C, 0));
-                pending_.erase(0, 1);
-            } else if (c < 0x80) {
-                key(biosKeyFromChar(c));
-                pending_.erase(0, 1);
-            } else {
-                size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-                if (pending_.size() < len) return;
-                std::string cp = utf8ToCp852(pending_.substr(0, len));
-                if (!cp.empty() && cp[0] != '?') key(biosKeyFromChar(uint8_t(cp[0])));
-                pending_.erase(0, len);
-            }
+            if (!(c == 0x1B ? takeEscape() : takeByte(c))) return;  // wait for more
         }
+    }
+
+    static uint16_t asciiKey(uint8_t c) {
+        if (c == 0x7F || c == 0x08) return biosKeyFromScan(0x0E, 0);
+        if (c == '\r' || c == '\n') return biosKeyFromScan(0x1C, 0);
+        return biosKeyFromChar(c);
+    }
+
+    // The bytes of the UTF-8 sequence that `c` starts; 1 for a stray byte.
+    static size_t utf8Length(uint8_t c) {
+        if ((c & 0xE0) == 0xC0) return 2;
+        if ((c & 0xF0) == 0xE0) return 3;
+        return (c & 0xF8) == 0xF0 ? 4 : 1;
+    }
+
+    // The key that starts with ESC; false while it may still be incomplete.
+    bool takeEscape() {
+        if (pending_.size() == 1) {
+            // A lone ESC is the Esc key once nothing follows it for a moment.
+            if (std::chrono::steady_clock::now() - lastInput_ < kLoneEscape) return false;
+            key(biosKeyFromScan(0x01, 0));
+            pending_.erase(0, 1);
+            return true;
+        }
+        size_t used = 0;
+        if (parseSequence(used)) {
+            pending_.erase(0, used);
+            return true;
+        }
+        if (used == SIZE_MAX) return false;
+        // ESC + character: Alt with that key.
+        uint16_t w = biosKeyFromChar(uint8_t(pending_[1]));
+        key(biosKeyFromScan(uint8_t(w >> 8), kShiftAlt));
+        pending_.erase(0, 2);
+        return true;
+    }
+
+    // The key of a plain byte or UTF-8 character; false while the character is incomplete.
+    bool takeByte(uint8_t c) {
+        if (c == 0x0C) requestTextRepaint();  // Ctrl+L, and the key goes on to the program
+        if (c < 0x80) {
+            key(asciiKey(c));
+            pending_.erase(0, 1);
+            return true;
+        }
+        const size_t len = utf8Length(c);
+        if (pending_.size() < len) return false;
+        std::string cp = utf8ToCp852(pending_.substr(0, len));
+        if (!cp.empty() && cp[0] != '?') key(biosKeyFromChar(uint8_t(cp[0])));
+        pending_.erase(0, len);
+        return true;
     }
 
     // ESC-prefixed sequences; `used` is SIZE_MAX when the sequence is incomplete.

@@ -78,6 +78,79 @@ std::vector<uint8_t> coloursOf(const PngPicture& p) {
     return rgba;
 }
 
+bool anySeeThrough(const std::vector<uint8_t>& rgba, const MappingOptions& mapping) {
+    for (size_t k = 3; k < rgba.size(); k += 4)
+        if (isTransparent(rgba[k], mapping)) return true;
+    return false;
+}
+
+// The picture's OBR indices, or why it is refused.
+std::optional<std::vector<uint8_t>> obrIndices(PngPicture& p, bool remap, const std::optional<PaletteFile>& target,
+                                               MappingOptions& mapping, std::string& why) {
+    if (p.indexed && !remap) return std::move(p.indices);
+    if (!target) {
+        why = kindOf(p) + " needs a target palette: --palette FILE";
+        return std::nullopt;
+    }
+    std::vector<uint8_t> rgba = p.indexed ? coloursOf(p) : std::move(p.rgba);
+    if (mapping.transparent < 0 && anySeeThrough(rgba, mapping)) {
+        why = "has transparent pixels: name their index with --transparent N";
+        return std::nullopt;
+    }
+    mapping.colours = target->count;
+    return mapToPalette(rgba, p.width, p.height, target->colours, mapping);
+}
+
+PaletteFile ownPalette(const PngPicture& p) {
+    PaletteFile own;
+    own.count = uint16_t(p.palette.size());
+    std::copy(p.palette.begin(), p.palette.end(), own.colours.begin());
+    return own;
+}
+
+struct ImportJob {
+    const ParsedArguments& parsed;
+    const std::optional<PaletteFile>& target;
+    MappingOptions mapping;
+    Report& report;
+};
+
+void importOne(ImportJob& job, const std::string& input, const fs::path& output) {
+    std::string why;
+    std::optional<std::vector<uint8_t>> bytes = readInput(input, why);
+    if (!bytes) {
+        job.report.refuse(input, why);
+        return;
+    }
+    PngRead png = decodePng(*bytes);
+    if (!png.picture) {
+        job.report.refuse(input, png.error);
+        return;
+    }
+    PngPicture& p = *png.picture;
+    formats::ObrImage image;
+    image.header = {uint16_t(p.width - 1), uint16_t(p.height - 1)};
+    std::optional<std::vector<uint8_t>> pixels = obrIndices(p, job.parsed.has("--remap"), job.target, job.mapping, why);
+    if (!pixels) {
+        job.report.refuse(input, why);
+        return;
+    }
+    image.pixels = std::move(*pixels);
+    std::vector<uint8_t> obr = formats::encodeObr(image);
+    obr.insert(obr.end(), p.obrTrailer.begin(), p.obrTrailer.end());
+    if (!writeOutput(output, obr, why)) {
+        job.report.writeFailed(output, why);
+        return;
+    }
+    if (p.width > formats::kObrRowBufferSize)
+        std::fprintf(stderr, "korvanda-assets: %s: note: %u pixels wide; the front end draws at most %u\n",
+                     input.c_str(), p.width, formats::kObrRowBufferSize);
+    if (job.parsed.has("--write-ssp") && p.indexed && !p.palette.empty()) {
+        const fs::path ssp = fs::path(output).replace_extension(".ssp");
+        if (!writeOutput(ssp, encodePalette(ownPalette(p), PaletteFormat::Ssp), why)) job.report.writeFailed(ssp, why);
+    }
+}
+
 }  // namespace
 
 int runImport(std::span<const std::string> args) {
@@ -95,61 +168,11 @@ int runImport(std::span<const std::string> args) {
     if (failed) return report.exitCode();
     std::optional<OutputPlan> plan = planOutputs("import", inputs, parsed->value("-o"), ".obr", report);
     if (!plan) return planFailure(report);
-    MappingOptions mapping;
-    mapping.dither = parsed->has("--dither");
-    mapping.transparent = *transparent;
-    mapping.alphaThreshold = *threshold;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        std::string why;
-        std::optional<std::vector<uint8_t>> bytes = readInput(inputs[i], why);
-        if (!bytes) {
-            report.refuse(inputs[i], why);
-            continue;
-        }
-        PngRead png = decodePng(*bytes);
-        if (!png.picture) {
-            report.refuse(inputs[i], png.error);
-            continue;
-        }
-        PngPicture& p = *png.picture;
-        formats::ObrImage image;
-        image.header = {uint16_t(p.width - 1), uint16_t(p.height - 1)};
-        if (p.indexed && !parsed->has("--remap")) {
-            image.pixels = std::move(p.indices);
-        } else {
-            if (!target) {
-                report.refuse(inputs[i], kindOf(p) + " needs a target palette: --palette FILE");
-                continue;
-            }
-            std::vector<uint8_t> rgba = p.indexed ? coloursOf(p) : std::move(p.rgba);
-            if (mapping.transparent < 0) {
-                bool seeThrough = false;
-                for (size_t k = 3; k < rgba.size() && !seeThrough; k += 4) seeThrough = isTransparent(rgba[k], mapping);
-                if (seeThrough) {
-                    report.refuse(inputs[i], "has transparent pixels: name their index with --transparent N");
-                    continue;
-                }
-            }
-            mapping.colours = target->count;
-            image.pixels = mapToPalette(rgba, p.width, p.height, target->colours, mapping);
-        }
-        std::vector<uint8_t> obr = formats::encodeObr(image);
-        obr.insert(obr.end(), p.obrTrailer.begin(), p.obrTrailer.end());
-        if (!writeOutput(plan->outputs[i], obr, why)) {
-            report.writeFailed(plan->outputs[i], why);
-            continue;
-        }
-        if (p.width > formats::kObrRowBufferSize)
-            std::fprintf(stderr, "korvanda-assets: %s: note: %u pixels wide; the front end draws at most %u\n",
-                         inputs[i].c_str(), p.width, formats::kObrRowBufferSize);
-        if (parsed->has("--write-ssp") && p.indexed && !p.palette.empty()) {
-            PaletteFile own;
-            own.count = uint16_t(p.palette.size());
-            std::copy(p.palette.begin(), p.palette.end(), own.colours.begin());
-            const fs::path ssp = fs::path(plan->outputs[i]).replace_extension(".ssp");
-            if (!writeOutput(ssp, encodePalette(own, PaletteFormat::Ssp), why)) report.writeFailed(ssp, why);
-        }
-    }
+    ImportJob job{*parsed, target, {}, report};
+    job.mapping.dither = parsed->has("--dither");
+    job.mapping.transparent = *transparent;
+    job.mapping.alphaThreshold = *threshold;
+    for (size_t i = 0; i < inputs.size(); ++i) importOne(job, inputs[i], plan->outputs[i]);
     return report.exitCode();
 }
 

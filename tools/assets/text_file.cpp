@@ -113,6 +113,121 @@ std::string_view stripCr(std::string_view line) {
     return line;
 }
 
+// The first line of text, taken off it.
+std::string_view takeLine(std::string_view& text) {
+    const size_t end = text.find('\n');
+    const std::string_view line = stripCr(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
+}
+
+constexpr std::string_view kFieldExpected = "\"long = ...\" or \"short = ...\" expected";
+
+// Why "[N]" cannot start text number `expected`; empty when it can.
+std::string recordNumberError(std::string_view line, size_t expected) {
+    size_t n = 0;
+    auto [ptr, ec] = std::from_chars(line.data() + 1, line.data() + line.size(), n);
+    if (ec != std::errc() || ptr != line.data() + line.size() - 1 || line.back() != ']')
+        return "a text starts with its number in brackets, e.g. [" + std::to_string(expected) + "]";
+    if (n != expected)
+        return "text " + std::to_string(expected) + " expected here, not " + std::to_string(n) +
+               " (a text's number is its place in the file)";
+    return {};
+}
+
+// A "long = ..." or "short pad NN = ..." line taken apart.
+struct FieldLine {
+    bool isLong = false;
+    uint8_t pad = 0;
+    std::string_view value;
+    std::string error;
+};
+
+FieldLine splitFieldLine(std::string_view line) {
+    FieldLine f;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        f.error = kFieldExpected;
+        return f;
+    }
+    std::string_view key = line.substr(0, eq);
+    f.value = line.substr(eq + 1);
+    if (f.value.starts_with(' ')) f.value.remove_prefix(1);
+    while (key.ends_with(' ')) key.remove_suffix(1);
+    if (auto at = key.find(" pad "); at != std::string_view::npos) {
+        const std::string_view hex = key.substr(at + 5);
+        if (hex.size() != 2 || hexDigit(hex[0]) < 0 || hexDigit(hex[1]) < 0) {
+            f.error = "\"pad\" takes a byte in two hex digits, e.g. pad 20";
+            return f;
+        }
+        f.pad = uint8_t(hexDigit(hex[0]) * 16 + hexDigit(hex[1]));
+        key = key.substr(0, at);
+    }
+    f.isLong = key == "long";
+    if (!f.isLong && key != "short") f.error = kFieldExpected;
+    return f;
+}
+
+// A field's bytes, padded to the field's size.
+Parsed fieldRecordBytes(const FieldLine& f) {
+    Parsed p = fieldBytes(f.value);
+    if (!p.error.empty()) return p;
+    const size_t size = f.isLong ? formats::kLongTextSize : formats::kShortTextSize;
+    if (p.bytes.size() > size) {
+        p.error = std::string(f.isLong ? "the long" : "the short") + " text has " + std::to_string(p.bytes.size()) +
+                  " characters, at most " + std::to_string(size);
+        return p;
+    }
+    p.bytes.resize(size, char(f.pad));
+    return p;
+}
+
+struct LineError {
+    size_t line = 0;
+    std::string why;
+};
+
+TextsImport failed(const LineError& e) { return {std::nullopt, "line " + std::to_string(e.line) + ": " + e.why}; }
+
+// The texts read so far.
+struct TextsReader {
+    std::vector<uint8_t> out;
+    // Where the record under way stands: 0 its number read, 1 long, 2 short.
+    int stage = 2;
+    size_t records = 0, recordLine = 0;
+    bool any = false;
+};
+
+std::string missingText(const TextsReader& r, std::string_view field) {
+    return "text " + std::to_string(r.records - 1) + " has no " + std::string(field) + " text";
+}
+
+std::optional<LineError> readRecordStart(TextsReader& r, std::string_view line, size_t lineNumber) {
+    if (r.any && r.stage == 0) return LineError{r.recordLine, missingText(r, "long")};
+    if (r.stage == 1) return LineError{r.recordLine, missingText(r, "short")};
+    std::string error = recordNumberError(line, r.records);
+    if (!error.empty()) return LineError{lineNumber, std::move(error)};
+    ++r.records;
+    r.recordLine = lineNumber;
+    r.stage = 0;
+    r.any = true;
+    return std::nullopt;
+}
+
+std::optional<LineError> readFieldLine(TextsReader& r, std::string_view line, size_t lineNumber) {
+    if (!r.any) return LineError{lineNumber, std::string(kFieldExpected)};
+    const FieldLine f = splitFieldLine(line);
+    if (!f.error.empty()) return LineError{lineNumber, f.error};
+    if (r.stage != (f.isLong ? 0 : 1))
+        return LineError{lineNumber, f.isLong ? "a second long text: each text is [N], one long and one short line"
+                                              : "the short text comes after the long one"};
+    Parsed p = fieldRecordBytes(f);
+    if (!p.error.empty()) return LineError{lineNumber, p.error};
+    r.out.insert(r.out.end(), p.bytes.begin(), p.bytes.end());
+    r.stage = f.isLong ? 1 : 2;
+    return std::nullopt;
+}
+
 }  // namespace
 
 TextsExport exportTexts(std::span<const uint8_t> file) {
@@ -132,69 +247,19 @@ TextsExport exportTexts(std::span<const uint8_t> file) {
 }
 
 TextsImport importTexts(std::string_view text) {
-    std::vector<uint8_t> out;
-    auto fail = [](size_t line, std::string_view why) {
-        return TextsImport{std::nullopt, "line " + std::to_string(line) + ": " + std::string(why)};
-    };
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    // Where the record under way stands: -1 none yet, 0 its number read, 1 long, 2 short.
-    int stage = 2;
-    size_t records = 0, recordLine = 0, lineNumber = 0;
-    bool any = false;
+    TextsReader r;
+    size_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
-        const size_t end = text.find('\n');
-        const std::string_view line = stripCr(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = takeLine(text);
         if (line.empty() || line.front() == '#') continue;
-        if (line.front() == '[') {
-            if (any && stage == 0) return fail(recordLine, "text " + std::to_string(records - 1) + " has no long text");
-            if (stage == 1) return fail(recordLine, "text " + std::to_string(records - 1) + " has no short text");
-            size_t n = 0;
-            auto [ptr, ec] = std::from_chars(line.data() + 1, line.data() + line.size(), n);
-            if (ec != std::errc() || ptr != line.data() + line.size() - 1 || line.back() != ']')
-                return fail(lineNumber,
-                            "a text starts with its number in brackets, e.g. [" + std::to_string(records) + "]");
-            if (n != records)
-                return fail(lineNumber, "text " + std::to_string(records) + " expected here, not " + std::to_string(n) +
-                                            " (a text's number is its place in the file)");
-            ++records;
-            recordLine = lineNumber;
-            stage = 0;
-            any = true;
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (!any || eq == std::string_view::npos) return fail(lineNumber, "\"long = ...\" or \"short = ...\" expected");
-        std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (value.starts_with(' ')) value.remove_prefix(1);
-        while (key.ends_with(' ')) key.remove_suffix(1);
-        uint8_t pad = 0;
-        if (auto at = key.find(" pad "); at != std::string_view::npos) {
-            const std::string_view hex = key.substr(at + 5);
-            if (hex.size() != 2 || hexDigit(hex[0]) < 0 || hexDigit(hex[1]) < 0)
-                return fail(lineNumber, "\"pad\" takes a byte in two hex digits, e.g. pad 20");
-            pad = uint8_t(hexDigit(hex[0]) * 16 + hexDigit(hex[1]));
-            key = key.substr(0, at);
-        }
-        const bool isLong = key == "long";
-        if (!isLong && key != "short") return fail(lineNumber, "\"long = ...\" or \"short = ...\" expected");
-        if (stage != (isLong ? 0 : 1))
-            return fail(lineNumber, isLong ? "a second long text: each text is [N], one long and one short line"
-                                           : "the short text comes after the long one");
-        Parsed p = fieldBytes(value);
-        if (!p.error.empty()) return fail(lineNumber, p.error);
-        const size_t size = isLong ? formats::kLongTextSize : formats::kShortTextSize;
-        if (p.bytes.size() > size)
-            return fail(lineNumber, std::string(isLong ? "the long" : "the short") + " text has " +
-                                        std::to_string(p.bytes.size()) + " characters, at most " +
-                                        std::to_string(size));
-        p.bytes.resize(size, char(pad));
-        out.insert(out.end(), p.bytes.begin(), p.bytes.end());
-        stage = isLong ? 1 : 2;
+        const std::optional<LineError> e = line.front() == '[' ? readRecordStart(r, line, lineNumber)
+                                                               : readFieldLine(r, line, lineNumber);
+        if (e) return failed(*e);
     }
-    if (any && stage == 0) return fail(recordLine, "text " + std::to_string(records - 1) + " has no long text");
-    return {out, {}};
+    if (r.any && r.stage == 0) return failed({r.recordLine, missingText(r, "long")});
+    return {r.out, {}};
 }
 
 }  // namespace assets
