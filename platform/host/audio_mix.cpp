@@ -26,13 +26,12 @@ bool soundStarted(SoundHardware& hw) {
 }
 
 void HostMix::mix(const AudioTimeline& t, double step, int rate, std::vector<int16_t>& out) {
-    auto level = [&t](uint64_t slot) { return kDspLevel * double(t.dsp(slot)) + kFmLevel * double(t.fm(slot)); };
     double end = double(t.finished);
     uint32_t hz = speakerTone();
     while (position_ + 1 < end) {
         uint64_t s = uint64_t(position_);
         double f = position_ - double(s);
-        double a = level(s), b = level(s + 1);
+        double a = mixedLevel(t, s), b = mixedLevel(t, s + 1);
         double v = a + (b - a) * f;
         if (hz) {
             speakerPhase_ += double(hz) / rate;
