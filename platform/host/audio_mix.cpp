@@ -21,23 +21,17 @@ int16_t deviceSample(double level) { return int16_t(std::lround(softLimit(level)
 bool soundStarted(SoundHardware& hw) {
     if (speakerHasSounded()) return true;
     if (SoundBlaster* sb = hw.soundBlaster(); sb && sb->playing()) return true;
-    if (Opl2* opl = hw.opl()) {
-        for (int channel = 0; channel < 9; ++channel)
-            if (opl->registerValue(uint8_t(0xB0 + channel)) & 0x20) return true;
-        uint8_t rhythm = opl->registerValue(0xBD);
-        if ((rhythm & 0x20) && (rhythm & 0x1F)) return true;
-    }
-    return false;
+    Opl2* opl = hw.opl();
+    return opl && opl->keyOn();
 }
 
 void HostMix::mix(const AudioTimeline& t, double step, int rate, std::vector<int16_t>& out) {
-    auto level = [&t](uint64_t slot) { return kDspLevel * double(t.dsp(slot)) + kFmLevel * double(t.fm(slot)); };
     double end = double(t.finished);
     uint32_t hz = speakerTone();
     while (position_ + 1 < end) {
         uint64_t s = uint64_t(position_);
         double f = position_ - double(s);
-        double a = level(s), b = level(s + 1);
+        double a = mixedLevel(t, s), b = mixedLevel(t, s + 1);
         double v = a + (b - a) * f;
         if (hz) {
             speakerPhase_ += double(hz) / rate;

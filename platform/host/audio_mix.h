@@ -14,6 +14,10 @@ namespace pc::internal {
 // FM chip sounds twice as loud as the DSP, as it always has.
 inline constexpr double kDspLevel = 0.5;
 inline constexpr double kFmLevel = 1.0;
+// The DSP and the FM chip at a slot, at their levels, before the limiter.
+inline double mixedLevel(const AudioTimeline& t, uint64_t slot) {
+    return kDspLevel * double(t.dsp(slot)) + kFmLevel * double(t.fm(slot));
+}
 // The PC speaker's square wave of the text-mode tools.
 inline constexpr double kSpeakerLevel = 5000;
 

@@ -171,8 +171,7 @@ private:
         const AudioTimeline& t = hw->timeline();
         uint64_t end = t.finished;
         if (end - audioAt_ > AudioTimeline::kSize) audioAt_ = end - AudioTimeline::kSize;
-        for (; audioAt_ < end; ++audioAt_)
-            pending_.push_back(deviceSample(kDspLevel * double(t.dsp(audioAt_)) + kFmLevel * double(t.fm(audioAt_))));
+        for (; audioAt_ < end; ++audioAt_) pending_.push_back(deviceSample(mixedLevel(t, audioAt_)));
     }
 
     // Whole encoder frames of sound; with `all`, the rest too.

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <algorithm>
-
 #include "platform/devices/sound/audio_timeline.h"
 #include "platform/devices/sound/wav_writer.h"
 
@@ -91,7 +89,7 @@ void Opl2::catchUp(uint64_t clock) {
         return;
     }
     // A silent chip with every key off stays silent: only a capture needs it emulated.
-    if (!capture_ && silent_ && keysOff()) {
+    if (!capture_ && silent_ && !keyOn()) {
         for (uint64_t s = std::max(renderedSlot_, target > AudioTimeline::kSize ? target - AudioTimeline::kSize : 0);
              s < target; ++s)
             timeline_->putFm(s, 0);
@@ -115,10 +113,10 @@ void Opl2::catchUp(uint64_t clock) {
     }
 }
 
-bool Opl2::keysOff() const {
+bool Opl2::keyOn() const {
     for (int channel = 0; channel < 9; ++channel)
-        if (registers_[0xB0 + channel] & 0x20) return false;
-    return !((registers_[0xBD] & 0x20) && (registers_[0xBD] & 0x1F));
+        if (registers_[0xB0 + channel] & 0x20) return true;
+    return (registers_[0xBD] & 0x20) && (registers_[0xBD] & 0x1F);
 }
 
 uint8_t Opl2::status() {

@@ -26,11 +26,11 @@ public:
     // Renders the chip's output up to `clock` (when anyone listens).
     void catchUp(uint64_t clock);
     void setOutputs(AudioTimeline* timeline, WavWriter* capture);
-    uint8_t registerValue(uint8_t index) const { return registers_[index]; }
+    // A key is on: a melodic channel's, or a rhythm instrument's.
+    bool keyOn() const;
 
 private:
     uint8_t status();
-    bool keysOff() const;
 
     Machine& m_;
     Copl* chip();  // made at its first use
