@@ -358,10 +358,7 @@ Result createTemporaryFile(std::string_view folder, std::string& name) {
     for (int tries = 0; tries < 100; ++tries) {
         std::string leaf = temporaryLeaf(state().temporaries++);
         std::string path = std::string(folder) + utf8ToCp852(leaf);
-        std::string host = hostPath(path);
-        internal::folderChanged(host);
-        Result r = openHost(host, O_RDWR | O_CREAT | O_EXCL);
-        internal::folderChangeDone(host);
+        Result r = createNewFile(path);
         if (r.error == kFileExists) continue;  // a name someone else made: another one
         if (r.ok()) name = std::move(path);
         return r;

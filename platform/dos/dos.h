@@ -119,11 +119,11 @@ using ExitStep = std::function<void(ExitState&)>;
 void addExitStep(ExitStep step);
 [[noreturn]] void terminate(int code);
 
-// A file the program changes and takes back when it ends before its work is done (the
-// input's end, Ctrl-Break), even when the process is ended at once by a second signal:
-// its bytes `before` are put back, or it is removed when it did not exist (nullopt).
-// Up to four files; `keepFile` ends the promise once the work is done.
-void takeBackFileAtEarlyEnd(std::string_view path, std::optional<std::vector<uint8_t>> before);
+// A file the program has just made and removes again when it ends before its work is
+// done (the input's end, Ctrl-Break), even when the process is ended at once by a
+// second signal; one written into since stays. Up to four files; `keepFile` ends the
+// promise once the work is done.
+void takeBackFileAtEarlyEnd(std::string_view path);
 void keepFile(std::string_view path);
 
 // The file library's fatal input/output error: restores text mode, reports

@@ -12,7 +12,7 @@ void installDos(Machine& m);
 void runExitSteps(dos::ExitState& state);
 // Whether the program holds a file open for writing (the power button waits for it).
 bool fileWriteUnderWay();
-// Puts back the files of takeBackFileAtEarlyEnd; safe in a signal handler.
+// Removes the files of takeBackFileAtEarlyEnd; safe in a signal handler.
 void takeBackFilesNow();
 void forgetTakeBacks();
 

@@ -67,7 +67,7 @@ void run() {
         const bool made = file.createNew(kFileName);
         // The record is written whole after both lines: when the run ends first, the
         // file made for it goes again, unless another run wrote into it.
-        if (made) pc::dos::takeBackFileAtEarlyEnd(kFileName, std::nullopt);
+        if (made) pc::dos::takeBackFileAtEarlyEnd(kFileName);
         if (!file.reset(kFileName)) {
             if (made) pc::dos::fatalIoError(5, kFileName);
             pc::dos::writeConsoleLine("Nelze zapisovat na disk!");
