@@ -33,12 +33,16 @@ void scaleEntry(formats::PaletteEntry& e, uint8_t red, uint8_t green, uint8_t bl
     e = {scaled(e.red, red), scaled(e.green, green), scaled(e.blue, blue)};
 }
 
-// Whether scaling every component by `percent` changes a 6-bit DAC value.
-bool changesDac(uint8_t percent) {
-    for (const auto& e : graphicsState().workingPalette)
-        for (uint8_t c : {e.red, e.green, e.blue})
-            if (scaled(c, percent) >> 2 != c >> 2) return true;
+// Whether two palettes differ in a 6-bit DAC value.
+bool differOnDac(const Palette& a, const Palette& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].red >> 2 != b[i].red >> 2 || a[i].green >> 2 != b[i].green >> 2 || a[i].blue >> 2 != b[i].blue >> 2)
+            return true;
     return false;
+}
+
+void writeWorkingPalette() {
+    for (int i = 0; i < 256; ++i) writeEntry(uint8_t(i));
 }
 
 }  // namespace
@@ -81,10 +85,8 @@ void loadPalette(std::string_view name) {
 
 void scalePalette(uint8_t red, uint8_t green, uint8_t blue) {
     if (settings.waitForRetrace) waitForVerticalRetrace();
-    for (int i = 0; i < 256; ++i) {
-        scaleEntry(graphicsState().workingPalette[i], red, green, blue);
-        writeEntry(uint8_t(i));
-    }
+    for (auto& e : graphicsState().workingPalette) scaleEntry(e, red, green, blue);
+    writeWorkingPalette();
 }
 
 void fadeOut(uint8_t steps, uint16_t pause) {
@@ -97,10 +99,12 @@ void fadeOut(uint8_t steps, uint16_t pause) {
         // After the first step the DAC holds the working palette: a step below its
         // 6 bits (most of a long fade, once black) needs neither the retrace nor the ports.
         auto percent = uint8_t(p);
-        if (i == steps || changesDac(percent)) {
-            scalePalette(percent, percent, percent);
-        } else {
-            for (auto& e : graphicsState().workingPalette) scaleEntry(e, percent, percent, percent);
+        Palette& working = graphicsState().workingPalette;
+        const Palette before = working;
+        for (auto& e : working) scaleEntry(e, percent, percent, percent);
+        if (i == steps || differOnDac(before, working)) {
+            if (settings.waitForRetrace) waitForVerticalRetrace();
+            writeWorkingPalette();
         }
         if (p == 0) return;
         if (pause > 0) waitTicks(pause);
