@@ -160,10 +160,6 @@ std::vector<std::string> expandInputs(std::span<const std::string> operands, std
     return inputs;
 }
 
-}  // namespace assets
-
-namespace assets {
-
 std::optional<Batch> parseBatch(std::string_view verb, std::span<const std::string> args,
                                 std::span<const OptionSpec> options, std::string_view extension,
                                 std::string_view missing) {

@@ -69,45 +69,40 @@ int runMidiVerb(std::span<const std::string> args) {
     std::string bankPath = parsed->value("--bank").value_or("");
     if (output.empty()) output = std::filesystem::path(input).replace_extension(".cmf").string();
 
+    auto fail = [](const std::string& name, const std::string& why) {
+        std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", name.c_str(), why.c_str());
+        return int(assets::kExitRefused);
+    };
     OplBank userBank;
     const OplBank* bank = &defaultBank();
     if (!bankPath.empty()) {
         std::string error;
         auto bytes = assets::readInput(bankPath, error);
         std::optional<OplBank> b = bytes ? readBank(*bytes, error) : std::nullopt;
-        if (!b) {
-            std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", bankPath.c_str(), error.c_str());
-            return 1;
-        }
+        if (!b) return fail(bankPath, error);
         userBank = *b;
         bank = &userBank;
     }
     std::string error;
     auto bytes = assets::readInput(input, error);
-    if (!bytes) {
-        std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", input.c_str(), error.c_str());
-        return 1;
-    }
+    if (!bytes) return fail(input, error);
     std::optional<MidiFile> file = readMidiFile(*bytes, error);
     std::optional<Conversion> c = file ? convertMidi(*file, *bank, error) : std::nullopt;
-    if (!c) {
-        std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", input.c_str(), error.c_str());
-        return 1;
-    }
+    if (!c) return fail(input, error);
     std::vector<uint8_t> cmf = formats::encodeCmf(c->song);
     if (cmf.size() > 0xFFFF) {
         // The front end holds the whole file in one block of at most 64 KB.
         std::fprintf(stderr,
                      "korvanda-assets midi: %s: the CMF would be %zu bytes, the front end plays at most 65,535\n",
                      input.c_str(), cmf.size());
-        return 1;
+        return assets::kExitRefused;
     }
     if (!assets::writeOutput(output, cmf, error)) {
-        std::fprintf(stderr, "korvanda-assets midi: %s: %s\n", output.c_str(), error.c_str());
-        return 3;
+        fail(output, error);
+        return assets::kExitWriteFailed;
     }
     std::fputs(conversionReport(input, *c).c_str(), stdout);
-    return 0;
+    return assets::kExitDone;
 }
 
 }  // namespace midi

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "tools/assets/command_line.h"
+#include "tools/assets/files.h"
 
 namespace preview {
 
@@ -43,8 +44,7 @@ std::optional<PreviewRun> previewRun(std::span<const std::string> args, int& exi
     std::string script = parsed->operands[0];
     std::string output = parsed->value("-o").value_or("");
     if (output.empty()) return usage("no video named (-o FILE.mkv or FILE.webm)");
-    std::string ext = std::filesystem::path(output).extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = assets::lowerCase(std::filesystem::path(output).extension().string());
     if (ext != ".mkv" && ext != ".webm") return usage("the video is a .mkv or .webm file");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(script, ec)) {
@@ -95,9 +95,7 @@ std::map<std::string, std::string> settingsFiles(const std::string& folder) {
     std::map<std::string, std::string> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        std::string name = e.path().filename().string();
-        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (name != "korvanda.cfg" || !e.is_regular_file(ec)) continue;
+        if (assets::lowerCase(e.path().filename().string()) != "korvanda.cfg" || !e.is_regular_file(ec)) continue;
         std::ifstream in(e.path(), std::ios::binary);
         files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
