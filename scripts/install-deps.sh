@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config libsdl2-dev libx11-dev libadplug-dev googlet
           libbenchmark-dev libfreetype-dev clang libclang-rt-14-dev fonts-dejavu-core imagemagick python3-pil xvfb
           console-setup-linux dpkg-dev groff-base libpng-dev clang-format clang-tidy shellcheck freedoom
           libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-          desktop-file-utils appstream)
+          desktop-file-utils appstream libxdamage-dev libxtst-dev xdotool)
 if [ "${1:-}" = web ]; then
   packages=(emscripten dpkg-dev chromium)
   command -v node >/dev/null || packages+=(nodejs)
