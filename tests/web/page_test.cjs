@@ -171,7 +171,9 @@ function serve() {
     const accepted = String(req.headers['accept-encoding'] || '');
     const packed = [['br', '.br'], ['gzip', '.gz']].find(([name, ext]) =>
       new RegExp(`\\b${name}\\b`).test(accepted) && fs.existsSync(target + ext));
-    const headers = {'Content-Type': kTypes[path.extname(target)] || 'application/octet-stream', 'Vary': 'Accept-Encoding'};
+    // Cross-origin isolated: the program's Worker shares memory with the page.
+    const headers = {'Content-Type': kTypes[path.extname(target)] || 'application/octet-stream', 'Vary': 'Accept-Encoding',
+                     'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp'};
     if (packed) headers['Content-Encoding'] = packed[0];
     const body = packed ? target + packed[1] : target;
     server.sent += fs.statSync(body).size;
