@@ -35,6 +35,12 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     }
   };
 
+  // The page's own loader may run this script after the document is parsed.
+  function whenReady(action) {
+    if (document.readyState === 'loading') window.addEventListener('DOMContentLoaded', action);
+    else action();
+  }
+
   // What the tests and the buttons read.
   var state = {
     ready: false,
@@ -71,6 +77,8 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     link = {base: words >> 2, index: index, events: load0(words, index.inputEvents), count: events};
     store('hidden', document.hidden ? 1 : 0);
     store('padsSeen', padSeen ? 1 : 0);
+    padLast = '';
+    samplePads();
     if (audio && audio.node) store('audioRate', audio.context.sampleRate);
     if (stopRequested) store('stop', 1);
     wake();
@@ -845,7 +853,7 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     samplePads();
   }
   window.addEventListener('gamepadconnected', seePads);
-  window.addEventListener('DOMContentLoaded', function () {
+  whenReady(function () {
     var pads = navigator.getGamepads ? navigator.getGamepads() : [];
     for (var i = 0; pads && i < pads.length; ++i) if (pads[i]) seePads();
   });
@@ -888,7 +896,7 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     });
   }
 
-  window.addEventListener('DOMContentLoaded', function () {
+  whenReady(function () {
     var el = canvas();
     el.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
