@@ -12,27 +12,46 @@ const settle = 3;
 const hz = 100;  // USER_HZ of /proc/PID/stat on Linux
 
 // User and system ticks of a process and all below it, in all and by the kind of
-// Chromium process (its --type: renderer, gpu-process, utility; the browser itself).
+// Chromium process (its --type: renderer, gpu-process, utility; the browser itself);
+// the renderer's main thread and the program's Worker also apart.
 function treeTicks(pid) {
-  const children = {}, kinds = {};
+  const processes = {};
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^[0-9]+$/.test(entry)) continue;
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
       const type = (fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
-      (children[fields[1]] = children[fields[1]] || []).push({pid: entry, type,
-                                                             ticks: Number(fields[11]) + Number(fields[12])});
+      processes[entry] = {parent, type};
     } catch (e) {
     }
   }
+  const mine = new Set([String(pid)]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const p of Object.keys(processes))
+      if (!mine.has(p) && mine.has(processes[p].parent)) { mine.add(p); grown = true; }
+  }
   let ticks = 0;
-  const add = (type, n) => { ticks += n; kinds[type] = (kinds[type] || 0) + n; };
-  const walk = (p) => (children[p] || []).forEach((c) => { add(c.type, c.ticks); walk(c.pid); });
-  const own = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const f = own.slice(own.lastIndexOf(')') + 2).split(' ');
-  add('browser', Number(f[11]) + Number(f[12]));
-  walk(String(pid));
+  const kinds = {};
+  const add = (kind, n) => { kinds[kind] = (kinds[kind] || 0) + n; };
+  for (const p of mine) {
+    const type = processes[p] ? processes[p].type : 'browser';
+    let threads = [];
+    try { threads = fs.readdirSync(`/proc/${p}/task`); } catch (e) { continue; }
+    for (const tid of threads) {
+      try {
+        const stat = fs.readFileSync(`/proc/${p}/task/${tid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' '), n = Number(f[11]) + Number(f[12]);
+        ticks += n;
+        add(type, n);
+        if (type === 'renderer' && tid === p) add('renderer main thread', n);
+        if (type === 'renderer' && /DedicatedWorker/.test(stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))))
+          add('program\'s Worker', n);
+      } catch (e) {
+      }
+    }
+  }
   return {ticks, kinds};
 }
 
@@ -65,6 +84,11 @@ async function main() {
     // the music plays; the options screen's music item stops it (F3 in the main menu only
     // flips the setting), and Esc goes back to the main menu.
     const musicOff = ['Space', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Escape'];
+    // A first visit registers the service worker and fills its cache: not measured.
+    const warm = await t.openPage(browser, origin, '', []);
+    await t.until(warm.page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+    await t.pause(2000);
+    await warm.context.close();
     console.log(`idle main menu over ${seconds} s, all of Chromium's processes:`);
     console.log(`  music off: ${await idleShare(browser, origin, musicOff)}`);
     console.log(`  music on:  ${await idleShare(browser, origin, ['Space'])}`);

@@ -4,7 +4,6 @@
 // the page reads it) to the mouse driver. The page's events arrive through the shared
 // queue (page_link.h).
 #include <emscripten.h>
-#include <emscripten/threading.h>
 
 #include <algorithm>
 #include <array>
