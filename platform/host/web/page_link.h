@@ -10,33 +10,41 @@
 namespace pc::internal {
 
 // The shared words by name; the page finds each by its name.
-#define KORVANDA_PAGE_WORDS(X)                                                                        \
-    X(wake)       /* counted up by the page at every event the machine should see */                  \
-    X(hidden)     /* 1 while the page is hidden */                                                    \
-    X(stop)       /* 1 once the page asked the program to stop */                                     \
-    X(audioRate)  /* the page's audio rate, 0 while its sound does not run */                         \
-    X(padsSeen)   /* 1 once the page has seen a pad */                                                \
-    X(inputWrite) /* events written by the page */                                                    \
-    X(inputRead)  /* events taken by the machine */                                                   \
-    X(padConnected)                                                                                   \
-    X(padButtons) /* the standard mapping's buttons held, bit n for button n */                       \
-    X(padAxis0)                                                                                       \
-    X(padAxis1) X(padAxis2) X(padAxis3) /* -1..1 as float bits */                                     \
-        X(frameReady)                   /* 1 from a frame handed to the page until it has drawn it */ \
-        X(frameWidth) X(frameHeight) X(frameFirst) X(frameLast) X(frameAspect)                        \
-            X(framePixels) /* address of the RGBA frame */                                            \
-        X(inputEvents)     /* address of the event queue */                                           \
-        X(ring)            /* address of the sound's ring of 16-bit samples */                        \
-        X(ringSize)        /* its length in samples */                                                \
-        X(ringWrite)       /* samples written by the machine */                                       \
-        X(ringRead)        /* samples taken by the AudioWorklet */                                    \
-        X(ringQueued)      /* samples waiting at the AudioWorklet's last block */                     \
-        X(ringGaps)        /* blocks the AudioWorklet filled with silence while playing */            \
-        X(ringUnderruns)   /* times it ran dry */                                                     \
-        X(audioFrames)     /* samples mixed */                                                        \
-        X(audioBlocks)     /* blocks mixed */                                                         \
-        X(audioPeak)       /* the loudest sample, 0..32768 */                                         \
-        X(audioNapping)    /* 1 while the sound sleeps on silence */
+// clang-format off
+#define KORVANDA_PAGE_WORDS(X) \
+    X(wake)          /* counted up by the page at every event the machine should see */ \
+    X(hidden)        /* 1 while the page is hidden */ \
+    X(stop)          /* 1 once the page asked the program to stop */ \
+    X(audioRate)     /* the page's audio rate, 0 while its sound does not run */ \
+    X(padsSeen)      /* 1 once the page has seen a pad */ \
+    X(inputWrite)    /* events written by the page */ \
+    X(inputRead)     /* events taken by the machine */ \
+    X(padConnected) \
+    X(padButtons)    /* the standard mapping's buttons held, bit n for button n */ \
+    X(padAxis0)      /* the axes, -1..1, as float bits */ \
+    X(padAxis1) \
+    X(padAxis2) \
+    X(padAxis3) \
+    X(frameReady)    /* 1 from a frame handed to the page until it has drawn it */ \
+    X(frameWidth) \
+    X(frameHeight) \
+    X(frameFirst) \
+    X(frameLast) \
+    X(frameAspect) \
+    X(framePixels)   /* address of the RGBA frame */ \
+    X(inputEvents)   /* address of the event queue */ \
+    X(ring)          /* address of the sound's ring of 16-bit samples */ \
+    X(ringSize)      /* its length in samples */ \
+    X(ringWrite)     /* samples written by the machine */ \
+    X(ringRead)      /* samples taken by the AudioWorklet */ \
+    X(ringQueued)    /* samples waiting at the AudioWorklet's last block */ \
+    X(ringGaps)      /* blocks the AudioWorklet filled with silence while playing */ \
+    X(ringUnderruns) /* times it ran dry */ \
+    X(audioFrames)   /* samples mixed */ \
+    X(audioBlocks)   /* blocks mixed */ \
+    X(audioPeak)     /* the loudest sample, 0..32768 */ \
+    X(audioNapping)  /* 1 while the sound sleeps on silence */
+// clang-format on
 
 enum class PageWord : uint32_t {
 #define KORVANDA_PAGE_WORD_ENUM(name) name,
