@@ -282,19 +282,22 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
   function rememberKept() {
     keptNames().forEach(function (name) { seen[name] = FS.stat(kDrive + '/' + name).mtime.getTime(); });
   }
-  function keep() {
+  // The program's thread writes them while this runs: a file changed this lately may be
+  // only half written, and waits for the next round (but at the program's end).
+  var kSettledMs = 500;
+  function keep(ended) {
     if (!state.ready || !state.keeping) return;
     var changed = false;
     keptNames().forEach(function (name) {
       var time = FS.stat(kDrive + '/' + name).mtime.getTime();
-      if (seen[name] === time) return;
+      if (seen[name] === time || (ended !== true && Date.now() - time < kSettledMs)) return;
       seen[name] = time;
       FS.writeFile(kSaved + '/' + name, FS.readFile(kDrive + '/' + name));
       changed = true;
     });
     if (changed) FS.syncfs(false, function (err) { if (err) outputLine('page: files not kept (' + err + ')'); });
   }
-  setInterval(keep, 2000);
+  setInterval(keep, 1000);
 
   // Zip files: written stored (not packed); read stored or deflated.
   var crcTable = (function () {
@@ -468,9 +471,10 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
   }
 
   // The sound: an AudioWorklet plays straight from the machine's ring in shared memory
-  // (the page's main thread is not in its way). It starts once this much is queued,
-  // drops the oldest beyond the most, and after it ran dry waits for a little more
-  // before it plays again; a block it had to fill with silence while playing is counted.
+  // (the page's main thread is not in its way). It starts once 20 ms are queued, drops
+  // the oldest beyond 10 ms more, and after it ran dry waits for 10 ms more (40 at the
+  // most, shrinking again after 10 s) before it plays again; a block it had to fill
+  // with silence while playing is counted.
   var kWorklet = [
     'class KorvandaRing extends AudioWorkletProcessor {',
     '  constructor(options) {',
@@ -480,6 +484,7 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     '    this.samples = null; this.at = 0; this.mask = 0;',
     '    this.playing = false; this.started = false; this.last = 0;',
     '    this.least = Math.round(sampleRate * 0.02); this.low = this.least; this.sinceUnderrun = 0;',
+    '    this.most = this.low + Math.round(sampleRate * 0.01);',
     '  }',
     '  word(name) { return Atomics.load(this.words, this.w[name]) >>> 0; }',
     '  count(name) { Atomics.add(this.words, this.w[name], 1); }',
@@ -494,7 +499,7 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     '    if (this.samples) {',
     '      const write = this.word("ringWrite");',
     '      let read = this.word("ringRead"), queued = (write - read) >>> 0;',
-    '      if (queued > this.low + Math.round(sampleRate * 0.03)) { read = (write - this.low) >>> 0; queued = this.low; }',
+    '      if (queued > this.most) { read = (write - this.low) >>> 0; queued = this.low; }',
     '      if (!this.playing && queued >= this.low) this.playing = this.started = true;',
     '      if (this.playing) {',
     '        const n = Math.min(out.length, queued);',
@@ -503,6 +508,7 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     '        if (n < out.length) {',
     '          this.playing = false; this.count("ringUnderruns"); this.sinceUnderrun = 0;',
     '          this.low = Math.min(this.low + Math.round(sampleRate * 0.01), Math.round(sampleRate * 0.04));',
+    '          this.most = this.low + Math.round(sampleRate * 0.01);',
     '        }',
     '      }',
     '      Atomics.store(this.words, this.w.ringRead, read | 0);',
@@ -514,6 +520,7 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
     '    this.sinceUnderrun += out.length;',
     '    if (this.sinceUnderrun > sampleRate * 10 && this.low > this.least) {',
     '      this.low -= Math.round(sampleRate * 0.005); this.sinceUnderrun = 0;',
+    '      this.most = this.low + Math.round(sampleRate * 0.01);',
     '    }',
     '    return true;',
     '  }',
@@ -609,7 +616,7 @@ var korvandaPage = typeof window === 'undefined' ? {} : (function () {
 
   function programEnded(code) {
     state.exitCode = code;
-    keep();
+    keep(true);
     status('The program ended (exit code ' + code + '). Reload the page to start it again.');
   }
 
