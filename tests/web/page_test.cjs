@@ -2,8 +2,9 @@
 // the virtual clock gives the native build's screenshots and DSP and FM captures byte
 // for byte; the setup program takes a modifier key held alone; real key events and
 // clicks on the real clock open the cars and tracks screens; the sound reaches Web
-// Audio; the kept files come back after a reload; the page starts again offline;
-// nothing is asked of another origin.
+// Audio and goes on through a busy main thread; the kept files come back after a
+// reload; the page starts again offline; nothing is asked of another origin. The
+// server sends the headers that make the page cross-origin isolated.
 // Usage: node page_test.cjs SITE_DIR NATIVE_FRONTEND DEMO_DIR TOUR_SCRIPT WORK_DIR
 // Exit code 77: Chromium cannot start here (the test is skipped).
 'use strict';
