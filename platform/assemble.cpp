@@ -29,8 +29,9 @@ namespace internal {
 void assembleMachine(Machine& m) {
     m.impl().writeUnderWay = fileWriteUnderWay;
 #ifdef __EMSCRIPTEN__
-    // The page's turn; whole milliseconds, at least one.
-    m.impl().idleWait = [](std::chrono::nanoseconds wait) { webSleep(uint32_t(wait.count() / 1000000) + 1); };
+    internal::startWebPageLink();
+    // Whole milliseconds, at least one: a wait that ends early only wakes the machine twice.
+    m.impl().idleWait = [](std::chrono::nanoseconds wait) { return webSleep(double(wait.count() / 1000000 + 1)); };
     m.impl().hiddenTime = webHiddenTime;
 #endif
     resetDos();

@@ -27,7 +27,9 @@ if [ ${#changed[@]} -gt 0 ]; then
   if [ ! -f "$build/compile_commands.json" ]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   fi
-  if ! git diff -U0 "$base" -- "${changed[@]}" |
+  # The browser hosts are compiled only by Emscripten, whose headers the test build lacks.
+  mapfile -t tidied < <(printf '%s\n' "${changed[@]}" | grep -v '^platform/host/web/' || true)
+  if [ ${#tidied[@]} -eq 0 ] || ! git diff -U0 "$base" -- "${tidied[@]}" |
     clang-tidy-diff -p1 -path "$build" -quiet -j "$(nproc)" 2>/dev/null | grep -E '(warning|error):' ; then
     :
   else

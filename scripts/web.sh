@@ -65,7 +65,7 @@ emcmake cmake -S web -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DKORVANDA_NATIV
 cmake --build "$out/cmake" -j "$jobs"
 
 # Only what the page loads, each file also precompressed (node's zlib has both).
-keep=(index.html offline.js index.js index.wasm index.data)
+keep=(index.html offline.js index.js index.worker.js index.wasm index.data)
 for f in "$site"/*; do
   name=$(basename "$f")
   case " ${keep[*]} " in *" ${name%.gz} "*|*" ${name%.br} "*) ;; *) rm -rf "$f" ;; esac

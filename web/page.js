@@ -1,10 +1,13 @@
-// The page's side of the browser hosts, run before the program: what the run is (the
-// address sets only how it looks and which input devices it has), drive C: put
-// together from the demo content or the visitor's own and what this browser kept
-// (IndexedDB), the canvas and its fit, the pointer, the on-screen keys, the sound
-// through an AudioWorklet, the sleeps of the machine and a hidden page's pause, and
-// what the tests read (window.korvanda).
-var korvandaPage = (function () {
+// The page's side of the browser hosts, run on the page's main thread before the
+// program: what the run is (the address sets only how it looks and which input devices
+// it has), drive C: put together from the demo content or the visitor's own and what
+// this browser kept (IndexedDB), the canvas and its fit, the keys, the pointer, the
+// pads and the on-screen keys passed to the machine, the frames it hands over drawn,
+// its sound played by an AudioWorklet straight from the machine's ring, a hidden
+// page's pause, and what the tests read (window.korvanda). The machine itself runs in
+// a Worker (this script is loaded there too, and does nothing there); the two share
+// the words of platform/host/web/page_link.h.
+var korvandaPage = typeof window === 'undefined' ? {} : (function () {
   'use strict';
   var kDrive = '/c';
   var kSaved = '/save';
@@ -32,6 +35,12 @@ var korvandaPage = (function () {
     }
   };
 
+  // The page's own loader may run this script after the document is parsed.
+  function whenReady(action) {
+    if (document.readyState === 'loading') window.addEventListener('DOMContentLoaded', action);
+    else action();
+  }
+
   // What the tests and the buttons read.
   var state = {
     ready: false,
@@ -50,6 +59,67 @@ var korvandaPage = (function () {
     lastFrameAt: 0,
     firstFrameAt: 0,  // since the page's navigation began
   };
+
+  // The words shared with the machine's thread: where they are, by name.
+  var link = null;
+  function wordAt(name) { return link.base + link.index[name]; }
+  function load(name) { return link ? Atomics.load(HEAP32, wordAt(name)) >>> 0 : 0; }
+  function store(name, value) { if (link) Atomics.store(HEAP32, wordAt(name), value); }
+  // The machine looks at what the page changed: its wait ends.
+  function wake() {
+    if (!link) return;
+    Atomics.add(HEAP32, wordAt('wake'), 1);
+    Atomics.notify(HEAP32, wordAt('wake'));
+  }
+  function linked(words, names, events) {
+    var index = {};
+    names.trim().split(' ').forEach(function (name, i) { index[name] = i; });
+    link = {base: words >> 2, index: index, events: load0(words, index.inputEvents), count: events};
+    store('hidden', document.hidden ? 1 : 0);
+    store('padsSeen', padSeen ? 1 : 0);
+    padLast = '';
+    samplePads();
+    if (audio && audio.node) store('audioRate', audio.context.sampleRate);
+    if (stopRequested) store('stop', 1);
+    wake();
+  }
+  function load0(words, i) { return Atomics.load(HEAP32, (words >> 2) + i) >>> 0; }
+  // What the sound's side counts, read from the shared words.
+  var kCounted = {audioFrames: 'audioFrames', audioBlocks: 'audioBlocks', audioUnderruns: 'ringUnderruns',
+                  audioGaps: 'ringGaps'};
+  Object.keys(kCounted).forEach(function (name) {
+    Object.defineProperty(state, name, {enumerable: true, get: function () { return load(kCounted[name]); }});
+  });
+  Object.defineProperty(state, 'audioPeak', {enumerable: true, get: function () { return load('audioPeak') / 32768; }});
+  Object.defineProperty(state, 'audioNapping', {enumerable: true, get: function () { return load('audioNapping') === 1; }});
+  Object.defineProperty(state, 'audioQueued', {enumerable: true, get: function () {
+    return audio && audio.node ? load('ringQueued') / audio.context.sampleRate : 0;
+  }});
+
+  // An event for the machine, into the shared queue (dropped when the queue is full).
+  var kEventSize = 80, kKeyDown = 1, kKeyUp = 2, kPointer = 3, kBlur = 4;
+  var encoder = new TextEncoder();
+  function putText(text, at, room) {
+    var bytes = encoder.encode(text || '');
+    var n = Math.min(bytes.length, room - 1);
+    HEAPU8.set(bytes.subarray(0, n), at);
+    HEAPU8.fill(0, at + n, at + room);
+  }
+  function sendEvent(kind, x, y, buttons, key, code) {
+    if (!link) return false;
+    var write = load('inputWrite');
+    if (((write - load('inputRead')) >>> 0) >= link.count) return false;
+    var at = link.events + (write & (link.count - 1)) * kEventSize;
+    HEAP32[at >> 2] = kind;
+    HEAP32[(at >> 2) + 1] = buttons || 0;
+    HEAPF32[(at >> 2) + 2] = x || 0;
+    HEAPF32[(at >> 2) + 3] = y || 0;
+    putText(key, at + 16, 32);
+    putText(code, at + 48, 32);
+    store('inputWrite', (write + 1) >>> 0);
+    wake();
+    return true;
+  }
 
   // The run: the page's defaults, the address's few variables, and what only the page's
   // test (window.korvandaRun, set before the page loads) or the visitor's own choice of
@@ -212,19 +282,22 @@ var korvandaPage = (function () {
   function rememberKept() {
     keptNames().forEach(function (name) { seen[name] = FS.stat(kDrive + '/' + name).mtime.getTime(); });
   }
-  function keep() {
+  // The program's thread writes them while this runs: a file changed this lately may be
+  // only half written, and waits for the next round (but at the program's end).
+  var kSettledMs = 500;
+  function keep(ended) {
     if (!state.ready || !state.keeping) return;
     var changed = false;
     keptNames().forEach(function (name) {
       var time = FS.stat(kDrive + '/' + name).mtime.getTime();
-      if (seen[name] === time) return;
+      if (seen[name] === time || (ended !== true && Date.now() - time < kSettledMs)) return;
       seen[name] = time;
       FS.writeFile(kSaved + '/' + name, FS.readFile(kDrive + '/' + name));
       changed = true;
     });
     if (changed) FS.syncfs(false, function (err) { if (err) outputLine('page: files not kept (' + err + ')'); });
   }
-  setInterval(keep, 2000);
+  setInterval(keep, 1000);
 
   // Zip files: written stored (not packed); read stored or deflated.
   var crcTable = (function () {
@@ -397,46 +470,57 @@ var korvandaPage = (function () {
     location.href = url.href;
   }
 
-  // The sound: an AudioWorklet plays what the machine mixed from a ring of its own; it
-  // starts once this much is queued, drops the oldest beyond the most, and waits a
-  // little longer after it ran dry (a busy moment of the page) before it plays again.
+  // The sound: an AudioWorklet plays straight from the machine's ring in shared memory
+  // (the page's main thread is not in its way). It starts once 20 ms are queued, drops
+  // the oldest beyond 10 ms more, and after it ran dry waits for 10 ms more (40 at the
+  // most, shrinking again after 10 s) before it plays again; a block it had to fill
+  // with silence while playing is counted.
   var kWorklet = [
     'class KorvandaRing extends AudioWorkletProcessor {',
-    '  constructor() {',
+    '  constructor(options) {',
     '    super();',
-    '    this.chunks = []; this.offset = 0; this.queued = 0; this.last = 0; this.playing = false;',
-    '    this.least = Math.round(sampleRate * 0.02); this.low = this.least;',
-    '    this.underruns = 0; this.sinceReport = 0; this.sinceUnderrun = 0;',
-    '    this.port.onmessage = (e) => {',
-    '      this.chunks.push(e.data); this.queued += e.data.length;',
-    '      while (this.queued > this.low * 3 && this.chunks.length > 1) {',
-    '        this.queued -= this.chunks.shift().length - this.offset; this.offset = 0;',
-    '      }',
-    '    };',
+    '    const o = options.processorOptions;',
+    '    this.memory = o.memory; this.words = new Int32Array(o.memory); this.w = o.words;',
+    '    this.samples = null; this.at = 0; this.mask = 0;',
+    '    this.playing = false; this.started = false; this.last = 0;',
+    '    this.least = Math.round(sampleRate * 0.02); this.low = this.least; this.sinceUnderrun = 0;',
+    '    this.most = this.low + Math.round(sampleRate * 0.01);',
     '  }',
+    '  word(name) { return Atomics.load(this.words, this.w[name]) >>> 0; }',
+    '  count(name) { Atomics.add(this.words, this.w[name], 1); }',
     '  process(inputs, outputs) {',
     '    const out = outputs[0][0];',
-    '    if (!this.playing && this.queued >= this.low) this.playing = true;',
-    '    for (let i = 0; i < out.length; ++i) {',
-    '      if (this.playing && this.chunks.length) {',
-    '        const c = this.chunks[0];',
-    '        this.last = out[i] = c[this.offset++]; --this.queued;',
-    '        if (this.offset === c.length) { this.chunks.shift(); this.offset = 0; }',
-    '      } else {',
-    '        if (this.playing) {',
-    '          this.playing = false; ++this.underruns; this.sinceUnderrun = 0;',
-    '          this.low = Math.min(this.low + Math.round(sampleRate * 0.02), Math.round(sampleRate * 0.12));',
+    '    const at = this.word("ring");',
+    '    if (at && at !== this.at) {',
+    '      this.at = at; this.mask = this.word("ringSize") - 1;',
+    '      this.samples = new Int16Array(this.memory, at, this.mask + 1);',
+    '    }',
+    '    let i = 0;',
+    '    if (this.samples) {',
+    '      const write = this.word("ringWrite");',
+    '      let read = this.word("ringRead"), queued = (write - read) >>> 0;',
+    '      if (queued > this.most) { read = (write - this.low) >>> 0; queued = this.low; }',
+    '      if (!this.playing && queued >= this.low) this.playing = this.started = true;',
+    '      if (this.playing) {',
+    '        const n = Math.min(out.length, queued);',
+    '        for (; i < n; ++i) this.last = out[i] = this.samples[(read + i) & this.mask] / 32768;',
+    '        read = (read + n) >>> 0; queued -= n;',
+    '        if (n < out.length) {',
+    '          this.playing = false; this.count("ringUnderruns"); this.sinceUnderrun = 0;',
+    '          this.low = Math.min(this.low + Math.round(sampleRate * 0.01), Math.round(sampleRate * 0.04));',
+    '          this.most = this.low + Math.round(sampleRate * 0.01);',
     '        }',
-    '        this.last *= 0.995; out[i] = this.last;',
     '      }',
+    '      Atomics.store(this.words, this.w.ringRead, read | 0);',
+    '      Atomics.store(this.words, this.w.ringQueued, queued);',
     '    }',
-    '    this.sinceReport += out.length; this.sinceUnderrun += out.length;',
+    '    if (this.word("audioNapping")) this.started = false;',
+    '    else if (i < out.length && this.started) this.count("ringGaps");',
+    '    for (; i < out.length; ++i) { this.last *= 0.995; out[i] = this.last; }',
+    '    this.sinceUnderrun += out.length;',
     '    if (this.sinceUnderrun > sampleRate * 10 && this.low > this.least) {',
-    '      this.low -= Math.round(sampleRate * 0.01); this.sinceUnderrun = 0;',
-    '    }',
-    '    if (this.sinceReport >= sampleRate / 2) {',
-    '      this.sinceReport = 0;',
-    '      this.port.postMessage({queued: this.queued, low: this.low, underruns: this.underruns});',
+    '      this.low -= Math.round(sampleRate * 0.005); this.sinceUnderrun = 0;',
+    '      this.most = this.low + Math.round(sampleRate * 0.01);',
     '    }',
     '    return true;',
     '  }',
@@ -467,7 +551,7 @@ var korvandaPage = (function () {
     } catch (e) {
       context = new Context({latencyHint: 'interactive'});
     }
-    audio = {context: context, node: null};
+    audio = {context: context, node: null, napping: false};
     if (!context.audioWorklet) {
       outputLine('page: this browser has no AudioWorklet; the sound is not heard');
       return;
@@ -475,48 +559,25 @@ var korvandaPage = (function () {
     var url = URL.createObjectURL(new Blob([kWorklet], {type: 'text/javascript'}));
     context.audioWorklet.addModule(url).then(function () {
       URL.revokeObjectURL(url);
-      var node = new AudioWorkletNode(context, 'korvanda-ring', {numberOfInputs: 0, outputChannelCount: [1]});
-      node.port.onmessage = function (e) {
-        state.audioUnderruns = e.data.underruns;
-        state.audioQueued = e.data.queued / context.sampleRate;
-      };
+      var words = {};
+      Object.keys(link.index).forEach(function (name) { words[name] = wordAt(name); });
+      var node = new AudioWorkletNode(context, 'korvanda-ring', {numberOfInputs: 0, outputChannelCount: [1],
+        processorOptions: {memory: HEAP32.buffer, words: words}});
       node.connect(context.destination);
       audio.node = node;
+      store('audioRate', context.sampleRate);
+      wake();
     }, function (err) { outputLine('page: no sound (' + err + ')'); });
     context.resume();
   }
-  function audioRate() {
-    return audio && audio.node && (audio.context.state === 'running' || audio.napping) ? audio.context.sampleRate : 0;
-  }
-  // After a while of silence the context sleeps (its audio thread costs nothing) and
-  // silent blocks are not sent; the first sound wakes it. Silence is anything below
-  // about -54 dBFS: the FM chip's idle output hovers a few steps around zero.
-  var kNapSeconds = 0.5, kQuiet = 64;
-  function play(samples) {
-    if (!audio || !audio.node) return;
-    var block = new Float32Array(samples.length), peak = state.audioPeak, loud = false;
-    for (var i = 0; i < samples.length; ++i) {
-      var v = samples[i] / 32768;
-      block[i] = v;
-      if (samples[i] > kQuiet || samples[i] < -kQuiet) loud = true;
-      if (v > peak) peak = v;
-      else if (-v > peak) peak = -v;
-    }
-    state.audioPeak = peak;
-    state.audioFrames += samples.length;
-    state.audioBlocks++;
+  // After a while of silence the machine stops writing sound and the context sleeps
+  // (its audio thread costs nothing); the first sound wakes it.
+  function nap(on) {
+    if (!audio) return;
+    audio.napping = !!on;
     var c = audio.context;
-    audio.silent = loud ? 0 : (audio.silent || 0) + samples.length;
-    if (audio.silent > kNapSeconds * c.sampleRate) {
-      if (!audio.napping && c.state === 'running') c.suspend();
-      audio.napping = state.audioNapping = true;
-      return;
-    }
-    if (audio.napping && !document.hidden) {
-      audio.napping = state.audioNapping = false;
-      c.resume();
-    }
-    audio.node.port.postMessage(block, [block.buffer]);
+    if (on && c.state === 'running') c.suspend();
+    if (!on && !document.hidden && c.state === 'suspended') c.resume();
   }
   // How far the sound lags what the machine did: the ring, the context's own buffer and
   // the device's.
@@ -526,56 +587,36 @@ var korvandaPage = (function () {
     return {queued: state.audioQueued, base: c.baseLatency || 0, output: c.outputLatency || 0};
   }
 
-  // The machine's sleeps: a timer, an input event (which ends the sleep at once so the
-  // machine sees it), or a hidden page (which holds it until the page is shown; that
-  // time is handed back, and the machine's clock leaves it out).
-  var sleeping = null;
-  var channel = new MessageChannel();
-  function endSleep() {
-    var s = sleeping;
-    if (!s) return;
-    sleeping = null;
-    clearTimeout(s.timer);
-    s.resolve(s.hidden);
-  }
-  channel.port1.onmessage = function () { if (sleeping && sleeping.hiddenAt === null) endSleep(); };
-  function sleep(ms) {
-    return new Promise(function (resolve) {
-      sleeping = {resolve: resolve, hidden: 0, hiddenAt: null, timer: 0};
-      if (document.hidden) sleeping.hiddenAt = performance.now();
-      else if (ms <= 0) channel.port2.postMessage(0);
-      else sleeping.timer = setTimeout(endSleep, ms);
-    });
-  }
-  function wake() { if (sleeping && sleeping.hiddenAt === null) endSleep(); }
+  // A hidden page holds the machine until it is shown (that time is left out of the
+  // machine's clock) and its sound.
+  var hiddenAt = null;
   document.addEventListener('visibilitychange', function () {
     if (document.hidden) {
-      if (sleeping && sleeping.hiddenAt === null) {
-        clearTimeout(sleeping.timer);
-        sleeping.hiddenAt = performance.now();
-      }
+      hiddenAt = performance.now();
+      store('hidden', 1);
+      wake();
       if (audio && audio.context.state === 'running') audio.context.suspend();
       keep();
     } else {
-      if (sleeping && sleeping.hiddenAt !== null) {
-        var ms = performance.now() - sleeping.hiddenAt;
-        sleeping.hidden += ms;
-        state.hiddenMs += ms;
-        endSleep();
-      }
+      if (hiddenAt !== null) state.hiddenMs += performance.now() - hiddenAt;
+      hiddenAt = null;
+      store('hidden', 0);
+      wake();
       if (audio && !audio.napping && audio.context.state === 'suspended') audio.context.resume();
+      samplePads();
     }
   });
 
   var stopRequested = false;
   function stop() {
     stopRequested = true;
+    store('stop', 1);
     wake();
   }
 
   function programEnded(code) {
     state.exitCode = code;
-    keep();
+    keep(true);
     status('The program ended (exit code ' + code + '). Reload the page to start it again.');
   }
 
@@ -630,6 +671,14 @@ var korvandaPage = (function () {
     ctx.imageSmoothingEnabled = false;
     ctx.drawImage(source, 0, first, source.width, last - first + 1, 0, first * ky, el.width, (last - first + 1) * ky);
   }
+  // The machine handed over a frame: its changed rows are drawn from the shared memory,
+  // and the machine may write the next.
+  function frame() {
+    var width = load('frameWidth'), height = load('frameHeight'), pixels = load('framePixels');
+    draw(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, load('frameFirst'), load('frameLast'),
+         load('frameAspect'));
+    store('frameReady', 0);
+  }
   function draw(pixels, width, height, first, last, aspect) {
     if (!canvas()) return;
     if (!source || source.width !== width || source.height !== height || screenAspect !== !!aspect) {
@@ -665,10 +714,7 @@ var korvandaPage = (function () {
     var r = canvas().getBoundingClientRect();
     return [(e.clientX - r.left) / r.width, (e.clientY - r.top) / r.height];
   }
-  function pointer(at, buttons) {
-    if (Module._korvanda_pointer) Module._korvanda_pointer(at[0], at[1], buttons);
-    wake();
-  }
+  function pointer(at, buttons) { sendEvent(kPointer, at[0], at[1], buttons); }
   function onPointer(e) {
     var el = canvas();
     if (e.type === 'pointerdown') {
@@ -718,7 +764,6 @@ var korvandaPage = (function () {
   // until pressed again; the letter field types what the phone's keyboard gives.
   function sendKey(type, key, code) {
     window.dispatchEvent(new KeyboardEvent(type, {key: key, code: code, bubbles: true, cancelable: true}));
-    wake();
   }
   function codeOfCharacter(ch) {
     if (/^[a-z]$/i.test(ch)) return 'Key' + ch.toUpperCase();
@@ -784,12 +829,18 @@ var korvandaPage = (function () {
       return;
     }
     if (e.isTrusted && (!e.target || e.target.id !== 'letters')) startAudio();
-    wake();
   }, true);
   window.addEventListener('keyup', function (e) {
     if (e.isTrusted && e.target && e.target.id === 'letters' && e.key.length === 1) e.stopImmediatePropagation();
-    wake();
   }, true);
+  // Every other key goes to the machine, but the browser's own (F11, F12, with Meta).
+  function takeKey(e) {
+    if (e.code === 'F11' || e.code === 'F12' || e.metaKey) return;
+    if (sendEvent(e.type === 'keydown' ? kKeyDown : kKeyUp, 0, 0, 0, e.key, e.code)) e.preventDefault();
+  }
+  window.addEventListener('keydown', takeKey, true);
+  window.addEventListener('keyup', takeKey, true);
+  window.addEventListener('blur', function () { sendEvent(kBlur); });
 
   function toggleFullScreen() {
     var stage = document.getElementById('stage');
@@ -798,14 +849,46 @@ var korvandaPage = (function () {
   }
 
   // Pads: nothing is sampled until one has been seen (browsers tell of a pad once a
-  // button of it was pressed; one already known is there at the start).
-  var padSeen = false;
-  window.addEventListener('gamepadconnected', function () { padSeen = true; wake(); });
-  window.addEventListener('DOMContentLoaded', function () {
+  // button of it was pressed; one already known is there at the start). The first one
+  // connected is sampled at each animation frame of a shown page, and a new state is
+  // left in the shared words for the machine.
+  var padSeen = false, padSampling = false, padLast = '';
+  var padAxes = new Float32Array(4), padAxisBits = new Int32Array(padAxes.buffer);
+  function seePads() {
+    padSeen = true;
+    store('padsSeen', 1);
+    samplePads();
+  }
+  window.addEventListener('gamepadconnected', seePads);
+  whenReady(function () {
     var pads = navigator.getGamepads ? navigator.getGamepads() : [];
-    for (var i = 0; pads && i < pads.length; ++i) if (pads[i]) padSeen = true;
+    for (var i = 0; pads && i < pads.length; ++i) if (pads[i]) seePads();
   });
-  function padsSeen() { return padSeen; }
+  function samplePads() {
+    if (!padSeen || padSampling || document.hidden) return;
+    padSampling = true;
+    requestAnimationFrame(function () {
+      padSampling = false;
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [], pad = null;
+      for (var i = 0; pads && i < pads.length && !pad; ++i) if (pads[i] && pads[i].connected) pad = pads[i];
+      var held = 0;
+      padAxes.fill(0);
+      if (pad) {
+        for (var b = 0; b < pad.buttons.length && b < 32; ++b) if (pad.buttons[b].pressed) held |= 1 << b;
+        for (var a = 0; a < 4 && a < pad.axes.length; ++a) padAxes[a] = pad.axes[a];
+      }
+      var now = [pad ? 1 : 0, held].concat(Array.from(padAxisBits)).join(' ');
+      if (now !== padLast) {
+        padLast = now;
+        store('padConnected', pad ? 1 : 0);
+        store('padButtons', held);
+        for (var k = 0; k < 4; ++k) store('padAxis' + k, padAxisBits[k]);
+        if (held) startAudio();
+        wake();
+      }
+      samplePads();
+    });
+  }
 
   // The page keeps its files for a start without the network (offline.js).
   if ('serviceWorker' in navigator && window.isSecureContext)
@@ -820,7 +903,7 @@ var korvandaPage = (function () {
     });
   }
 
-  window.addEventListener('DOMContentLoaded', function () {
+  whenReady(function () {
     var el = canvas();
     el.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function (type) {
@@ -889,8 +972,5 @@ var korvandaPage = (function () {
     unzip: unzip,
   };
 
-  return {
-    draw: draw, clear: clear, play: play, sleep: sleep, programEnded: programEnded, audioRate: audioRate,
-    startAudio: startAudio, wantAudio: wantAudio, padsSeen: padsSeen, stopAsked: function () { return stopRequested; },
-  };
+  return {link: linked, frame: frame, clear: clear, nap: nap, programEnded: programEnded, wantAudio: wantAudio};
 })();

@@ -207,7 +207,6 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
     if (s.pic.requesting() || (!s.idling && ++s.quietPolls <= kQuietPollsBeforeSleep))
         until = std::min(until, now + kLongestSleepClocks);
     auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
-    if (s.idleWait) return s.idleWait(span(std::min(until, now + kLongestSleepClocks)));
     std::vector<pollfd>& watched = s.inputWatch;
     watched.clear();
     const auto clock = std::chrono::steady_clock::now();
@@ -224,7 +223,9 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
     }
     auto wait = span(until);
     int ready = 0;
-    if (s.inputWait) {
+    if (s.idleWait) {
+        ready = s.idleWait(span(std::min(until, now + kLongestSleepClocks))) ? 1 : 0;
+    } else if (s.inputWait) {
         ready = s.inputWait(watched, wait);
     } else {
 #ifndef __EMSCRIPTEN__  // the page has its own wait

@@ -59,10 +59,11 @@ struct Machine::Impl {
 
     // Asked of the layers above, set by the assembly: whether a file is open for
     // writing (DOS; the power button waits for it), the host's wait while nothing is
-    // due on the real clock (the web page gives the browser its turn; else a sleep), and
-    // the time the host was away, which the real clock does not count (a hidden page).
+    // due on the real clock (the web page's, which ends early at the page's input and
+    // says so; else a sleep), and the time the host was away, which the real clock does
+    // not count (a hidden page).
     std::function<bool()> writeUnderWay;
-    std::function<void(std::chrono::nanoseconds)> idleWait;
+    std::function<bool(std::chrono::nanoseconds)> idleWait;
     std::function<std::chrono::nanoseconds()> hiddenTime;
     // The native sleep: until one of the descriptors is readable or the time has passed;
     // how many are readable (ppoll, or a stand-in of a test).

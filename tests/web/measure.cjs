@@ -11,25 +11,48 @@ const seconds = Number(process.env.IDLE_SECONDS || 5);
 const settle = 3;
 const hz = 100;  // USER_HZ of /proc/PID/stat on Linux
 
-// User and system ticks of a process and all below it.
+// User and system ticks of a process and all below it, in all and by the kind of
+// Chromium process (its --type: renderer, gpu-process, utility; the browser itself);
+// the renderer's main thread and the program's Worker also apart.
 function treeTicks(pid) {
-  let ticks = 0;
-  const children = {};
+  const processes = {};
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^[0-9]+$/.test(entry)) continue;
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      (children[fields[1]] = children[fields[1]] || []).push({pid: entry, ticks: Number(fields[11]) + Number(fields[12])});
+      const parent = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1];
+      const type = (fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      processes[entry] = {parent, type};
     } catch (e) {
     }
   }
-  const walk = (p) => (children[p] || []).forEach((c) => { ticks += c.ticks; walk(c.pid); });
-  const own = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const f = own.slice(own.lastIndexOf(')') + 2).split(' ');
-  ticks += Number(f[11]) + Number(f[12]);
-  walk(String(pid));
-  return ticks;
+  const mine = new Set([String(pid)]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const p of Object.keys(processes))
+      if (!mine.has(p) && mine.has(processes[p].parent)) { mine.add(p); grown = true; }
+  }
+  let ticks = 0;
+  const kinds = {};
+  const add = (kind, n) => { kinds[kind] = (kinds[kind] || 0) + n; };
+  for (const p of mine) {
+    const type = processes[p] ? processes[p].type : 'browser';
+    let threads = [];
+    try { threads = fs.readdirSync(`/proc/${p}/task`); } catch (e) { continue; }
+    for (const tid of threads) {
+      try {
+        const stat = fs.readFileSync(`/proc/${p}/task/${tid}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' '), n = Number(f[11]) + Number(f[12]);
+        ticks += n;
+        add(type, n);
+        if (type === 'renderer' && tid === p) add('renderer main thread', n);
+        if (type === 'renderer' && /DedicatedWorker/.test(stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))))
+          add('program\'s Worker', n);
+      } catch (e) {
+      }
+    }
+  }
+  return {ticks, kinds};
 }
 
 async function idleShare(browser, origin, keys, query = '') {
@@ -41,12 +64,13 @@ async function idleShare(browser, origin, keys, query = '') {
   }
   await t.pause(settle * 1000);
   const pid = browser.process().pid;
-  const before = treeTicks(pid);
+  const before = treeTicks(pid), framesBefore = await page.evaluate(() => window.korvanda.state.framesDrawn);
   await t.pause(seconds * 1000);
-  const share = (treeTicks(pid) - before) / (hz * seconds);
-  const frames = await page.evaluate(() => window.korvanda.state.framesDrawn);
+  const after = treeTicks(pid), frames = await page.evaluate(() => window.korvanda.state.framesDrawn) - framesBefore;
   await context.close();
-  return `${(share * 100).toFixed(1)} % (${frames} frames drawn in all)`;
+  const percent = (n) => `${(n * 100 / (hz * seconds)).toFixed(1)} %`;
+  const kinds = Object.keys(after.kinds).sort().map((k) => `${k} ${percent(after.kinds[k] - (before.kinds[k] || 0))}`);
+  return `${percent(after.ticks - before.ticks)} (${kinds.join(', ')}; ${(frames / seconds).toFixed(1)} frames a second)`;
 }
 
 async function main() {
@@ -60,6 +84,11 @@ async function main() {
     // the music plays; the options screen's music item stops it (F3 in the main menu only
     // flips the setting), and Esc goes back to the main menu.
     const musicOff = ['Space', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 'Enter', 'Escape'];
+    // A first visit registers the service worker and fills its cache: not measured.
+    const warm = await t.openPage(browser, origin, '', []);
+    await t.until(warm.page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+    await t.pause(2000);
+    await warm.context.close();
     console.log(`idle main menu over ${seconds} s, all of Chromium's processes:`);
     console.log(`  music off: ${await idleShare(browser, origin, musicOff)}`);
     console.log(`  music on:  ${await idleShare(browser, origin, ['Space'])}`);
@@ -106,13 +135,17 @@ async function main() {
     const state = await page.evaluate(() => window.korvanda.state);
     console.log(`audio: ${(1000 * (audio.queued + audio.base + audio.output)).toFixed(1)} ms (ring ${(1000 * audio.queued).toFixed(1)}, ` +
                 `context ${(1000 * audio.base).toFixed(1)}, output ${(1000 * audio.output).toFixed(1)}); ` +
-                `${state.audioUnderruns} times ran dry`);
-    // The main thread busy for 100 ms: does the sound run dry?
-    const before = state.audioUnderruns;
-    await page.evaluate(() => { const end = performance.now() + 100; while (performance.now() < end); });
-    await t.pause(1500);
-    const after = await page.evaluate(() => window.korvanda.state.audioUnderruns);
-    console.log(`main thread busy 100 ms: the sound ran dry ${after - before} times`);
+                `${state.audioUnderruns} times ran dry, ${state.audioGaps} blocks filled with silence`);
+    // The main thread busy for 100 ms, five times: does the sound run dry?
+    const sound = () => page.evaluate(() => [window.korvanda.state.audioUnderruns, window.korvanda.state.audioGaps]);
+    const [dryBefore, gapsBefore] = await sound();
+    for (let i = 0; i < 5; ++i) {
+      await page.evaluate(() => { const end = performance.now() + 100; while (performance.now() < end); });
+      await t.pause(500);
+    }
+    const [dryAfter, gapsAfter] = await sound();
+    console.log(`main thread busy 100 ms five times: the sound ran dry ${dryAfter - dryBefore} times, ` +
+                `${gapsAfter - gapsBefore} blocks filled with silence`);
     await context.close();
   } finally {
     await browser.close();

@@ -2,8 +2,9 @@
 // the virtual clock gives the native build's screenshots and DSP and FM captures byte
 // for byte; the setup program takes a modifier key held alone; real key events and
 // clicks on the real clock open the cars and tracks screens; the sound reaches Web
-// Audio; the kept files come back after a reload; the page starts again offline;
-// nothing is asked of another origin.
+// Audio and goes on through a busy main thread; the kept files come back after a
+// reload; the page starts again offline; nothing is asked of another origin. The
+// server sends the headers that make the page cross-origin isolated.
 // Usage: node page_test.cjs SITE_DIR NATIVE_FRONTEND DEMO_DIR TOUR_SCRIPT WORK_DIR
 // Exit code 77: Chromium cannot start here (the test is skipped).
 'use strict';
@@ -171,7 +172,9 @@ function serve() {
     const accepted = String(req.headers['accept-encoding'] || '');
     const packed = [['br', '.br'], ['gzip', '.gz']].find(([name, ext]) =>
       new RegExp(`\\b${name}\\b`).test(accepted) && fs.existsSync(target + ext));
-    const headers = {'Content-Type': kTypes[path.extname(target)] || 'application/octet-stream', 'Vary': 'Accept-Encoding'};
+    // Cross-origin isolated: the program's Worker shares memory with the page.
+    const headers = {'Content-Type': kTypes[path.extname(target)] || 'application/octet-stream', 'Vary': 'Accept-Encoding',
+                     'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp'};
     if (packed) headers['Content-Encoding'] = packed[0];
     const body = packed ? target + packed[1] : target;
     server.sent += fs.statSync(body).size;
@@ -706,6 +709,34 @@ async function silentPage(browser, origin, foreign) {
   }
 }
 
+// The sound does not wait on the page's main thread: with the music playing, the main
+// thread busy for 100 ms at a time leaves the AudioWorklet no block to fill with
+// silence, and the ring it plays from holds at most 50 ms.
+async function busyPage(browser, origin, foreign) {
+  const {context, page} = await openPage(browser, origin, '', foreign);
+  await until(page, () => window.korvanda && window.korvanda.state.framesDrawn > 0, 30000);
+  await page.keyboard.press('Space');  // the sound starts; a fresh page plays the music
+  await until(page, () => window.korvanda.state.audioQueued > 0, 10000);
+  await pause(1500);
+  const sound = () => page.evaluate(() => {
+    const s = window.korvanda.state;
+    return {gaps: s.audioGaps, dry: s.audioUnderruns, blocks: s.audioBlocks, queued: s.audioQueued};
+  });
+  const before = await sound();
+  let most = 0;
+  for (let i = 0; i < 5; ++i) {
+    await page.evaluate(() => { const end = performance.now() + 100; while (performance.now() < end); });
+    await pause(300);
+    most = Math.max(most, (await sound()).queued);
+  }
+  const after = await sound();
+  check(after.blocks > before.blocks && after.gaps === before.gaps && after.dry === before.dry,
+        `the main thread busy for 100 ms five times: ${after.gaps - before.gaps} sound blocks filled with silence, ` +
+        `ran dry ${after.dry - before.dry} times (${after.blocks - before.blocks} blocks mixed)`);
+  check(most > 0 && most <= 0.05, `the sound's ring holds at most 50 ms (${(most * 1000).toFixed(1)} ms)`);
+  await context.close();
+}
+
 async function main() {
   const native = nativeTour();
   if (!Object.keys(native.shots).length) {
@@ -738,6 +769,7 @@ async function main() {
     await ownContent(browser, origin, foreign);
     await hiddenPage(browser, origin, foreign);
     await silentPage(browser, origin, foreign);
+    await busyPage(browser, origin, foreign);
     await handsOnPage(browser, origin, server, native, foreign);
   } catch (e) {
     check(false, `the page runs to the end (${e.message})`);

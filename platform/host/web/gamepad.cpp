@@ -1,22 +1,21 @@
 // The page's gamepads (Gamepad API, standard mapping) through the pad mapping: the
 // first one connected is the game port's stick; pads plugged in or out while the
-// program runs are seen at the next sample.
+// program runs are seen at the next sample. The page samples the pads on its main
+// thread (a Worker has no Gamepad API) and leaves the state in the shared words.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/bios/bios.h"
 #include "platform/host/pad_map.h"
+#include "platform/host/web/page_link.h"
 #include "platform/host/web/web.h"
 #include "platform/machine/machine.h"
 
 namespace pc::internal {
 
 namespace {
-
-// Until the page has seen a pad (its connected event), nothing is sampled.
-EM_JS(int, padsSeen, (), { return korvandaPage.padsSeen() ? 1 : 0; });
 
 // The standard mapping's button numbers.
 constexpr struct {
@@ -31,13 +30,10 @@ public:
 
     void pump() override {
         double now = emscripten_get_now();
-        if (now - lastSample_ < kSampleMs || !padsSeen()) return;
+        // Until the page has seen a pad (its connected event), nothing is sampled.
+        if (now - lastSample_ < kSampleMs || !loadPageWord(PageWord::padsSeen)) return;
         lastSample_ = now;
-        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
-        EmscriptenGamepadEvent pad{};
-        bool connected = false;
-        for (int i = 0, n = emscripten_get_num_gamepads(); i < n && !connected; ++i)
-            connected = emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected;
+        bool connected = loadPageWord(PageWord::padConnected);
         if (fromHost_ && connected != present_) setStickPresent(connected);
         if (!connected) {
             if (present_) mapper_.release();
@@ -46,11 +42,17 @@ public:
         }
         present_ = true;
         PadState s;
+        const PageWord axisWords[] = {PageWord::padAxis0, PageWord::padAxis1, PageWord::padAxis2, PageWord::padAxis3};
         double* axes[] = {&s.leftX, &s.leftY, &s.rightX, &s.rightY};
-        for (int i = 0; i < 4 && i < pad.numAxes; ++i) *axes[i] = pad.axis[i];
+        for (int i = 0; i < 4; ++i) {
+            uint32_t bits = loadPageWord(axisWords[i]);
+            float v;
+            std::memcpy(&v, &bits, sizeof v);
+            *axes[i] = v;
+        }
+        uint32_t held = loadPageWord(PageWord::padButtons);
         for (const auto& b : kButtons)
-            if (b.index < pad.numButtons && pad.digitalButton[b.index]) s.buttons |= b.button;
-        if (s.buttons) webStartSound();
+            if (held & (1u << b.index)) s.buttons |= b.button;
         mapper_.update(s, gamePortWasRead(), now);
     }
 

@@ -1,34 +1,41 @@
-// The browser's turn: the machine's real-clock waits sleep here (an input event ends
-// the sleep early), a busy program hands over at least once a frame, and a hidden
-// page holds the machine where it is until it is shown again.
+// The machine runs in a Worker of its own: its real-clock waits block there on the
+// page's wake word until the next event is due or the page has input for it, and a
+// hidden page holds the machine where it is until it is shown again.
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
+#include <cmath>
 #include <memory>
 
+#include "platform/host/web/page_link.h"
 #include "platform/host/web/web.h"
 
 namespace pc::internal {
 namespace {
 
-// A busy program gives the browser a turn after this long.
-constexpr double kRunSliceMs = 12.0;
-
-double lastYield = 0;
 double hiddenMs = 0;
+uint32_t wakeTaken = 0;  // the wake word as the last sleep left it
 
-// Resolves with the milliseconds the page was hidden meanwhile.
-EM_ASYNC_JS(double, pageSleep, (double ms), { return await korvandaPage.sleep(ms); });
+void* wakeAddress() { return &pageWord(PageWord::wake); }
 
-EM_JS(void, reportEnd, (int code), { korvandaPage.programEnded(code); });
-EM_JS(int, stopAsked, (), { return korvandaPage.stopAsked() ? 1 : 0; });
+// While the page is hidden: waits until it is shown (or asks to stop), and leaves that
+// time out of the machine's clock.
+void holdWhileHidden() {
+    if (!loadPageWord(PageWord::hidden)) return;
+    double from = emscripten_get_now();
+    while (loadPageWord(PageWord::hidden) && !loadPageWord(PageWord::stop))
+        emscripten_futex_wait(wakeAddress(), loadPageWord(PageWord::wake), INFINITY);
+    hiddenMs += emscripten_get_now() - from;
+    wakeTaken = loadPageWord(PageWord::wake);
+}
 
-// Pumped with the other hosts: the turn of a busy program, and the page's stop.
+// Pumped with the other hosts: the hidden page's hold, and the page's stop.
 class PageTurn : public Host {
 public:
     explicit PageTurn(Machine& m) : m_(m) {}
     void pump() override {
-        webYieldIfDue();
-        if (!stopped_ && stopAsked()) {
+        holdWhileHidden();
+        if (!stopped_ && loadPageWord(PageWord::stop)) {
             stopped_ = true;
             m_.pressPowerButton();
         }
@@ -41,21 +48,32 @@ private:
 
 }  // namespace
 
-void webSleep(uint32_t ms) {
-    hiddenMs += pageSleep(ms);
-    lastYield = emscripten_get_now();
+bool webSleep(double ms) {
+    holdWhileHidden();
+    uint32_t seen = loadPageWord(PageWord::wake);
+    if (seen != wakeTaken) {  // input came since the last sleep
+        wakeTaken = seen;
+        return true;
+    }
+    emscripten_futex_wait(wakeAddress(), seen, ms);
+    wakeTaken = loadPageWord(PageWord::wake);
+    holdWhileHidden();
+    return wakeTaken != seen;
 }
 
 std::chrono::nanoseconds webHiddenTime() { return std::chrono::nanoseconds(int64_t(hiddenMs * 1e6)); }
 
-void webYieldIfDue() {
-    if (emscripten_get_now() - lastYield >= kRunSliceMs) webSleep(0);
+void webProgramEnded(int code) {
+    MAIN_THREAD_ASYNC_EM_ASM({ korvandaPage.programEnded($0); }, code);
 }
 
-void webProgramEnded(int code) { reportEnd(code); }
+void startWebPageLink() {
+    announcePageLink();
+    wakeTaken = loadPageWord(PageWord::wake);
+}
 
 void attachWebLoop(Machine& m) {
-    lastYield = emscripten_get_now();
+    wakeTaken = loadPageWord(PageWord::wake);
     m.addHost(std::make_unique<PageTurn>(m));
 }
 

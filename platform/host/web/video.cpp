@@ -1,9 +1,9 @@
 // The canvas host: the graphics screen through the DAC and the 80 x 25 text screen
-// drawn into the page's canvas (only the rows that changed, only when some did), the
+// handed to the page to draw (only the rows that changed, only when some did), the
 // page's keyboard fed to the BIOS keyboard, and its pointer (mouse, touch or pen, as
-// the page reads it) to the mouse driver.
+// the page reads it) to the mouse driver. The page's events arrive through the shared
+// queue (page_link.h).
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +15,7 @@
 #include "platform/devices/video/vga.h"
 #include "platform/host/frame_changes.h"
 #include "platform/host/web/keys.h"
+#include "platform/host/web/page_link.h"
 #include "platform/host/web/web.h"
 #include "platform/machine/cp852.h"
 #include "platform/machine/machine.h"
@@ -28,40 +29,11 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // long, so a program that looks at the buttons now and then sees it.
 constexpr double kShortestPressMs = 60.0;
 
-// Rows `first` to `last` of a `width` x `height` screen, RGBA from `rgba` (the whole screen).
-EM_JS(void, drawCanvas, (const uint8_t* rgba, int width, int height, int first, int last, int aspect),
-      { korvandaPage.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, last, aspect); });
-EM_JS(void, clearCanvas, (), { korvandaPage.clear(); });
-
-struct KeyEvent {
-    bool down;
-    char key[32];
-    char code[32];
-};
-
 class CanvasHost : public Host {
 public:
     explicit CanvasHost(Machine& m) : m_(m), config_(m.config()) {
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasHost::onKey);
-        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasHost::onKey);
-        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &CanvasHost::onBlur);
-        current = this;
-    }
-    ~CanvasHost() override { shutdown(); }
-
-    // The pointer at (x, y), fractions of the picture, with `buttons` held (1 left, 2 right).
-    static void pointer(double x, double y, int buttons) {
-        CanvasHost* host = current;
-        if (!host) return;
-        host->mouseX_ = x;
-        host->mouseY_ = y;
-        auto held = uint8_t(buttons & 7);
-        if (held & ~host->mouseButtons_) {
-            host->pressed_ |= held;
-            host->pressedAt_ = emscripten_get_now();
-        }
-        host->mouseButtons_ = held;
-        host->mouseMoved_ = true;
+        // Events of the page from before the program started are not the program's.
+        storePageWord(PageWord::inputRead, loadPageWord(PageWord::inputWrite));
     }
 
     void pump() override {
@@ -71,56 +43,51 @@ public:
         if (graphics || text) {
             double now = emscripten_get_now();
             if (now - lastPresent_ >= kFrameMs) {
-                lastPresent_ = now;
-                present(graphics);
+                if (present(graphics)) lastPresent_ = now;
+            } else {
+                changing_ = true;
             }
         } else if (shown_) {
-            clearCanvas();
+            MAIN_THREAD_ASYNC_EM_ASM({ korvandaPage.clear(); });
             shown_ = false;
         }
     }
 
-    void shutdown() override {
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-        if (current == this) current = nullptr;
+    // A frame that changed at the last present, or could not be handed over, is due
+    // again a frame later.
+    std::chrono::steady_clock::time_point pumpBy() override {
+        if (!changing_) return std::chrono::steady_clock::time_point::max();
+        return std::chrono::steady_clock::now() +
+               std::chrono::microseconds(int64_t(std::max(0.0, lastPresent_ + kFrameMs - emscripten_get_now()) * 1000));
     }
 
 private:
-    // The page's events arrive while the program sleeps; they are queued and handed
-    // to the machine at its next poll.
-    static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
-        std::string_view code(e->code);
-        if (code == "F11" || code == "F12" || e->metaKey) return false;  // the browser's own
-        auto* host = static_cast<CanvasHost*>(self);
-        KeyEvent k{type == EMSCRIPTEN_EVENT_KEYDOWN, {}, {}};
-        std::strncpy(k.key, e->key, sizeof k.key - 1);
-        std::strncpy(k.code, e->code, sizeof k.code - 1);
-        host->keys_.push_back(k);
-        return true;
-    }
-
-    static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
-        static_cast<CanvasHost*>(self)->released_ = true;
-        return false;
-    }
-
     bool inputFromPage() const { return !m_.impl().scripted; }
 
+    // The page's events since the last pump, in their order.
     void takeEvents() {
-        if (!inputFromPage()) {
-            keys_.clear();
+        uint32_t end = loadPageWord(PageWord::inputWrite);
+        uint32_t at = loadPageWord(PageWord::inputRead);
+        bool fromPage = inputFromPage();
+        for (; at != end; ++at) {
+            if (!fromPage) continue;
+            const PageEvent& e = pageEvent(at);
+            switch (e.kind) {
+            case PageEvent::kKeyDown:
+            case PageEvent::kKeyUp: keyEvent(e); break;
+            case PageEvent::kPointer: pointer(e.x, e.y, e.buttons); break;
+            case PageEvent::kBlur:  // the page lost the focus: no key stays held
+                held_ = 0;
+                setShiftState();
+                break;
+            default: break;
+            }
+        }
+        storePageWord(PageWord::inputRead, end);
+        if (!fromPage) {
             mouseMoved_ = false;
             return;
         }
-        if (released_) {  // the page lost the focus: no key stays held
-            held_ = 0;
-            setShiftState();
-            released_ = false;
-        }
-        for (const KeyEvent& k : keys_) keyEvent(k);
-        keys_.clear();
         if (pressed_ && emscripten_get_now() - pressedAt_ >= kShortestPressMs) {
             pressed_ = 0;
             mouseMoved_ = true;
@@ -134,23 +101,40 @@ private:
         kb.shiftState = uint16_t((kb.shiftState & ~0x0F) | held_);
     }
 
-    void keyEvent(const KeyEvent& k) {
-        if (uint16_t bit = shiftBitOfKey(k.code)) {
-            held_ = k.down ? uint16_t(held_ | bit) : uint16_t(held_ & ~bit);
+    // The pointer at (x, y), fractions of the picture, with `buttons` held (1 left, 2 right).
+    void pointer(double x, double y, int buttons) {
+        mouseX_ = x;
+        mouseY_ = y;
+        auto held = uint8_t(buttons & 7);
+        if (held & ~mouseButtons_) {
+            pressed_ |= held;
+            pressedAt_ = emscripten_get_now();
+        }
+        mouseButtons_ = held;
+        mouseMoved_ = true;
+    }
+
+    void keyEvent(const PageEvent& e) {
+        char key[sizeof e.key + 1] = {}, code[sizeof e.code + 1] = {};
+        std::memcpy(key, e.key, sizeof e.key);
+        std::memcpy(code, e.code, sizeof e.code);
+        bool down = e.kind == PageEvent::kKeyDown;
+        if (uint16_t bit = shiftBitOfKey(code)) {
+            held_ = down ? uint16_t(held_ | bit) : uint16_t(held_ & ~bit);
             setShiftState();
             return;
         }
-        if (!k.down) return;
+        if (!down) return;
         // A printable key without Ctrl or Alt types its character; the layout decides it.
         bool combination = held_ & (kShiftCtrl | kShiftAlt);
-        if (!combination && isCharacter(k.key)) {
-            std::string cp = utf8ToCp852(k.key);
-            if (cp.size() == 1 && !(cp[0] == '?' && std::strcmp(k.key, "?") != 0)) {
+        if (!combination && isCharacter(key)) {
+            std::string cp = utf8ToCp852(key);
+            if (cp.size() == 1 && !(cp[0] == '?' && std::strcmp(key, "?") != 0)) {
                 keyboard().push(biosKeyFromChar(uint8_t(cp[0])));
                 return;
             }
         }
-        uint8_t scan = scanCodeOfKey(k.code);
+        uint8_t scan = scanCodeOfKey(code);
         if (!scan) return;
         if (uint16_t word = biosKeyFromScan(scan, keyboard().shiftState)) keyboard().push(word);
     }
@@ -170,15 +154,22 @@ private:
         ms.buttons = uint8_t(mouseButtons_ | pressed_);
     }
 
-    void present(bool graphics) {
+    // Hands the changed rows to the page; false while the page is still drawing the
+    // frame before.
+    bool present(bool graphics) {
+        if (loadPageWord(PageWord::frameReady)) {
+            changing_ = true;
+            return false;
+        }
+        changing_ = false;
         ScreenView screen;
         bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
         if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
-        if (!have || screen.width <= 0 || screen.height <= 0) return;
+        if (!have || screen.width <= 0 || screen.height <= 0) return true;
         if (!shown_) changes_.invalidate();
         // An unchanged screen is not drawn again: an idle menu costs the page little.
         const FrameChanges::Rows rows = changes_.update(screen);
-        if (rows.empty()) return;
+        if (rows.empty()) return true;
         size_t width = size_t(screen.width);
         if (rgba_.size() != width * size_t(screen.height) * 4) rgba_.assign(width * size_t(screen.height) * 4, 0);
         const auto& dac = changes_.dac();
@@ -195,8 +186,17 @@ private:
             uint32_t* line = out + size_t(y) * width;
             for (size_t x = 0; x < width; ++x) line[x] = lut[in[x]];
         }
-        drawCanvas(rgba_.data(), screen.width, screen.height, rows.first, rows.last, config_.aspect ? 1 : 0);
+        storePageWord(PageWord::framePixels, uint32_t(reinterpret_cast<uintptr_t>(rgba_.data())));
+        storePageWord(PageWord::frameWidth, uint32_t(screen.width));
+        storePageWord(PageWord::frameHeight, uint32_t(screen.height));
+        storePageWord(PageWord::frameFirst, uint32_t(rows.first));
+        storePageWord(PageWord::frameLast, uint32_t(rows.last));
+        storePageWord(PageWord::frameAspect, config_.aspect ? 1 : 0);
+        storePageWord(PageWord::frameReady, 1);
+        MAIN_THREAD_ASYNC_EM_ASM({ korvandaPage.frame(); });
         shown_ = true;
+        changing_ = true;
+        return true;
     }
 
     Machine& m_;
@@ -206,15 +206,13 @@ private:
     std::vector<uint8_t> rgba_;
     double lastPresent_ = -kFrameMs;
     bool shown_ = false;
-    std::vector<KeyEvent> keys_;
-    uint16_t held_ = 0;  // shift bits of the modifier keys held down
-    bool released_ = false;
+    bool changing_ = false;  // the last present handed a frame over, or could not
+    uint16_t held_ = 0;      // shift bits of the modifier keys held down
     double mouseX_ = 0, mouseY_ = 0;
     uint8_t mouseButtons_ = 0;
     uint8_t pressed_ = 0;  // pressed lately, held for kShortestPressMs at least
     double pressedAt_ = 0;
     bool mouseMoved_ = false;
-    static inline CanvasHost* current = nullptr;
 };
 
 }  // namespace
@@ -225,8 +223,3 @@ void attachWebVideo(Machine& m) {
 }
 
 }  // namespace pc::internal
-
-// The page's pointer handler calls this (web/page.js).
-extern "C" EMSCRIPTEN_KEEPALIVE void korvanda_pointer(double x, double y, int buttons) {
-    pc::internal::CanvasHost::pointer(x, y, buttons);
-}

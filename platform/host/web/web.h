@@ -1,6 +1,7 @@
-// The browser hosts (Emscripten): the canvas, the keyboard, mouse and gamepad of the
-// page, Web Audio, and the hand-over to the browser's event loop. Built only for the
-// web page; the page's own script (web/page.js) holds their JavaScript side.
+// The browser hosts (Emscripten): the machine runs in a Worker (the program's main
+// thread); the page's main thread draws, plays and reads the input, and the two meet
+// in shared memory (page_link.h). The page's own script (web/page.js) holds the main
+// thread's side.
 #pragma once
 
 #include <chrono>
@@ -10,21 +11,17 @@
 
 namespace pc::internal {
 
-void attachWebLoop(Machine& m);     // a busy program's turns; attached last
+void startWebPageLink();            // tells the page where the shared words are; first
+void attachWebLoop(Machine& m);     // the hidden page's hold, the page's stop; attached last
 void attachWebVideo(Machine& m);    // canvas, keyboard, pointer
-void attachWebGamepad(Machine& m);  // Gamepad API on the game port and the keys
-void attachWebAudio(Machine& m);    // DSP + FM + speaker through an AudioWorklet
+void attachWebGamepad(Machine& m);  // the page's pads on the game port and the keys
+void attachWebAudio(Machine& m);    // DSP + FM + speaker into the AudioWorklet's ring
 
-// Gives the browser its turn: returns after `ms` milliseconds at most (0: as soon as
-// the page's pending events have run), at once when an input event arrives, and only
-// once the page is shown. The program's stack is kept (Asyncify).
-void webSleep(uint32_t ms);
+// Waits `ms` milliseconds at most, less when the page has input for the machine, and
+// only while the page is shown. Returns whether the page woke it.
+bool webSleep(double ms);
 // How long the page has been hidden; the machine's real clock does not count it.
 std::chrono::nanoseconds webHiddenTime();
-// Gives the browser a turn when the program has run for a frame's time without one.
-void webYieldIfDue();
-// A pad button counts as the gesture that lets the page's sound start.
-void webStartSound();
 // The program has ended with `code`; the page shows it.
 void webProgramEnded(int code);
 
