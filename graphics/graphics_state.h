@@ -70,6 +70,10 @@ struct GraphicsState {
 
     // The font's extended-memory block, 0 when none; freed with the frame buffer.
     XmsHandle fontHandle = 0;
+    // Set while the scratch buffer holds the font as fetched at the extended-memory
+    // generation fontFetchedAt; whatever else writes the scratch buffer clears it.
+    bool fontInScratch = false;
+    uint32_t fontFetchedAt = 0;
 
     // Corner animation: phase 0 starts a new sweep, 1 upward, 2 downward, 3 both.
     uint8_t effectPhase = 0;
