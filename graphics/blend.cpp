@@ -35,7 +35,8 @@ uint8_t find(BlendTable& t, uint8_t source, uint8_t destination) {
 [[gnu::noinline]] uint16_t search(unsigned pair) {
     BlendTable& t = graphicsState().blendTable;
     const uint8_t found = find(t, uint8_t(pair >> 8), uint8_t(pair));
-    const uint16_t entry = found == t.transparent ? uint16_t(kKnown | kFoundTransparent | (pair & 0xFF)) : uint16_t(kKnown | found);
+    const uint16_t entry = found == t.transparent ? uint16_t(kKnown | kFoundTransparent | (pair & 0xFF))
+                                                  : uint16_t(kKnown | found);
     return t.results[pair] = entry;
 }
 

@@ -80,7 +80,6 @@ bool allocateFrameBuffer() {
 void freeScratchBuffer() {
     GraphicsState& g = graphicsState();
     if (g.frameBuffer.scratchAllocated) pc::heapFree(g.frameBuffer.scratch);
-    g.fontInScratch = false;
     g.frameBuffer.scratch = {};
     g.frameBuffer.scratchAllocated = false;
 }

@@ -10,8 +10,7 @@ formats::TextVariant definedTextVariant() {
     return formats::TextVariant::Short;
 }
 
-DefinedTexts::DefinedTexts(uint16_t first, uint16_t last)
-    : variant_(definedTextVariant()), first_(first), last_(last) {
+DefinedTexts::DefinedTexts(uint16_t first, uint16_t last) : variant_(definedTextVariant()), first_(first), last_(last) {
     pc::File file;
     if (first > last || !file.reset(kTextTableName, pc::dos::OpenMode::Read)) return;
     // The range ends where its last text needs the file to reach (textRequiredSize), so
@@ -27,7 +26,8 @@ void DefinedTexts::show(uint16_t n, int16_t x, int16_t y, uint8_t colourBase, ui
     if (n < first_ || n > last_) return;
     const uint32_t at = formats::textFieldOffset(n, variant_) - formats::textFieldOffset(first_, variant_);
     const uint32_t size = formats::textFieldSize(variant_);
-    if (at + size <= fields_.size()) drawText(std::string_view(fields_).substr(at, size), x, y, colourBase, letterDelay);
+    if (at + size <= fields_.size())
+        drawText(std::string_view(fields_).substr(at, size), x, y, colourBase, letterDelay);
 }
 
 void showDefinedText(uint16_t n, int16_t x, int16_t y, uint8_t colourBase, uint8_t letterDelay) {
