@@ -44,7 +44,7 @@ template <int Step>
 void blendOverBy(uint8_t* target, const uint8_t* row, int first, int last) {
     const uint16_t* const results = graphicsState().blendTable.results.data();
     for (int k = first; k <= last; ++k) {
-        const unsigned pair = unsigned(row[k * Step]) << 8 | target[k];
+        const unsigned pair = unsigned(row[ptrdiff_t(k) * Step]) << 8 | target[k];
         unsigned r = results[pair];
         if (!r) [[unlikely]]
             r = search(pair);
@@ -67,7 +67,7 @@ void prepareBlend(uint8_t percentage, uint8_t transparent, uint8_t colourToleran
     t.results.assign(65536, 0);
     // A transparent picture pixel keeps the frame's byte.
     for (int d = 0; d < 256; ++d) t.results[transparent << 8 | d] = uint16_t(kKnown | d);
-    t.sets.assign(3 * 256 * 4, 0);
+    t.sets.assign(size_t(3) * 256 * 4, 0);
     for (int j = 0; j < 256; ++j) {
         const auto& e = t.palette[j];
         const uint8_t c[3] = {e.red, e.green, e.blue};
