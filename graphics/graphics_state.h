@@ -36,8 +36,9 @@ inline constexpr int kCursorSize = 16;
 struct BlendTable {
     Palette palette{};
     uint8_t percentage = 0, transparent = 0, tolerance = 0;
-    // By picture index << 8 | frame index: 0x100 | the index drawn, 0 not searched yet.
-    // Empty until the first blend.
+    // By picture index << 8 | frame index: 0x100 | the index the frame gets, with 0x200
+    // where the search gave the transparent index; 0 not searched yet. Empty until the
+    // first blend.
     std::vector<uint16_t> results;
     // For each component (red, green, blue) and value, the 256 palette entries within the
     // tolerance as bits: [(component * 256 + value) * 4 + word].
