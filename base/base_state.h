@@ -17,6 +17,9 @@ struct BaseState {
     bool xmsPresent = false;
     // The record the program keeps for its moves.
     XmsMoveRecord xmsRecord{};
+    // Counts the program's moves, allocations and frees of extended memory: while it
+    // stays the same, no block changed and no move wrote conventional memory.
+    uint32_t xmsGeneration = 0;
 };
 
 namespace module_records {

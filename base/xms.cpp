@@ -29,6 +29,7 @@ bool xmsDetect() {
 }
 
 XmsHandle xmsAllocate(uint16_t sizeKb) {
+    ++baseState().xmsGeneration;
     pc::Regs r;
     r.setAh(0x09);
     r.dx = sizeKb;
@@ -37,6 +38,7 @@ XmsHandle xmsAllocate(uint16_t sizeKb) {
 }
 
 bool xmsFree(XmsHandle handle) {
+    ++baseState().xmsGeneration;
     pc::Regs r;
     r.setAh(0x0A);
     r.dx = handle;
@@ -53,6 +55,7 @@ void xmsFillMove(XmsMoveRecord& record, uint32_t length, uint16_t sourceHandle, 
 }
 
 bool xmsMove(const XmsMoveRecord& record) {
+    ++baseState().xmsGeneration;
     if (!moveArea) moveArea = pc::staticData(16);
     pc::FarPtr p = moveArea.address;
     pc::poked(p, record.length);

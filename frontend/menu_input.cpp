@@ -93,12 +93,11 @@ void showHelpWaitBox() {
 
 void drawHelpScreen() {
     drawPicture("GRAFIKA\\helpback.obr", 0, 0, 100, settings.menuItemTransparency ? 33 : 100, kAnchorTopLeft, {87});
-    for (uint16_t t = 20; t <= 27; ++t) showDefinedText(t, 10, int16_t((t - 20) * 20), settings.menuHintColour, 0);
-    for (uint16_t t = 28; t <= 31; ++t)
-        showDefinedText(t, 10, int16_t(180 + (t - 28) * 20), settings.menuHintColour, 0);
-    for (uint16_t t = 32; t <= 34; ++t)
-        showDefinedText(t, 10, int16_t(280 + (t - 32) * 20), settings.menuHintColour, 0);
-    showDefinedText(35, 10, 360, settings.menuHintColour, 0);
+    const DefinedTexts texts(20, 35);
+    for (uint16_t t = 20; t <= 27; ++t) texts.show(t, 10, int16_t((t - 20) * 20), settings.menuHintColour, 0);
+    for (uint16_t t = 28; t <= 31; ++t) texts.show(t, 10, int16_t(180 + (t - 28) * 20), settings.menuHintColour, 0);
+    for (uint16_t t = 32; t <= 34; ++t) texts.show(t, 10, int16_t(280 + (t - 32) * 20), settings.menuHintColour, 0);
+    texts.show(35, 10, 360, settings.menuHintColour, 0);
     saveUnderCursor();
 }
 

@@ -109,7 +109,12 @@ void drawText(std::string_view text, int16_t x, int16_t y, uint8_t colourBase, u
     GraphicsState& g = graphicsState();
     if (!fontReady()) return;
     xmsFillMove(baseState().xmsRecord, kFontBlockBytes, g.fontHandle, 0, 0, g.frameBuffer.scratch.address.packed());
-    xmsMove(baseState().xmsRecord);
+    // The fetch again would bring the same bytes: nothing moved in extended memory and
+    // nothing else wrote the scratch buffer since.
+    if (!g.fontInScratch || g.fontFetchedAt != baseState().xmsGeneration) {
+        g.fontInScratch = xmsMove(baseState().xmsRecord);
+        g.fontFetchedAt = baseState().xmsGeneration;
+    }
     const uint8_t* glyphs = g.frameBuffer.scratch.data;
 
     const size_t length = std::min<size_t>(text.size(), 255);

@@ -1,5 +1,6 @@
 // The bitmap font: 256 glyphs of 8 x 12 shades in one 640 x 48 OBR picture, kept in a
-// 32 kB extended-memory block and fetched into the scratch buffer for every text.
+// 32 kB extended-memory block and fetched into the scratch buffer for a text unless the
+// scratch buffer still holds it.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,7 +192,7 @@ TEST(Font, WholeTextsMatchThePixelRule) {
     }
 }
 
-TEST(Font, GlyphsAreFetchedFromExtendedMemoryForEveryText) {
+TEST(Font, GlyphsAreFetchedFromExtendedMemory) {
     GraphicsMachine g(kVesaMode);
     g.writeFont(patternShade);
     ASSERT_TRUE(loadFont());
@@ -204,6 +205,68 @@ TEST(Font, GlyphsAreFetchedFromExtendedMemoryForEveryText) {
     const uint8_t* scratch = graphicsState().frameBuffer.scratch.data;
     for (uint32_t i = 30720; i < kFontBlockBytes; ++i) ASSERT_EQ(scratch[i], 0) << i;
     EXPECT_EQ(scratch[kFontBlockBytes], 0xEE);
+}
+
+// A text after another finds the font kept in the scratch buffer, unless its block or
+// the scratch buffer changed in between.
+TEST(Font, KeptGlyphsAreFetchedAgainWhenTheBlockOrTheScratchBufferChanged) {
+    const auto otherShade = [](int cell, int gx, int gy) { return uint8_t(patternShade(cell, gx, gy) % 100 + 120); };
+    struct Case {
+        const char* name;
+        std::function<void(GraphicsMachine&)> change;
+        bool otherFont;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](GraphicsMachine&) {}, false},
+        {"another font moved into the block",
+         [&](GraphicsMachine&) {
+             pc::HeapBlock from = pc::heapAllocate(kFontBlockBytes);
+             ASSERT_TRUE(from);
+             for (int y = 0; y < kFontPictureHeight; ++y)
+                 for (int x = 0; x < kFontPictureWidth; ++x)
+                     from.data[y * kFontPictureWidth + x] = otherShade((y / 12) * 80 + x / 8, x % 8, y % 12);
+             xmsFillMove(baseState().xmsRecord, kFontBlockBytes, 0, from.address.packed(), graphicsState().fontHandle,
+                         0);
+             ASSERT_TRUE(xmsMove(baseState().xmsRecord));
+             pc::heapFree(from);
+         },
+         true},
+        {"another font loaded",
+         [&](GraphicsMachine& g) {
+             g.writeFont(otherShade);
+             freeFont();
+             ASSERT_TRUE(loadFont());
+         },
+         true},
+        {"the scratch buffer cleared", [](GraphicsMachine&) { clearScratch(); }, false},
+        {"a band saved over it",
+         [](GraphicsMachine&) {
+             GraphicsMachine::fillFrame(0x33);
+             saveBand(0, 99);
+         },
+         false},
+        {"the frame buffer allocated anew",
+         [](GraphicsMachine&) {
+             freeFrameBuffer();
+             ASSERT_TRUE(allocateFrameBuffer());
+             // A new block holds whatever was there.
+             std::memset(graphicsState().frameBuffer.scratch.data, 0, kFrameBlockSize);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        GraphicsMachine g(kVesaMode);
+        g.writeFont(patternShade);
+        ASSERT_TRUE(loadFont());
+        drawText("A", 0, 0, 1, 0);
+        ASSERT_EQ(GraphicsMachine::frame(0, 0), patternShade(65, 0, 0)) << c.name;
+        c.change(g);
+        GraphicsMachine::fillFrame(0);
+        drawText("BA", 0, 0, 1, 0);
+        const auto shade = c.otherFont ? +otherShade : +patternShade;
+        EXPECT_EQ(GraphicsMachine::frame(0, 0), shade(66, 0, 0)) << c.name;
+        EXPECT_EQ(GraphicsMachine::frame(9 + 7, 11), shade(65, 7, 11)) << c.name;
+    }
 }
 
 TEST(Font, ShortFileRepeatsTheLastByteRead) {

@@ -67,6 +67,7 @@ bool allocateFrameBuffer() {
             allocated = allocated && bool(block);
         }
     }
+    g.fontInScratch = false;
     if (pc::heapLargestFree() > kFrameBlockSize) {
         g.frameBuffer.scratch = pc::heapAllocate(kFrameBlockSize);
         g.frameBuffer.scratchAllocated = bool(g.frameBuffer.scratch);
@@ -197,6 +198,7 @@ void forBandLines(uint16_t top, uint8_t height, Copy copy) {
 // A band row is 640 pixels in both modes: the VGA frame's line y / 2 gives each of its
 // pixels twice, and takes back the second of each pair (the one putPixel writes last).
 void saveBand(uint16_t top, uint8_t height) {
+    graphicsState().fontInScratch = false;
     forBandLines(top, height, [](int y, uint8_t* row) {
         if (graphicsState().videoMode == kVesaMode) {
             std::memcpy(row, frameRow(y), 640);
@@ -219,6 +221,7 @@ void restoreBand(uint16_t top, uint8_t height) {
 }
 
 void clearScratch() {
+    graphicsState().fontInScratch = false;
     if (graphicsState().frameBuffer.scratchAllocated)
         std::memset(graphicsState().frameBuffer.scratch.data, 0, kFrameBlockSize);
 }

@@ -1,10 +1,12 @@
 // The graphics module's state in one record: the frame buffer and the screen mode, the
-// mouse cursor, the working palette, the font's block and the corner animation.
+// mouse cursor, the working palette, the kept blend, the font's block and the corner
+// animation.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/xms.h"
 #include "formats/ssp.h"
@@ -28,6 +30,21 @@ using Palette = formats::Palette;
 
 inline constexpr int kCursorSize = 16;
 
+// What each pair of palette indices gives when a picture is blended over the frame, for
+// the palette, opacity, transparent index and tolerance it was built for; pairs are
+// searched as they first turn up.
+struct BlendTable {
+    Palette palette{};
+    uint8_t percentage = 0, transparent = 0, tolerance = 0;
+    // By picture index << 8 | frame index: 0x100 | the index the frame gets, with 0x200
+    // where the search gave the transparent index; 0 not searched yet. Empty until the
+    // first blend.
+    std::vector<uint16_t> results;
+    // For each component (red, green, blue) and value, the 256 palette entries within the
+    // tolerance as bits: [(component * 256 + value) * 4 + word].
+    std::vector<uint64_t> sets;
+};
+
 struct GraphicsState {
     VideoMode videoMode = kVgaMode;
     FrameBuffer frameBuffer;
@@ -50,9 +67,14 @@ struct GraphicsState {
     Palette workingPalette{};
     // The last palette file that opened, reloaded after a screen-mode switch.
     std::string currentPaletteName;
+    BlendTable blendTable;
 
     // The font's extended-memory block, 0 when none; freed with the frame buffer.
     XmsHandle fontHandle = 0;
+    // Set while the scratch buffer holds the font as fetched at the extended-memory
+    // generation fontFetchedAt; whatever else writes the scratch buffer clears it.
+    bool fontInScratch = false;
+    uint32_t fontFetchedAt = 0;
 
     // Corner animation: phase 0 starts a new sweep, 1 upward, 2 downward, 3 both.
     uint8_t effectPhase = 0;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "formats/obr.h"
+#include "graphics/blend.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
 #include "graphics/picture_placement.h"
@@ -59,69 +59,6 @@ private:
     uint32_t pos_ = 0, len_ = 0;
 };
 
-// The blend search of one draw: for each component value, the set of palette entries
-// within the tolerance, so the first accepted index is the lowest bit of an AND; each
-// pair of indices is searched once a draw (the palette does not change during one).
-class BlendSearch {
-public:
-    void prepare(uint8_t percentage, uint8_t transparent, uint8_t colourTolerance) {
-        percentage_ = percentage;
-        std::memset(results_, 0, sizeof results_);
-        // A transparent pixel stays as it is, so its pairs are known at once.
-        for (int d = 0; d < 256; ++d) results_[transparent << 8 | d] = uint16_t(kKnown | transparent);
-        std::memset(sets_, 0, sizeof sets_);
-        for (int j = 0; j < 256; ++j) {
-            const auto& e = graphicsState().workingPalette[j];
-            const uint8_t c[3] = {e.red, e.green, e.blue};
-            for (int k = 0; k < 3; ++k) {
-                int lo = std::max(0, c[k] - colourTolerance), hi = std::min(255, c[k] + colourTolerance);
-                for (int v = lo; v <= hi; ++v) sets_[k][v][j >> 6] |= uint64_t(1) << (j & 63);
-            }
-        }
-    }
-
-    // Blends the opaque pixels of a row (every `step`th byte) with the target row: the
-    // pairs first, all at once, then one lookup per pixel. Pixels change too often for
-    // remembering the last pair to pay.
-    // Out of the drawing loop, so this one keeps its registers.
-    [[gnu::noinline]] void blendRow(uint8_t* row, int step, const uint8_t* target, int first, int last) {
-        uint16_t* const pairs = pairs_;
-        for (int k = first; k <= last; ++k) pairs[k] = uint16_t(row[k * step] << 8 | target[k]);
-        for (int k = first; k <= last; ++k) {
-            uint16_t r = results_[pairs[k]];
-            if (!r) [[unlikely]]
-                r = search(pairs[k]);
-            row[k * step] = uint8_t(r);
-        }
-    }
-
-private:
-    // Out of the loop above, which keeps its few registers.
-    [[gnu::noinline]] uint16_t search(uint16_t pair) {
-        return results_[pair] = uint16_t(kKnown | find(uint8_t(pair >> 8), uint8_t(pair)));
-    }
-
-    uint8_t find(uint8_t source, uint8_t destination) const {
-        const auto& s = graphicsState().workingPalette[source];
-        const auto& d = graphicsState().workingPalette[destination];
-        const uint16_t keep = uint16_t(100 - percentage_), take = percentage_;
-        const uint16_t r = uint16_t((keep * d.red + take * s.red) / 100);
-        const uint16_t g = uint16_t((keep * d.green + take * s.green) / 100);
-        const uint16_t b = uint16_t((keep * d.blue + take * s.blue) / 100);
-        for (int w = 0; w < 4; ++w) {
-            uint64_t bits = sets_[0][r][w] & sets_[1][g][w] & sets_[2][b][w];
-            if (bits) return uint8_t(w * 64 + std::countr_zero(bits));
-        }
-        return 0;
-    }
-
-    static constexpr uint16_t kKnown = 0x100;
-    uint8_t percentage_ = 100;
-    uint64_t sets_[3][256][4];
-    uint16_t results_[65536];  // kKnown | index by source << 8 | destination; 0: not searched
-    uint16_t pairs_[kPictureRowBufferBytes];
-};
-
 // Sixteen pixels at a time; the compiler maps these to the host's vector registers.
 using Pixels16 = uint8_t __attribute__((vector_size(16)));
 
@@ -141,8 +78,6 @@ void copyOpaque(uint8_t* target, const uint8_t* source, int count, uint8_t trans
     for (; k < count; ++k)
         if (source[k] != transparent) target[k] = source[k];
 }
-
-BlendSearch blendSearch;
 
 }  // namespace
 
@@ -177,12 +112,18 @@ namespace {
     for (int j = 0; j <= last; ++j) row[to[j]] = row[j];
 }
 
-// Writes one prepared row: blends it over the target row when asked, then draws its
-// opaque pixels (every `step`th byte in VGA).
-void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, uint8_t transparent) {
+// Writes one prepared row: blends it over the target row when asked, else draws its
+// opaque pixels (every `step`th byte in VGA). A row kept in the row buffer is blended in
+// place first, as what it holds outlives the draw.
+void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, bool rowKept,
+             uint8_t transparent) {
     uint8_t* target = frameRow(targetRow) + place.screenLeft;
     const int first = place.firstColumn, last = place.lastColumn;
-    if (blend) blendSearch.blendRow(row, place.step, target, first, last);
+    if (blend && !rowKept) {
+        blendOver(target, row, place.step, first, last);
+        return;
+    }
+    if (blend) blendRowInPlace(row, place.step, target, first, last);
     if (place.step == 1) {
         copyOpaque(target + first, row + first, last - first + 1, transparent);
         return;
@@ -218,13 +159,14 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
 
     const uint8_t opacity = std::min<uint8_t>(opacityPercent, 100);
     const bool blend = opacity != 100;
-    if (blend) blendSearch.prepare(opacity, colours.transparentColour, colours.colourTolerance);
+    if (blend) prepareBlend(opacity, colours.transparentColour, colours.colourTolerance);
     const int height = frameHeight();
     const bool anyColumn = place.firstColumn <= place.lastColumn;
     uint8_t* const buffer = obrRowBuffer.data();
 
     // Full-size rows are used where they were read; the row buffer gets the last one at
-    // the end, as if every row had passed through it.
+    // the end, as if every row had passed through it. Only a shrunk row and the last one
+    // stay there, blended.
     const uint8_t* lastRow = buffer;
     for (int i = 0; i <= maxY; ++i) {
         uint8_t* row = buffer;
@@ -235,7 +177,7 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
         if (shrunk) shrinkRow(buffer, shrinkTo.data(), shrinkLast);
         const int ty = place.targetRow(i);
         if (ty < 0 || ty >= height || !anyColumn) continue;
-        drawRow(row, place, ty, blend, colours.transparentColour);
+        drawRow(row, place, ty, blend, shrunk || i == maxY, colours.transparentColour);
     }
     if (lastRow != buffer) std::memcpy(buffer, lastRow, size_t(maxX) + 1);
     file.close();

@@ -117,3 +117,37 @@ TEST(DefinedText, PaddingIsDrawnWithTheGlyphOfCodeZero) {
     EXPECT_EQ(GraphicsMachine::frame(18, 0), 7);
     EXPECT_EQ(GraphicsMachine::frame(630, 11), 7);
 }
+
+TEST(DefinedText, ARangeReadAtOnceDrawsEachTextTheFileHolds) {
+    struct Case {
+        const char* name;
+        VideoMode mode;
+        uint16_t first, last;
+    };
+    // Records 0..4, the last holding only its long text (560 bytes).
+    const Case cases[] = {
+        {"640 x 400, the file ends in the range", kVesaMode, 2, 7},
+        {"readable 320 x 200, the file ends in the range", kVgaMode, 2, 7},
+        {"640 x 400, the range inside the file", kVesaMode, 1, 3},
+        {"640 x 400, the range past the end", kVesaMode, 6, 9},
+    };
+    for (const Case& c : cases) {
+        GraphicsMachine g(c.mode);
+        g.writeFont([](int cell, int, int) { return uint8_t(cell % 256); });
+        ASSERT_TRUE(loadFont());
+        const std::vector<uint8_t> file = textTable(5, true);
+        g.write("TEXTY.DEF", file);
+        const DefinedTexts texts(c.first, c.last);
+        const formats::TextVariant variant = definedTextVariant();
+        // Every text of the range, and one on each side of it.
+        for (int n = c.first - 1; n <= c.last + 1; ++n) {
+            std::vector<uint8_t> expected(size_t(frameWidth() * frameHeight()), 0);
+            const bool inFile = formats::textRequiredSize(uint16_t(n), variant) <= file.size();
+            if (n >= c.first && n <= c.last && inFile)
+                expected = drawnAlone(variant == formats::TextVariant::Long ? longText(n) : shortText(n));
+            texts.show(uint16_t(n), 30, 100, 1, 0);
+            EXPECT_TRUE(wholeFrame() == expected) << c.name << ", text " << n;
+            clearFrame();
+        }
+    }
+}
