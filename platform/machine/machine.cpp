@@ -98,6 +98,12 @@ void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
 
 uint8_t Machine::portRead(uint16_t port) {
     ++impl_->calls;
+    struct Reading {
+        int& at;
+        int outer;
+        ~Reading() { at = outer; }
+    } reading{portBeingRead_, portBeingRead_};
+    portBeingRead_ = port;
     poll();
     PortDevice* d = impl_->device(port);
     return d ? d->read(port) : 0xFF;
