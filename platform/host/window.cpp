@@ -125,7 +125,7 @@ public:
         if (!(graphics || text) && window_) close();
         if (!window_ || minimised_ || covered_) return;
         // At most one picture a refresh, and one look for a change unless one was seen
-        // before the machine slept (a look that finds none does not count as a picture).
+        // before the machine slept (a look that finds none is no picture).
         auto now = std::chrono::steady_clock::now();
         if (now - lastPresent_ < refreshInterval_ || (!changeSeen_ && now - lastLook_ < refreshInterval_)) return;
         lastLook_ = now;
@@ -278,13 +278,14 @@ private:
     // The screen's shape in the window: the 4:3 of a CRT, or square pixels.
     int logicalHeight() const { return config_.aspect ? screenW_ * 3 / 4 : screenH_; }
 
+    // False when the screen has not changed; true once presented or found unable to be.
     bool present(bool graphics) {
         ScreenView screen;
         bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
         if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
-        if (!have || screen.width <= 0 || screen.height <= 0) return false;
+        if (!have || screen.width <= 0 || screen.height <= 0) return true;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
-        if (!surface || surface->w <= 0 || surface->h <= 0) return false;
+        if (!surface || surface->w <= 0 || surface->h <= 0) return true;
         if (screen.width != screenW_ || screen.height != screenH_ || surface->w != surfaceW_ ||
             surface->h != surfaceH_) {
             screenW_ = screen.width;
@@ -309,7 +310,7 @@ private:
             auto widen = [](uint8_t six) { return uint8_t((six << 2) | (six >> 4)); };
             colours[i] = SDL_MapRGB(target->format, widen(dac[i * 3]), widen(dac[i * 3 + 1]), widen(dac[i * 3 + 2]));
         }
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return true;
         if (wholeWindow_) {
             for (int y = 0; y < target->h; ++y)
                 std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
@@ -323,7 +324,7 @@ private:
         SDL_Rect r{0, band.first, surfaceW_, band.last - band.first + 1};
         if (wholeWindow_) r = SDL_Rect{0, 0, surfaceW_, surfaceH_};
         wholeWindow_ = false;
-        if (r.h <= 0) return false;
+        if (r.h <= 0) return true;
         if (shadow_) SDL_BlitSurface(shadow_, &r, surface, &r);
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
         ++presents;
