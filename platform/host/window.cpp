@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include <string_view>
+#include <utility>
 
 #include "platform/bios/bios.h"
 #include "platform/devices/video/vga.h"
@@ -125,11 +126,14 @@ public:
         if (!(graphics || text) && window_) close();
         if (!window_ || minimised_ || covered_) return;
         // At most one picture a refresh, and one look for a change unless one was seen
-        // before the machine slept (a look that finds none is no picture).
+        // before the machine slept (a look that finds none is no picture). A screen seen
+        // unchanged then is looked at again before the machine sleeps next.
+        const Seen seen = std::exchange(seen_, Seen::Unknown);
+        if (seen == Seen::Unchanged) return;
         auto now = std::chrono::steady_clock::now();
-        if (now - lastPresent_ < refreshInterval_ || (!changeSeen_ && now - lastLook_ < refreshInterval_)) return;
+        if (now - lastPresent_ < refreshInterval_ || (seen != Seen::Changed && now - lastLook_ < refreshInterval_))
+            return;
         lastLook_ = now;
-        changeSeen_ = false;
         if (present(graphics)) lastPresent_ = now;
     }
 
@@ -144,9 +148,13 @@ public:
     std::chrono::steady_clock::time_point pumpBy() override {
         if (!window_ || minimised_ || covered_) return std::chrono::steady_clock::time_point::max();
         ScreenView screen;
+        seen_ = Seen::Unknown;
         if (!viewGraphicsScreen(screen)) return lastLook_ + refreshInterval_;
-        if (!wholeWindow_ && !changes_.differs(screen)) return std::chrono::steady_clock::time_point::max();
-        changeSeen_ = true;
+        if (!wholeWindow_ && !changes_.differs(screen)) {
+            seen_ = Seen::Unchanged;
+            return std::chrono::steady_clock::time_point::max();
+        }
+        seen_ = Seen::Changed;
         return lastPresent_ + refreshInterval_;
     }
 
@@ -464,8 +472,9 @@ private:
     bool wholeWindow_ = true;
     bool failed_ = false;
     bool minimised_ = false, covered_ = false;
-    bool changeSeen_ = false;  // by pumpBy, since the last look
-    int scale_ = 0;            // chosen when the window first opens
+    enum class Seen { Unknown, Unchanged, Changed };
+    Seen seen_ = Seen::Unknown;  // the graphics screen, by pumpBy since the last pump
+    int scale_ = 0;              // chosen when the window first opens
     bool videoReady_ = false;
     ScreenImage image_;
     FrameChanges changes_;
