@@ -20,18 +20,28 @@ public:
 
     // The rows in which `screen` differs from the frame before; keeps a copy of it as
     // the frame shown. Every row after `invalidate`, a change of size or of the DAC.
+    // Where the screen counts its changes, as the one before did, only the rows changed
+    // since are compared.
     Rows update(const ScreenView& screen);
     Rows update(const ScreenImage& image) {
         return update(ScreenView{image.width, image.height, image.pixels.data(), &image.dac});
     }
     void invalidate() { valid_ = false; }
+    // Whether `update` would find a change, without taking the frame.
+    bool differs(const ScreenView& screen) const;
 
     // The frame shown, row after row, and its DAC.
     const uint8_t* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
     const std::array<uint8_t, 768>& dac() const { return dac_; }
 
 private:
+    // The first row from `from` on, in the direction `step`, that may differ from the
+    // frame shown (the screen's size and DAC as the frame's); -1 or the height past it.
+    int changedRow(const ScreenView& screen, int from, int step) const;
+
     bool valid_ = false;
+    bool counted_ = false;  // the frame shown came with the screen's count of changes
+    uint64_t changesSeen_ = 0;
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
     std::array<uint8_t, 768> dac_{};

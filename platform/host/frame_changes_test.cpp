@@ -4,6 +4,7 @@
 
 using pc::internal::FrameChanges;
 using pc::internal::ScreenImage;
+using pc::internal::ScreenView;
 
 namespace {
 
@@ -61,4 +62,35 @@ TEST(FrameChanges, EveryRowAfterAModeChangeOrInvalidate) {
     rows = changes.update(vga);
     EXPECT_EQ(rows.first, 50);
     EXPECT_EQ(rows.last, 50);
+}
+
+// Where the screen counts its changes, rows it does not count as changed are taken as
+// shown (a pixel changed behind its back stays unseen: no row is compared in vain);
+// a frame that came without counts is compared whole.
+TEST(FrameChanges, OnlyTheRowsCountedAsChangedAreCompared) {
+    ScreenImage image = frame(640, 400);
+    std::vector<uint64_t> counts(400, 1);
+    uint64_t changes = 1;
+    auto view = [&] { return ScreenView{640, 400, image.pixels.data(), &image.dac, changes, counts.data()}; };
+    FrameChanges shown;
+    EXPECT_EQ(shown.update(view()).last, 399);
+    image.pixels[10 * 640] = 1;  // not counted
+    image.pixels[20 * 640] = 1;
+    image.pixels[30 * 640] = 1;
+    counts[20] = counts[30] = ++changes;
+    counts[25] = ++changes;  // counted, but the same pixels
+    EXPECT_TRUE(shown.differs(view()));
+    FrameChanges::Rows rows = shown.update(view());
+    EXPECT_EQ(rows.first, 20);
+    EXPECT_EQ(rows.last, 30);
+    EXPECT_FALSE(shown.differs(view()));
+    EXPECT_TRUE(shown.update(view()).empty());
+    // A frame without counts (the text screen) is shown; the next counted one is
+    // compared in full.
+    shown.update(image);
+    image.pixels[5 * 640] = 2;
+    EXPECT_TRUE(shown.differs(view()));
+    rows = shown.update(view());
+    EXPECT_EQ(rows.first, 5);
+    EXPECT_EQ(rows.last, 5);
 }

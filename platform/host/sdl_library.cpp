@@ -24,6 +24,9 @@ KORVANDA_FORWARD(sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 KORVANDA_FORWARD(sdl, SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))
 KORVANDA_FORWARD(sdl, Uint8, SDL_EventState, (Uint32 type, int state), (type, state))
 KORVANDA_FORWARD(sdl, int, SDL_PollEvent, (SDL_Event * event), (event))
+KORVANDA_FORWARD(sdl, int, SDL_PeepEvents,
+                 (SDL_Event * events, int numevents, SDL_eventaction action, Uint32 minType, Uint32 maxType),
+                 (events, numevents, action, minType, maxType))
 KORVANDA_FORWARD(sdl, int, SDL_PushEvent, (SDL_Event * event), (event))
 KORVANDA_FORWARD(sdl, SDL_Keymod, SDL_GetModState, (void), ())
 KORVANDA_FORWARD(sdl, Uint32, SDL_GetMouseState, (int* x, int* y), (x, y))

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include <string_view>
+#include <utility>
 
 #include "platform/bios/bios.h"
 #include "platform/devices/video/vga.h"
@@ -124,10 +125,16 @@ public:
         if ((graphics || text) && !window_ && !failed_) open();
         if (!(graphics || text) && window_) close();
         if (!window_ || minimised_ || covered_) return;
+        // At most one picture a refresh, and one look for a change unless one was seen
+        // before the machine slept (a look that finds none is no picture). A screen seen
+        // unchanged then is looked at again before the machine sleeps next.
+        const Seen seen = std::exchange(seen_, Seen::Unknown);
+        if (seen == Seen::Unchanged) return;
         auto now = std::chrono::steady_clock::now();
-        if (now - lastPresent_ < refreshInterval_) return;
-        lastPresent_ = now;
-        present(graphics);
+        if (now - lastPresent_ < refreshInterval_ || (seen != Seen::Changed && now - lastLook_ < refreshInterval_))
+            return;
+        lastLook_ = now;
+        if (present(graphics)) lastPresent_ = now;
     }
 
     int inputDescriptor() override {
@@ -136,9 +143,18 @@ public:
         return fd >= 0 ? fd : kPolledInput;
     }
 
-    // A frame that changed at the last present may change on: its next present is due.
+    // A graphics screen that differs from the window's picture is due at the next
+    // refresh; the text screen, which blinks, is looked at every refresh.
     std::chrono::steady_clock::time_point pumpBy() override {
-        if (!window_ || minimised_ || covered_ || !framesChanging_) return std::chrono::steady_clock::time_point::max();
+        if (!window_ || minimised_ || covered_) return std::chrono::steady_clock::time_point::max();
+        ScreenView screen;
+        seen_ = Seen::Unknown;
+        if (!viewGraphicsScreen(screen)) return lastLook_ + refreshInterval_;
+        if (!wholeWindow_ && !changes_.differs(screen)) {
+            seen_ = Seen::Unchanged;
+            return std::chrono::steady_clock::time_point::max();
+        }
+        seen_ = Seen::Changed;
         return lastPresent_ + refreshInterval_;
     }
 
@@ -212,8 +228,7 @@ private:
         refreshInterval_ = std::chrono::microseconds(1000000 / hz);
         SDL_ShowCursor(SDL_DISABLE);  // the program draws its own
         SDL_StartTextInput();
-        lastPresent_ = {};
-        framesChanging_ = true;
+        lastPresent_ = lastLook_ = {};
         changes_.invalidate();
     }
 
@@ -271,13 +286,14 @@ private:
     // The screen's shape in the window: the 4:3 of a CRT, or square pixels.
     int logicalHeight() const { return config_.aspect ? screenW_ * 3 / 4 : screenH_; }
 
-    void present(bool graphics) {
+    // False when the screen has not changed; true once presented or found unable to be.
+    bool present(bool graphics) {
         ScreenView screen;
         bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
         if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
-        if (!have || screen.width <= 0 || screen.height <= 0) return;
+        if (!have || screen.width <= 0 || screen.height <= 0) return true;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
-        if (!surface || surface->w <= 0 || surface->h <= 0) return;
+        if (!surface || surface->w <= 0 || surface->h <= 0) return true;
         if (screen.width != screenW_ || screen.height != screenH_ || surface->w != surfaceW_ ||
             surface->h != surfaceH_) {
             screenW_ = screen.width;
@@ -294,8 +310,7 @@ private:
             redrawAll();
         }
         const FrameChanges::Rows rows = changes_.update(screen);
-        framesChanging_ = !rows.empty();
-        if (rows.empty()) return;  // the window still shows this frame
+        if (rows.empty()) return false;  // the window still shows this frame
         SDL_Surface* target = shadow_ ? shadow_ : surface;
         const auto& dac = changes_.dac();
         uint32_t colours[256];
@@ -303,7 +318,7 @@ private:
             auto widen = [](uint8_t six) { return uint8_t((six << 2) | (six >> 4)); };
             colours[i] = SDL_MapRGB(target->format, widen(dac[i * 3]), widen(dac[i * 3 + 1]), widen(dac[i * 3 + 2]));
         }
-        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return true;
         if (wholeWindow_) {
             for (int y = 0; y < target->h; ++y)
                 std::fill_n(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
@@ -317,18 +332,30 @@ private:
         SDL_Rect r{0, band.first, surfaceW_, band.last - band.first + 1};
         if (wholeWindow_) r = SDL_Rect{0, 0, surfaceW_, surfaceH_};
         wholeWindow_ = false;
-        if (r.h <= 0) return;
+        if (r.h <= 0) return true;
         if (shadow_) SDL_BlitSurface(shadow_, &r, surface, &r);
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
         ++presents;
+        return true;
     }
 
     bool inputFromWindow() const { return !m_.impl().scripted; }
 
+    // SDL reads the X connection several times whenever it looks for events: it looks
+    // when events wait, and at least every 100 ms for work of its own; in between only
+    // the events SDL sent itself are taken.
+    bool nextEvent(SDL_Event& e, bool look) {
+        if (look) return SDL_PollEvent(&e);
+        return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+
     void handleEvents() {
+        const auto now = std::chrono::steady_clock::now();
+        const bool look = now - lastEventLook_ >= kEventLookInterval || eventsWaiting(window_);
+        if (look) lastEventLook_ = now;
         SDL_Event e;
         bool pointerSeen = false;  // followed once, after the batch
-        while (SDL_PollEvent(&e)) {
+        while (nextEvent(e, look)) {
             switch (e.type) {
             case SDL_QUIT: m_.pressPowerButton(); break;
             case SDL_WINDOWEVENT:
@@ -431,8 +458,7 @@ private:
 
     // The next refresh presents the whole frame, changed or not.
     void redrawAll() {
-        lastPresent_ = {};
-        framesChanging_ = true;
+        lastPresent_ = lastLook_ = {};
         changes_.invalidate();
         wholeWindow_ = true;
     }
@@ -446,12 +472,14 @@ private:
     bool wholeWindow_ = true;
     bool failed_ = false;
     bool minimised_ = false, covered_ = false;
-    bool framesChanging_ = false;
-    int scale_ = 0;  // chosen when the window first opens
+    enum class Seen { Unknown, Unchanged, Changed };
+    Seen seen_ = Seen::Unknown;  // the graphics screen, by pumpBy since the last pump
+    int scale_ = 0;              // chosen when the window first opens
     bool videoReady_ = false;
     ScreenImage image_;
     FrameChanges changes_;
-    std::chrono::steady_clock::time_point lastPresent_{};
+    std::chrono::steady_clock::time_point lastPresent_{}, lastLook_{}, lastEventLook_{};
+    static constexpr auto kEventLookInterval = std::chrono::milliseconds(100);
     std::chrono::steady_clock::duration refreshInterval_ = std::chrono::milliseconds(16);
 };
 

@@ -23,6 +23,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/machine/cpu.h"
+#include "platform/machine/memory.h"
 #include "platform/test_machine.h"
 
 namespace in = pc::internal;
@@ -355,6 +356,22 @@ TEST_F(WindowHost, NothingIsPresentedWhileMinimised) {
         changePalette();
         return in::windowPresents() > presents;
     }));
+}
+
+// An idle screen that the window shows asks for no wake; a drawing asks for the next
+// refresh before the machine sleeps, and is shown then.
+TEST_F(WindowHost, ADrawingAsksForAPresentAndAShownScreenForNoWake) {
+    start();
+    if (HasFatalFailure()) return;
+    pc::Host& host = *machine_->impl().hosts.back();
+    const auto never = std::chrono::steady_clock::time_point::max();
+    ASSERT_TRUE(pumpUntil([&] { return host.pumpBy() == never; })) << "the shown screen still asks";
+    pc::memoryAt(0xA0000)[100 * 320 + 5] ^= 0x0F;
+    const auto asked = host.pumpBy();
+    EXPECT_LE(asked, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+    const uint64_t presents = in::windowPresents();
+    EXPECT_TRUE(pumpUntil([&] { return in::windowPresents() > presents; }));
+    EXPECT_EQ(host.pumpBy(), never);
 }
 
 // Another window over the whole of it: the X server says it is covered, and nothing is

@@ -3,6 +3,7 @@
 #include "platform/host/window_x11.h"
 
 #include <SDL_syswm.h>
+#include <poll.h>
 
 namespace pc::internal {
 
@@ -82,6 +83,20 @@ int eventDescriptor(SDL_Window* window) {
 #else
     (void)window;
     return -1;
+#endif
+}
+
+bool eventsWaiting(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    if (XEventsQueued(info.info.x11.display, QueuedAlready) > 0) return true;
+    pollfd connection{ConnectionNumber(info.info.x11.display), POLLIN, 0};
+    return ::poll(&connection, 1, 0) != 0;  // readable, or an error for SDL to meet
+#else
+    (void)window;
+    return true;
 #endif
 }
 

@@ -27,5 +27,8 @@ void returnPointer(SDL_Window* window, int screenX, int screenY);
 // The descriptor of the window's connection to the X server, readable when events come;
 // -1 when it is no X window or events already wait in the queue of Xlib.
 int eventDescriptor(SDL_Window* window);
+// Whether events wait for SDL: in the queue of Xlib or on the connection (true when it
+// is no X window, which cannot tell).
+bool eventsWaiting(SDL_Window* window);
 
 }  // namespace pc::internal

@@ -98,6 +98,12 @@ void Machine::mapPorts(uint16_t first, uint16_t last, PortDevice* device) {
 
 uint8_t Machine::portRead(uint16_t port) {
     ++impl_->calls;
+    struct Reading {
+        int& at;
+        int outer;
+        ~Reading() { at = outer; }
+    } reading{portBeingRead_, portBeingRead_};
+    portBeingRead_ = port;
     poll();
     PortDevice* d = impl_->device(port);
     return d ? d->read(port) : 0xFF;
@@ -172,8 +178,10 @@ void Machine::step() {
         };
         uint64_t target = wall();
         if (target < now_ + kQuantum) {
-            // Nothing new yet: give the host core back until something is due.
-            sleepUntil(std::max(now_ + kQuantum, nextWake(kNever)), target);
+            // Nothing new yet: give the host core back until something is due (what is
+            // due within the quantum the poll moves on is taken without a sleep).
+            const uint64_t due = nextWake(kNever);
+            if (due > now_ + kQuantum) sleepUntil(due, target);
             target = std::max<uint64_t>(wall(), now_ + kQuantum);
         }
         fireDueEvents(target);

@@ -155,6 +155,8 @@ public:
 
     void mapPorts(uint16_t first, uint16_t last, PortDevice* device);
     uint8_t portRead(uint16_t port);
+    // The port whose read polls the machine now (its wake sources ask), or -1.
+    int portBeingRead() const { return portBeingRead_; }
     void portWrite(uint16_t port, uint8_t value);
 
     // Interrupt request lines 0..15 through the two 8259s.
@@ -211,6 +213,7 @@ private:
 
     MachineConfig config_;
     uint64_t now_ = 0;
+    int portBeingRead_ = -1;
     std::unique_ptr<Impl> impl_;
 };
 

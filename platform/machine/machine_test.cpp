@@ -95,3 +95,22 @@ TEST(RealClockPoll, AProgramAtWorkSleepsAMillisecondAtMost) {
 
 // Input that ends the sleep is pumped at once, though the hosts were pumped a moment ago.
 TEST(RealClockPoll, InputIsPumpedAtOnce) { EXPECT_EQ(idleSleep(9, Clock::time_point::max(), 1).pumps, 1); }
+
+// While a port read polls the machine, its wake sources know which port the program
+// reads (a status a wait watches), and only then.
+TEST(RealClockPoll, WakeSourcesSeeThePortBeingRead) {
+    pc::MachineConfig config;
+    config.clock = pc::ClockMode::Real;
+    config.audio = false;
+    pc::Machine m(config);
+    std::vector<int> seen;
+    m.addWakeSource([&](uint64_t) {
+        seen.push_back(m.portBeingRead());
+        return pc::kNever;
+    });
+    m.impl().inputWait = [](std::vector<pollfd>&, std::chrono::nanoseconds) { return 0; };
+    for (int i = 0; i < 10000 && seen.size() < 3; ++i) m.portRead(0x3DA);
+    for (int i = 0; i < 10000 && seen.size() < 6; ++i) m.poll();
+    EXPECT_EQ(seen, (std::vector<int>{0x3DA, 0x3DA, 0x3DA, -1, -1, -1}));
+    EXPECT_EQ(m.portBeingRead(), -1);
+}

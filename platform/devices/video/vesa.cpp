@@ -87,8 +87,20 @@ void vesaService(Regs& r) {
 
 void flushVesaWindow() {
     VideoCard& c = card();
-    uint32_t span = windowSpan(c);
-    if (span) std::memcpy(c.vesaMemory.data() + c.windowBase, memoryAt(kVideoMemory), span);
+    const uint32_t span = windowSpan(c);
+    const uint8_t* window = memoryAt(kVideoMemory);
+    uint8_t* memory = c.vesaMemory.data() + c.windowBase;
+    if (std::memcmp(memory, window, span) == 0) return;
+    // Row by row of the screen: only the parts that differ are copied and marked.
+    for (uint32_t at = 0; at < span;) {
+        const uint32_t address = c.windowBase + at;
+        const uint32_t end = std::min(span, at + (kVesaWidth - address % kVesaWidth));
+        if (std::memcmp(memory + at, window + at, end - at) != 0) {
+            std::memcpy(memory + at, window + at, end - at);
+            if (address / kVesaWidth < uint32_t(kVesaHeight)) c.rowChanged[address / kVesaWidth] = ++c.changes;
+        }
+        at = end;
+    }
 }
 
 void setVesaWindowPosition(uint32_t position) {
@@ -99,7 +111,11 @@ void setVesaWindowPosition(uint32_t position) {
     loadWindow();
 }
 
-void clearVesaMemory() { std::memset(card().vesaMemory.data(), 0, card().vesaMemory.size()); }
+void clearVesaMemory() {
+    VideoCard& c = card();
+    std::memset(c.vesaMemory.data(), 0, c.vesaMemory.size());
+    c.rowChanged.fill(++c.changes);
+}
 
 void installVesa(Machine& m) {
     VideoCard& c = card();

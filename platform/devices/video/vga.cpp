@@ -1,5 +1,6 @@
 // The VGA: mode 13h at A000:0000, the DAC (ports 3C7h-3C9h), input status 3DAh, and
 // the video BIOS functions 00h, 10h and 12h.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,9 +36,12 @@ public:
             }
             return v;
         }
-        case 0x3DA:
+        case 0x3DA: {
             // Bit 3 vertical retrace; bit 0 display disabled, which it is then too.
-            return inVerticalRetrace(Machine::get().now()) ? 0x09 : 0x00;
+            c.statusReadAt = Machine::get().now();
+            c.statusInRetrace = inVerticalRetrace(c.statusReadAt);
+            return c.statusInRetrace ? 0x09 : 0x00;
+        }
         default: return 0x00;
         }
     }
@@ -197,6 +201,30 @@ uint64_t nextVerticalRetrace(uint64_t now) {
     return (frame * kPitHz + kFramesPerSecond - 1) / kFramesPerSecond;
 }
 
+uint64_t nextRetraceEdge(uint64_t now) {
+    const uint64_t frame = now * kFramesPerSecond / kPitHz;
+    const uint64_t end = (frame * kPitHz + kFramesPerSecond - 1) / kFramesPerSecond + kRetraceClocks;
+    return end > now ? end : nextVerticalRetrace(now);
+}
+
+uint64_t retraceWake(uint64_t now, bool readingStatus) {
+    const VideoCard& c = card();
+    if (readingStatus) {
+        if (c.statusReadAt == kNever || inVerticalRetrace(now) != c.statusInRetrace) return now;
+        return nextRetraceEdge(now);
+    }
+#ifdef __EMSCRIPTEN__
+    // The page's host looks for a changed screen when the machine wakes: at each retrace.
+    const uint64_t shown = nextVerticalRetrace(now);
+#else
+    const uint64_t shown = kNever;
+#endif
+    if (c.statusReadAt == kNever) return shown;
+    // Read since the last edge: the next one may be what the program looks for.
+    const uint64_t edge = nextRetraceEdge(c.statusReadAt);
+    return std::min(shown, edge > now ? edge : kNever);
+}
+
 bool viewGraphicsScreen(ScreenView& view) {
     VideoCard& c = card();
     if (c.mode == ScreenMode::Text) return false;
@@ -209,6 +237,8 @@ bool viewGraphicsScreen(ScreenView& view) {
         view.width = 640;
         view.height = 400;
         view.pixels = c.vesaMemory.data();
+        view.changes = c.changes;
+        view.rowChanged = c.rowChanged.data();
     }
     view.dac = &c.dac;
     return true;
@@ -227,8 +257,10 @@ bool captureGraphicsScreen(ScreenImage& image) {
 void installVga(Machine& m) {
     VideoCard& c = card();
     std::vector<uint8_t> memory = std::move(c.vesaMemory);  // its storage serves the next machine too
+    const uint64_t changes = c.changes;
     c = VideoCard{};
     c.vesaMemory = std::move(memory);
+    c.changes = changes;
     loadTextPalette();
     m.mapPorts(0x3C7, 0x3C9, &ports);
     m.mapPorts(0x3DA, 0x3DA, &ports);
@@ -236,8 +268,9 @@ void installVga(Machine& m) {
     setVideoFunction(0x10, paletteFunction);
     setVideoFunction(0x12, alternateFunction);
     m.inGraphicsMode = [] { return card().mode != ScreenMode::Text; };
-    // A program waiting for the retrace bit must see it although it is set only briefly.
-    m.addWakeSource(nextVerticalRetrace);
+    // A program watching the retrace bit must see each change although the bit is set
+    // only briefly.
+    m.addWakeSource([&m](uint64_t now) { return retraceWake(now, m.portBeingRead() == 0x3DA); });
     m.snapGraphics = [](const std::string& hostPath) {
         ScreenImage image;
         if (captureGraphicsScreen(image)) writeScreenBmp(image, hostPath);

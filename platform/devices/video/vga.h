@@ -18,6 +18,7 @@ enum class ScreenMode : uint8_t { Text, Vga, Vesa };
 inline constexpr uint32_t kVideoMemory = 0xA0000;  // A000:0000
 inline constexpr uint32_t kWindowSize = 0x10000;
 inline constexpr uint32_t kVesaCardMemory = 512 * 1024;
+inline constexpr int kVesaWidth = 640, kVesaHeight = 400;
 // Vertical retrace: 70 frames a second of the machine's clock, the retrace bit set
 // for the first part of each frame (long enough for polls one quantum apart).
 inline constexpr uint32_t kFramesPerSecond = 70;
@@ -35,6 +36,14 @@ struct VideoCard {
     uint32_t granularity = 0;  // bytes
     uint32_t windowPosition = 0;
     uint64_t modeChanges = 0;  // counts mode sets, so hosts see a change
+    // The last read of input status: when, and whether it found the retrace.
+    uint64_t statusReadAt = kNever;
+    bool statusInRetrace = false;
+    // Changes to the shown part of the card memory: their count, and per row of the
+    // VESA screen the count at its last change (kept across machines, as hosts compare
+    // counts).
+    uint64_t changes = 0;
+    std::array<uint64_t, kVesaHeight> rowChanged{};
 };
 
 VideoCard& videoCard();
@@ -47,9 +56,16 @@ uint8_t greyOf(uint8_t red, uint8_t green, uint8_t blue);
 bool inVerticalRetrace(uint64_t now);
 // The first clock after `now` at which a vertical retrace begins.
 uint64_t nextVerticalRetrace(uint64_t now);
+// The first clock after `now` at which the retrace bit changes.
+uint64_t nextRetraceEdge(uint64_t now);
+// The moment the real clock must wake for a program that watches the retrace: while
+// it reads input status, once the bit differs from what it read last (at once if it
+// already does); after a read, the edge that ends the read's retrace or gap between
+// two; kNever for a program that has not read it since the last edge.
+uint64_t retraceWake(uint64_t now, bool readingStatus);
 
 // Copies the 64 KiB at A000:0000 into the card memory at the window (before the
-// window moves and before the screen is read).
+// window moves and before the screen is read); the rows that differed count as changed.
 void flushVesaWindow();
 void setVesaWindowPosition(uint32_t position);
 void clearVesaMemory();
@@ -69,6 +85,10 @@ struct ScreenView {
     int height = 0;
     const uint8_t* pixels = nullptr;
     const std::array<uint8_t, 768>* dac = nullptr;
+    // Where the card counts its changes (the VESA screen): their count, and per row the
+    // count at its last change. A row not changed after a count had the same pixels then.
+    uint64_t changes = 0;
+    const uint64_t* rowChanged = nullptr;
 };
 bool viewGraphicsScreen(ScreenView& view);
 // Set by the text screen when it can be drawn into a window (PC_TEXT=window).

@@ -96,6 +96,48 @@ TEST(InputStatus, NextRetraceIsTheFirstClockWithTheBitSet) {
     }
 }
 
+// The real clock sleeps no further than this moment: the first clock at which the
+// retrace bit reads otherwise.
+TEST(InputStatus, NextEdgeIsTheFirstClockWithTheOtherBit) {
+    for (uint64_t now : {uint64_t(0), uint64_t(1064), uint64_t(1065), uint64_t(17045), uint64_t(17046),
+                         uint64_t(17046 + 1065), uint64_t(123456789), uint64_t(pc::kPitHz) * 3600 - 1}) {
+        uint64_t edge = nextRetraceEdge(now);
+        EXPECT_GT(edge, now);
+        EXPECT_NE(inVerticalRetrace(edge), inVerticalRetrace(edge - 1)) << now;
+        for (uint64_t t = now; t < edge; ++t) ASSERT_EQ(inVerticalRetrace(t), inVerticalRetrace(now)) << now;
+    }
+}
+
+// A wait on the status bit sees each edge; a program that stopped reading it is not
+// woken for the retraces after.
+TEST(InputStatus, RetraceWakesOnlyAProgramThatReadsTheStatus) {
+    TestMachine t;
+    pc::Machine& m = t.machine();
+    const uint64_t start = nextVerticalRetrace(m.now() + 10 * pc::kPitHz / kFramesPerSecond);
+    const uint64_t end = nextRetraceEdge(start), next = nextRetraceEdge(end);
+    EXPECT_EQ(retraceWake(start + 100, false), pc::kNever) << "never read";
+    EXPECT_EQ(retraceWake(start + 100, true), start + 100) << "a first read looks at once";
+    m.advance(start + 100 - m.now());
+    ASSERT_TRUE(pc::inb(0x3DA) & 0x08);
+    struct Case {
+        uint64_t at;
+        bool reading;
+        uint64_t wake;
+    };
+    for (const Case& c : {
+             Case{start + 200, true, end},    // the same bit as read: the end of the retrace
+             Case{end + 10, true, end + 10},  // the bit changed since the read: look at once
+             Case{start + 200, false, end},   // read in this retrace: its end
+             Case{end + 10, false, pc::kNever},
+             Case{next + 10, false, pc::kNever},
+         })
+        EXPECT_EQ(retraceWake(c.at, c.reading), c.wake) << c.at - start << (c.reading ? " reading" : "");
+    m.advance(end + 10 - m.now());
+    ASSERT_FALSE(pc::inb(0x3DA) & 0x08);
+    EXPECT_EQ(retraceWake(end + 20, false), next) << "read between two retraces: the next one";
+    EXPECT_EQ(retraceWake(end + 20, true), next);
+}
+
 TEST(VideoModes, TextVgaAndVesa) {
     struct Case {
         bool vesa;
@@ -148,6 +190,41 @@ TEST(VesaWindow, WindowPositionsInGranularityUnits) {
         video(0x4F05, 0, 0, 0);
         EXPECT_EQ(window[0], 0x80);
     }
+}
+
+// Each row of the screen counts as changed when a flush brought new pixels into it, so
+// the window compares only those rows; pixels written again unchanged mark nothing.
+TEST(VesaWindow, RowsCountAsChangedOnlyWhereThePixelsChanged) {
+    TestMachine t;
+    const uint64_t beforeMode = videoCard().changes;
+    ASSERT_EQ(video(0x4F02, 0x0100).ax, 0x004F);
+    uint8_t* window = pc::memoryAt(0xA0000);
+    ScreenView view;
+    ASSERT_TRUE(viewGraphicsScreen(view));
+    ASSERT_NE(view.rowChanged, nullptr);
+    for (int y = 0; y < 400; ++y) ASSERT_GT(view.rowChanged[y], beforeMode) << "the mode set marks every row";
+    const uint64_t before = view.changes;
+    auto changedRows = [&] {
+        ScreenView v;
+        viewGraphicsScreen(v);
+        std::vector<int> rows;
+        for (int y = 0; y < 400; ++y)
+            if (v.rowChanged[y] > before) rows.push_back(y);
+        return rows;
+    };
+    window[3 * 640 + 639] = 5;
+    window[4 * 640] = 0;          // as it was
+    window[102 * 640 + 255] = 6;  // the last row the first 64 KiB reach into
+    EXPECT_EQ(changedRows(), (std::vector<int>{3, 102}));
+    video(0x4F05, 0, 0, 3);  // 192 KiB on: row 307 from its column 128
+    window[(307 * 640 + 200) - 196608] = 7;
+    window[(399 * 640 + 639) - 196608] = 8;
+    window[(400 * 640) - 196608] = 9;  // past the screen, in the card memory
+    video(0x4F05, 0, 0, 0);
+    EXPECT_EQ(changedRows(), (std::vector<int>{3, 102, 307, 399}));
+    ASSERT_TRUE(viewGraphicsScreen(view));
+    EXPECT_EQ(view.pixels[307 * 640 + 200], 7);
+    EXPECT_EQ(view.pixels[102 * 640 + 255], 6);
 }
 
 TEST(Snap, BmpOfTheScreenThroughTheDac) {
