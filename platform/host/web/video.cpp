@@ -24,9 +24,6 @@ namespace pc::internal {
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-// A press shorter than this (a tap, a synthetic click) still holds the button this
-// long, so a program that looks at the buttons now and then sees it.
-constexpr double kShortestPressMs = 60.0;
 
 // Rows `first` to `last` of a `width` x `height` screen, RGBA from `rgba` (the whole screen).
 EM_JS(void, drawCanvas, (const uint8_t* rgba, int width, int height, int first, int last, int aspect),
@@ -56,10 +53,7 @@ public:
         host->mouseX_ = x;
         host->mouseY_ = y;
         auto held = uint8_t(buttons & 7);
-        if (held & ~host->mouseButtons_) {
-            host->pressed_ |= held;
-            host->pressedAt_ = emscripten_get_now();
-        }
+        host->pressed_ |= uint8_t(held & ~host->mouseButtons_);
         host->mouseButtons_ = held;
         host->mouseMoved_ = true;
     }
@@ -112,6 +106,7 @@ private:
         if (!inputFromPage()) {
             keys_.clear();
             mouseMoved_ = false;
+            pressed_ = 0;
             return;
         }
         if (released_) {  // the page lost the focus: no key stays held
@@ -121,12 +116,9 @@ private:
         }
         for (const KeyEvent& k : keys_) keyEvent(k);
         keys_.clear();
-        if (pressed_ && emscripten_get_now() - pressedAt_ >= kShortestPressMs) {
-            pressed_ = 0;
-            mouseMoved_ = true;
-        }
         if (mouseMoved_ && shown_) moveMouse();
         mouseMoved_ = false;
+        handButtons();
     }
 
     void setShiftState() {
@@ -165,9 +157,17 @@ private:
     }
 
     void moveMouse() {
+        mouse().pointerAt(std::clamp(int(mouseX_ * 640), 0, 639), std::clamp(int(mouseY_ * 200), 0, 199));
+    }
+
+    // Presses since the last poll go down before the buttons held now are set, as the
+    // window's events do: the driver keeps a tap that is down and up within one poll
+    // until the program has seen it, also one made before the first frame.
+    void handButtons() {
         auto& ms = mouse();
-        ms.pointerAt(std::clamp(int(mouseX_ * 640), 0, 639), std::clamp(int(mouseY_ * 200), 0, 199));
-        ms.buttons = uint8_t(mouseButtons_ | pressed_);
+        if (pressed_) ms.setButtons(uint8_t(ms.buttons | pressed_));
+        ms.setButtons(mouseButtons_);
+        pressed_ = 0;
     }
 
     void present(bool graphics) {
@@ -211,8 +211,7 @@ private:
     bool released_ = false;
     double mouseX_ = 0, mouseY_ = 0;
     uint8_t mouseButtons_ = 0;
-    uint8_t pressed_ = 0;  // pressed lately, held for kShortestPressMs at least
-    double pressedAt_ = 0;
+    uint8_t pressed_ = 0;  // went down since the last poll
     bool mouseMoved_ = false;
     static inline CanvasHost* current = nullptr;
 };
