@@ -315,21 +315,19 @@ TEST(VideoScript, AbortTestBetweenLines) {
     }
 }
 
-// The front end reads the mouse first in the intro, a while after its start. A click
-// made before, even one down and up within one poll, cuts the intro short at its next
-// lines; a button held from before until long after is ignored, as one held at the
-// start of any loop is.
-TEST(VideoScript, ClickBeforeTheIntroReadsTheMouse) {
+// The front end reads the mouse first in the intro, a while after its start. A press
+// made before, a click down and up within one poll as well as a button still held,
+// cuts the intro short at its next lines.
+TEST(VideoScript, PressBeforeTheIntroReadsTheMouse) {
     struct Case {
         const char* label;
         std::map<int, std::string> input;
-        bool aborts;
     };
     const Case cases[] = {
-        {"click within one poll", {{2, "buttons 1\nbuttons 0"}}, true},
-        {"click over two ticks", {{2, "buttons 1"}, {3, "buttons 0"}}, true},
-        {"right button", {{2, "buttons 2\nbuttons 0"}}, true},
-        {"held from the start", {{2, "buttons 1"}, {140, "buttons 0"}}, false},
+        {"click within one poll", {{2, "buttons 1\nbuttons 0"}}},
+        {"click over two ticks", {{2, "buttons 1"}, {3, "buttons 0"}}},
+        {"right button", {{2, "buttons 2\nbuttons 0"}}},
+        {"held from the start", {{2, "buttons 1"}, {140, "buttons 0"}}},
     };
     for (const Case& c : cases) {
         e2e::Folder f;
@@ -339,18 +337,13 @@ TEST(VideoScript, ClickBeforeTheIntroReadsTheMouse) {
         f.write("intro.ssv", ssv({"V", "LOAD PALETTE", "pal.ssp", "SET DELAY", "0", "5", "LOAD PICTURE", "a.obr", "0",
                                   "0", "SHOW PICTURES", "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
         Session s{f};
-        s.ticks = 260;
+        s.ticks = 120;
         s.input = c.input;
         s.go();
+        // Cut short before its first frame is shown.
         auto marks = s.marks();
-        if (c.aborts) {
-            EXPECT_EQ(firstTick(marks, 1), -1) << c.label;
-            EXPECT_EQ(firstTick(marks, 2), -1) << c.label;
-        } else {
-            int start = firstTick(marks, 1);
-            ASSERT_GT(start, 3) << c.label;
-            EXPECT_NEAR(firstTick(marks, 2), start + 91, 1) << c.label;
-        }
+        EXPECT_EQ(firstTick(marks, 1), -1) << c.label;
+        EXPECT_EQ(firstTick(marks, 2), -1) << c.label;
     }
 }
 

@@ -77,13 +77,13 @@ struct MouseState {
         readSinceReset = false;
     }
     // The button status of function 0003h at machine time `now`. The first status after
-    // a reset is what is held: a press not shown yet and already let go shows from the
-    // next read on, so a program that takes its first status as buttons held from before
-    // still sees that click (a tap while it started up) as a press.
+    // a reset leaves out the presses not shown yet; they show from the next read on, so
+    // a program that takes its first status as buttons held from before still sees a
+    // press made while it started up (a tap, or a button still held) as a press.
     uint8_t readButtons(uint64_t now) {
         if (!readSinceReset) {
             readSinceReset = true;
-            if (!pressRead && (pressed & ~buttons)) return buttons;
+            if (pressed && !pressRead) return uint8_t(buttons & ~pressed);
         }
         if (pressed && pressRead && now >= pressShownUntil) pressed = 0;
         if (pressed && !pressRead) {

@@ -22,9 +22,10 @@ uint16_t mouseCall(uint16_t function) {
 }  // namespace
 
 // The button status around the driver's reset, read three times in a row and once more
-// a tick later. A click down and up before the first read after a reset shows from the
-// second read, so a loop that takes its first read as buttons held from before sees a
-// press; a button held, or a press shown before the reset, shows at once as always.
+// a tick later. A press not shown yet when the first read after a reset comes (a click,
+// or a button still held) shows from the second read, so a loop that takes its first
+// read as buttons held from before sees a press; a press shown before the reset shows
+// at once, as without a reset.
 TEST(MouseDriver, ButtonStatusAroundTheReset) {
     struct Case {
         const char* label;
@@ -35,9 +36,10 @@ TEST(MouseDriver, ButtonStatusAroundTheReset) {
         {"click before the first read after a reset", {"reset", "down", "up"}, {0, 1, 1, 0}},
         {"click before the reset", {"down", "up", "reset"}, {0, 1, 1, 0}},
         {"click, no reset", {"down", "up"}, {1, 1, 1, 0}},
-        {"held through the reset", {"down", "reset"}, {1, 1, 1, 1}},
-        {"pressed after the reset, still held", {"reset", "down"}, {1, 1, 1, 1}},
+        {"pressed before the reset, still held", {"down", "reset"}, {0, 1, 1, 1}},
+        {"pressed after the reset, still held", {"reset", "down"}, {0, 1, 1, 1}},
         {"click shown before the reset", {"down", "up", "read", "reset"}, {1, 1, 1, 0}},
+        {"held and shown before the reset", {"down", "read", "reset"}, {1, 1, 1, 1}},
         {"click after the first read", {"reset", "read", "down", "up"}, {1, 1, 1, 0}},
     };
     for (const Case& c : cases) {
