@@ -52,6 +52,7 @@ TEST(MouseDriver, ButtonStatusAroundTheReset) {
             if (step == "read") mouseCall(0x0003);
         }
         std::vector<uint16_t> shown;
+        shown.reserve(4);
         for (int i = 0; i < 3; ++i) shown.push_back(mouseCall(0x0003));
         t.machine().advance(2 * pc::MouseState::kPressShownClocks);
         shown.push_back(mouseCall(0x0003));

@@ -209,7 +209,7 @@ private:
 // last sample held; a register write wakes the emulator again. A capture gets every
 // sample emulated.
 TEST(Opl, AtRestTheHostHearsTheLastSampleUntilTheNextWrite) {
-    const uint64_t kTwoSeconds = 2 * pc::kSlotRate;
+    const uint64_t kTwoSeconds = uint64_t{2} * pc::kSlotRate;
     std::vector<int16_t> exact = FmRig(true).play(kTwoSeconds);
     FmRig heard(false);
     std::vector<int16_t> held = heard.play(kTwoSeconds);
