@@ -254,6 +254,19 @@ TEST(VideoScript, LongestDelayAndAKeyPressedDuringIt) {
     EXPECT_GT(marks.rbegin()->second, -1) << "the Esc did not quit the menu: the player took it";
 }
 
+namespace {
+
+// An intro of two frames of 5 s: colour 1 in the corner, then colour 2.
+void writeTwoFrames(const e2e::Folder& f) {
+    f.write("V/a.obr", solidObr(8, 8, 1));
+    f.write("V/b.obr", solidObr(8, 8, 2));
+    f.write("V/pal.ssp", palette(77));
+    f.write("intro.ssv", ssv({"V", "LOAD PALETTE", "pal.ssp", "SET DELAY", "0", "5", "LOAD PICTURE", "a.obr", "0", "0",
+                              "SHOW PICTURES", "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+}
+
+}  // namespace
+
 // Keys, mouse and joystick buttons between the lines: F10 saves a screenshot of the
 // frame and the script goes on; any other key aborts; a mouse button only with
 // useMouse, a joystick button only with useJoystick.
@@ -276,11 +289,7 @@ TEST(VideoScript, AbortTestBetweenLines) {
     for (const Case& c : cases) {
         e2e::Folder f;
         if (!c.settings.empty()) f.write("korvanda.cfg", fixtures::settingsWith(c.settings));
-        f.write("V/a.obr", solidObr(8, 8, 1));
-        f.write("V/b.obr", solidObr(8, 8, 2));
-        f.write("V/pal.ssp", palette(77));
-        f.write("intro.ssv", ssv({"V", "LOAD PALETTE", "pal.ssp", "SET DELAY", "0", "5", "LOAD PICTURE", "a.obr", "0",
-                                  "0", "SHOW PICTURES", "LOAD PICTURE", "b.obr", "0", "0", "SHOW PICTURES"}));
+        writeTwoFrames(f);
         Session s{f};
         s.ticks = 260;
         s.input[60] = c.press;
@@ -312,6 +321,34 @@ TEST(VideoScript, AbortTestBetweenLines) {
             EXPECT_EQ(shot.colour(1), (std::array<uint8_t, 3>{1, 254, 77}));
             EXPECT_FALSE(f.exists("V/ss00000.bmp"));
         }
+    }
+}
+
+// The front end reads the mouse first in the intro, a while after its start. A press
+// made before, a click down and up within one poll as well as a button still held,
+// cuts the intro short at its next lines.
+TEST(VideoScript, PressBeforeTheIntroReadsTheMouse) {
+    struct Case {
+        const char* label;
+        std::map<int, std::string> input;
+    };
+    const Case cases[] = {
+        {"click within one poll", {{2, "buttons 1\nbuttons 0"}}},
+        {"click over two ticks", {{2, "buttons 1"}, {3, "buttons 0"}}},
+        {"right button", {{2, "buttons 2\nbuttons 0"}}},
+        {"held from the start", {{2, "buttons 1"}, {140, "buttons 0"}}},
+    };
+    for (const Case& c : cases) {
+        e2e::Folder f;
+        writeTwoFrames(f);
+        Session s{f};
+        s.ticks = 120;
+        s.input = c.input;
+        s.go();
+        // Cut short before its first frame is shown.
+        auto marks = s.marks();
+        EXPECT_EQ(firstTick(marks, 1), -1) << c.label;
+        EXPECT_EQ(firstTick(marks, 2), -1) << c.label;
     }
 }
 

@@ -49,6 +49,7 @@ struct MouseState {
     uint8_t pressed = 0;  // buttons that went down since they were last shown
     uint64_t pressShownUntil = 0;
     bool pressRead = false;
+    bool readSinceReset = true;  // a status read since the driver's last reset
 
     void pointerAt(int px, int py) {
         pointer = {px, py};
@@ -70,8 +71,20 @@ struct MouseState {
         }
         buttons = held;
     }
-    // The button status of function 0003h at machine time `now`.
+    // The driver's reset (function 0000h).
+    void reset() {
+        placeAt(320, 100);
+        readSinceReset = false;
+    }
+    // The button status of function 0003h at machine time `now`. The first status after
+    // a reset leaves out the presses not shown yet; they show from the next read on, so
+    // a program that takes its first status as buttons held from before still sees a
+    // press made while it started up (a tap, or a button still held) as a press.
     uint8_t readButtons(uint64_t now) {
+        if (!readSinceReset) {
+            readSinceReset = true;
+            if (pressed && !pressRead) return uint8_t(buttons & ~pressed);
+        }
         if (pressed && pressRead && now >= pressShownUntil) pressed = 0;
         if (pressed && !pressRead) {
             pressRead = true;

@@ -60,6 +60,9 @@ public:
     void keepPlaying() {
         if (*status_.data == 0) call(6, music_.address.offset, 0, music_.address.segment);
     }
+    void stop() { call(7); }
+    // The audio host listens: the chip's output goes to the timeline.
+    static void listen() { pc::internal::soundHardware()->listen(); }
     void oneSecond() {
         machine_.machine().advance(pc::kPitHz);
         pc::internal::soundHardware()->renderUpToNow();
@@ -102,5 +105,18 @@ void OneSecondOfFmMusic(benchmark::State& state) {
     state.counters["realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(OneSecondOfFmMusic)->ArgName("render")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A second of the chip after the music stopped, heard by the host (no capture).
+void OneSecondOfFmAfterTheMusic(benchmark::State& state) {
+    MusicRig rig(false);
+    MusicRig::listen();
+    rig.keepPlaying();
+    rig.oneSecond();
+    rig.stop();
+    rig.oneSecond();  // the release dies away
+    for (auto _ : state) rig.oneSecond();
+    state.counters["realtime"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(OneSecondOfFmAfterTheMusic)->Unit(benchmark::kMillisecond);
 
 }  // namespace

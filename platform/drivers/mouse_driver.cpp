@@ -22,7 +22,7 @@ void mouseService(Regs& r) {
         r.ax = 0xFFFF;
         r.bx = 3;
         cursorShown = false;
-        ms.placeAt(320, 100);
+        ms.reset();
         return;
     case 0x0001: cursorShown = true; return;
     case 0x0002: cursorShown = false; return;

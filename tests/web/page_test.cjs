@@ -449,6 +449,24 @@ async function checkLayout(page, viewport, name) {
   await page.screenshot({path: path.join(work, `${name}.png`)});
 }
 
+// A tap or a click at the intro's first frame cuts it short: the main menu shows
+// long before the intro would end by itself (about 11 s).
+async function firstFrameTap(browser, origin, native, foreign) {
+  for (const kind of ['tap', 'click']) {
+    const {context, page} = await openPage(browser, origin, '', foreign, {viewport: kSideways});
+    await page.waitForFunction(() => window.korvanda && window.korvanda.state.framesDrawn > 0,
+                               {timeout: 30000, polling: 'raf'});
+    const frames = await page.evaluate(() => window.korvanda.state.framesDrawn);
+    const [x, y] = await centre(page, '#canvas');
+    if (kind === 'tap') await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+    const {waitForScreen, alike} = screens(page, native);
+    const seen = await waitForScreen(kMainMenuShot, `first-frame-${kind}`, 3000);
+    check(alike(seen), `a ${kind} at the intro's frame ${frames} ends it: the main menu within 3 s (${seen})`);
+    await context.close();
+  }
+}
+
 // The front end by touch alone on a phone held sideways, then upright.
 async function touchPage(browser, origin, native, foreign) {
   const {context, page} = await openPage(browser, origin, '', foreign, {viewport: kSideways});
@@ -762,6 +780,7 @@ async function main() {
     await craftedAddresses(browser, origin, foreign);
     await tourInBrowser(browser, origin, native, foreign);
     await setupInBrowser(browser, origin, nativeSetup(), foreign);
+    await firstFrameTap(browser, origin, native, foreign);
     await touchPage(browser, origin, native, foreign);
     await setupByTouch(browser, origin, nativeSetup(), foreign);
     await padThroughMenus(browser, origin, native, foreign);

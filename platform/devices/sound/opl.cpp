@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 #include "platform/devices/sound/audio_timeline.h"
@@ -15,6 +16,13 @@ namespace pc {
 namespace {
 
 constexpr size_t kChunk = 1024;
+
+// With every key off the chip never falls quite silent: the phase generators run on
+// and released envelopes leave a few steps of output. Within this level (about
+// -54 dBFS) for this long (82 ms, longer than the period of any audible tone) after
+// the last register write, the chip is at rest.
+constexpr int kRestLevel = 64;
+constexpr uint64_t kRestSamples = 4096;
 
 // Timer periods: 80 us and 320 us a count, in PIT clocks (x 1193180 / 1e6).
 uint64_t timerPeriod(int timer, uint8_t preset) {
@@ -88,11 +96,12 @@ void Opl2::catchUp(uint64_t clock) {
         renderedSlot_ = target;
         return;
     }
-    // A silent chip with every key off stays silent: only a capture needs it emulated.
-    if (!capture_ && silent_ && !keyOn()) {
+    // A chip at rest holds its last sample until the next register write; only a
+    // capture needs it emulated.
+    if (resting()) {
         for (uint64_t s = std::max(renderedSlot_, target > AudioTimeline::kSize ? target - AudioTimeline::kSize : 0);
              s < target; ++s)
-            timeline_->putFm(s, 0);
+            timeline_->putFm(s, lastSample_);
         renderedSlot_ = std::max(renderedSlot_, target);
         return;
     }
@@ -101,17 +110,19 @@ void Opl2::catchUp(uint64_t clock) {
         if (Copl* c = chip()) c->update(stereo_.data(), int(n));
         else std::fill_n(stereo_.begin(), 2 * n, int16_t(0));
         // In OPL2 mode both outputs carry the same signal.
-        silent_ = true;
         for (size_t i = 0; i < n; ++i) {
             mono_[i] = stereo_[2 * i];
-            if (mono_[i]) silent_ = false;
+            quietSamples_ = std::abs(mono_[i]) <= kRestLevel ? quietSamples_ + 1 : 0;
         }
+        lastSample_ = mono_[n - 1];
         if (timeline_)
             for (size_t i = 0; i < n; ++i) timeline_->putFm(renderedSlot_ + i, mono_[i]);
         if (capture_) capture_->write16(mono_.data(), n);
         renderedSlot_ += n;
     }
 }
+
+bool Opl2::resting() const { return !capture_ && quietSamples_ >= kRestSamples && !keyOn(); }
 
 bool Opl2::keyOn() const {
     for (int channel = 0; channel < 9; ++channel)
@@ -157,6 +168,7 @@ void Opl2::write(uint16_t port, uint8_t value) {
         return;
     }
     if (address_ == 0x02 || address_ == 0x03) return;
+    quietSamples_ = 0;
     if (Copl* c = chip()) c->write(address_, value);
 }
 

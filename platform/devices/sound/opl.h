@@ -31,6 +31,9 @@ public:
 
 private:
     uint8_t status();
+    // Every key off and the output near zero for a while: only the host listens, and it
+    // is given the last sample again instead of the emulator's next ones.
+    bool resting() const;
 
     Machine& m_;
     Copl* chip();  // made at its first use
@@ -39,7 +42,9 @@ private:
     AudioTimeline* timeline_ = nullptr;
     WavWriter* capture_ = nullptr;
     bool rendering_ = false;
-    bool silent_ = false;  // the last chunk rendered was all zero
+    // Samples rendered in a row that stayed near zero since the last register write.
+    uint64_t quietSamples_ = 0;
+    int16_t lastSample_ = 0;
     uint64_t renderedSlot_ = 0;
     uint8_t address_ = 0;
     uint8_t registers_[256] = {};

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/devices/sound/sound_hardware.h"
+
 #include "platform/machine/cpu.h"
 #include "platform/machine/memory.h"
 #include "platform/test_machine.h"
@@ -134,4 +142,96 @@ TEST(Opl, TimerOneSetsTheStatusBits) {
         reg(4, 0x80);
         EXPECT_EQ(pc::inb(base) & 0xE0, 0x00);
     }
+}
+
+namespace {
+
+// The FM chip as the host hears it (and, with `capture`, as the capture file gets
+// it): nine chords' notes held a quarter of a second, then let go.
+class FmRig {
+public:
+    explicit FmRig(bool capture) : t_(std::make_unique<TestMachine>(config(capture, folder_))) {
+        pc::internal::soundHardware()->listen();
+        reg(0x01, 0x20);
+        for (int ch = 0; ch < 9; ++ch) {
+            const int ops[2] = {(ch / 3) * 8 + ch % 3, (ch / 3) * 8 + ch % 3 + 3};
+            for (int o = 0; o < 2; ++o) {
+                reg(0x20 + ops[o], 0x21);
+                reg(0x40 + ops[o], o ? 0x00 : 0x10);
+                reg(0x60 + ops[o], 0xF2);
+                reg(0x80 + ops[o], 0x56);
+                reg(0xE0 + ops[o], ch % 4);
+            }
+            reg(0xC0 + ch, 0x30 | (ch & 1));
+            reg(0xA0 + ch, 0x40 + ch * 7);
+            reg(0xB0 + ch, 0x31);
+        }
+        play(pc::kSlotRate / 4);
+        for (int ch = 0; ch < 9; ++ch) reg(0xB0 + ch, 0x11);
+    }
+    ~FmRig() {
+        t_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    static void reg(int r, int v) {
+        pc::outb(0x388, uint8_t(r));
+        pc::outb(0x389, uint8_t(v));
+    }
+    // The host's samples of the next `slots` slots, rendered a few milliseconds at a time.
+    std::vector<int16_t> play(uint64_t slots) {
+        auto& hw = *pc::internal::soundHardware();
+        std::vector<int16_t> heard;
+        uint64_t slot = t_->machine().now() / pc::kClocksPerSlot;
+        for (const uint64_t end = slot + slots; slot < end;) {
+            t_->machine().advance(std::min<uint64_t>(end - slot, 256) * pc::kClocksPerSlot);
+            hw.renderUpToNow();
+            for (const uint64_t now = t_->machine().now() / pc::kClocksPerSlot; slot < now; ++slot)
+                heard.push_back(int16_t(hw.timeline().fm(slot)));
+        }
+        return heard;
+    }
+
+private:
+    static pc::MachineConfig config(bool capture, const std::string& folder) {
+        pc::MachineConfig c = card();
+        if (capture) c.fmWav = folder + "/fm.wav";
+        return c;
+    }
+    std::string folder_ = pc::testing::makeTempFolder();
+    std::unique_ptr<TestMachine> t_;
+};
+
+}  // namespace
+
+// Released, the chip's output never settles: a few steps around zero go on as its
+// phases turn. A host that only listens hears the emulator up to the rest and then its
+// last sample held; a register write wakes the emulator again. A capture gets every
+// sample emulated.
+TEST(Opl, AtRestTheHostHearsTheLastSampleUntilTheNextWrite) {
+    const uint64_t kTwoSeconds = uint64_t{2} * pc::kSlotRate;
+    std::vector<int16_t> exact = FmRig(true).play(kTwoSeconds);
+    FmRig heard(false);
+    std::vector<int16_t> held = heard.play(kTwoSeconds);
+    size_t rest = 0;  // where the heard output starts to stand still
+    while (rest < held.size() && held[rest] == exact[rest]) ++rest;
+    ASSERT_LT(rest, held.size()) << "the heard output follows the emulator throughout";
+    ASSERT_GT(rest, size_t(pc::kSlotRate / 4)) << "the release is heard";
+    EXPECT_LT(rest, size_t(pc::kSlotRate)) << "at rest within a second of the release";
+    for (size_t i = rest; i < exact.size(); ++i) {
+        ASSERT_LE(std::abs(exact[i]), 64) << i;  // what rests is quiet
+        ASSERT_EQ(held[i], held[rest - 1]) << i;
+    }
+    auto [low, high] = std::minmax_element(exact.begin() + long(rest), exact.end());
+    EXPECT_LT(*low, *high) << "the emulated output moves on at rest";
+
+    // A write that is not a key wakes the emulator: the output moves again.
+    FmRig::reg(0x40, 0x10);
+    std::vector<int16_t> woken = heard.play(pc::kSlotRate / 10);
+    auto [wokenLow, wokenHigh] = std::minmax_element(woken.begin(), woken.end());
+    EXPECT_LT(*wokenLow, *wokenHigh);
+    // And a key is heard at once.
+    FmRig::reg(0xB0, 0x31);
+    std::vector<int16_t> note = heard.play(pc::kSlotRate / 10);
+    EXPECT_GT(*std::max_element(note.begin(), note.end()), 1000);
 }

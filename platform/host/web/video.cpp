@@ -25,9 +25,6 @@ namespace pc::internal {
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-// A press shorter than this (a tap, a synthetic click) still holds the button this
-// long, so a program that looks at the buttons now and then sees it.
-constexpr double kShortestPressMs = 60.0;
 
 class CanvasHost : public Host {
 public:
@@ -86,14 +83,12 @@ private:
         storePageWord(PageWord::inputRead, end);
         if (!fromPage) {
             mouseMoved_ = false;
-            return;
-        }
-        if (pressed_ && emscripten_get_now() - pressedAt_ >= kShortestPressMs) {
             pressed_ = 0;
-            mouseMoved_ = true;
+            return;
         }
         if (mouseMoved_ && shown_) moveMouse();
         mouseMoved_ = false;
+        handButtons();
     }
 
     void setShiftState() {
@@ -106,10 +101,7 @@ private:
         mouseX_ = x;
         mouseY_ = y;
         auto held = uint8_t(buttons & 7);
-        if (held & ~mouseButtons_) {
-            pressed_ |= held;
-            pressedAt_ = emscripten_get_now();
-        }
+        pressed_ |= uint8_t(held & ~mouseButtons_);
         mouseButtons_ = held;
         mouseMoved_ = true;
     }
@@ -149,9 +141,17 @@ private:
     }
 
     void moveMouse() {
+        mouse().pointerAt(std::clamp(int(mouseX_ * 640), 0, 639), std::clamp(int(mouseY_ * 200), 0, 199));
+    }
+
+    // Presses since the last poll go down before the buttons held now are set, as the
+    // window's events do: the driver keeps a tap that is down and up within one poll
+    // until the program has seen it, also one made before the first frame.
+    void handButtons() {
         auto& ms = mouse();
-        ms.pointerAt(std::clamp(int(mouseX_ * 640), 0, 639), std::clamp(int(mouseY_ * 200), 0, 199));
-        ms.buttons = uint8_t(mouseButtons_ | pressed_);
+        if (pressed_) ms.setButtons(uint8_t(ms.buttons | pressed_));
+        ms.setButtons(mouseButtons_);
+        pressed_ = 0;
     }
 
     // Hands the changed rows to the page; false while the page is still drawing the
@@ -210,8 +210,7 @@ private:
     uint16_t held_ = 0;      // shift bits of the modifier keys held down
     double mouseX_ = 0, mouseY_ = 0;
     uint8_t mouseButtons_ = 0;
-    uint8_t pressed_ = 0;  // pressed lately, held for kShortestPressMs at least
-    double pressedAt_ = 0;
+    uint8_t pressed_ = 0;  // went down since the last poll
     bool mouseMoved_ = false;
 };
 
