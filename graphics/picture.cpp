@@ -18,7 +18,8 @@ namespace {
 // keep what earlier rows left there. The slack after it is only ever read.
 std::array<uint8_t, kPictureRowBufferBytes> obrRowBuffer{};
 
-constexpr uint32_t kReadBlock = 64 * 1024;
+// Large enough for a whole 640 x 400 picture, so one read takes it.
+constexpr uint32_t kReadBlock = 256 * 1024;
 std::array<uint8_t, kReadBlock> readBlock;
 
 // Rows of the open picture, read from the file a block at a time.
@@ -177,6 +178,31 @@ namespace {
     for (int j = 0; j <= last; ++j) row[to[j]] = row[j];
 }
 
+// The same shrink gathered into `out`: place t gets the last byte that lands on it,
+// from[t]. Byte j is still the row's own when the in-place loop moves it (every place
+// written before lies left of it), so both give the same bytes 0..lastPlace.
+[[gnu::noinline]] void gatherShrunkRow(uint8_t* __restrict out, const uint8_t* __restrict row,
+                                       const uint16_t* __restrict from, int lastPlace) {
+    for (int t = 0; t <= lastPlace; ++t) out[t] = row[from[t]];
+}
+
+// A row written over a cleared row: the transparent index leaves the cleared 0.
+void copyOverCleared(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
+    if (transparent == 0) {
+        std::memcpy(target, source, size_t(count));
+        return;
+    }
+    const Pixels16 key = Pixels16{} + transparent;
+    int k = 0;
+    for (; k + 16 <= count; k += 16) {
+        Pixels16 src;
+        std::memcpy(&src, source + k, 16);
+        const Pixels16 out = src & Pixels16(src != key);
+        std::memcpy(target + k, &out, 16);
+    }
+    for (; k < count; ++k) target[k] = source[k] == transparent ? 0 : source[k];
+}
+
 // Writes one prepared row: blends it over the target row when asked, then draws its
 // opaque pixels (every `step`th byte in VGA).
 void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool blend, uint8_t transparent) {
@@ -195,15 +221,33 @@ void drawRow(uint8_t* row, const PicturePlacement& place, int targetRow, bool bl
 
 }  // namespace
 
-bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePercent, uint8_t opacityPercent,
-                 uint8_t anchor, PictureColours colours, int* lastLine) {
+namespace {
+
+bool wholeFrameAllocated() {
+    const GraphicsState& g = graphicsState();
+    for (int i = 0; i < (g.videoMode == kVgaMode ? 1 : 4); ++i)
+        if (!g.frameBuffer.blocks[i]) return false;
+    return true;
+}
+
+// Draws a picture; with `clearFirst` onto a cleared frame, as clearFrame() before the
+// draw would leave it. Where the picture covers whole rows as it is, those rows are
+// written once and only the rest are cleared.
+bool drawPictureRows(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePercent, uint8_t opacityPercent,
+                     uint8_t anchor, PictureColours colours, int* lastLine, bool clearFirst) {
     pc::File file;
-    if (!file.reset(name, pc::dos::OpenMode::Read)) return false;
+    if (!file.reset(name, pc::dos::OpenMode::Read)) {
+        if (clearFirst) clearFrame();
+        return false;
+    }
     std::array<uint8_t, formats::kObrHeaderSize> headerBytes;
     RowReader reader(file, name);
     reader.read(headerBytes.data(), uint32_t(headerBytes.size()));
     const formats::ObrHeader header = *formats::decodeObrHeader(headerBytes);
-    if (!formats::fitsObrRowBuffer(header)) return false;  // wider than the row buffer
+    if (!formats::fitsObrRowBuffer(header)) {  // wider than the row buffer
+        if (clearFirst) clearFrame();
+        return false;
+    }
     const int maxX = header.maxX, maxY = header.maxY;
 
     const PicturePlacement place = placePicture(maxX, maxY, x0, y0, scalePercent, anchor,
@@ -215,29 +259,75 @@ bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePer
     const int shrinkLast = place.shrinkLast;
     static std::array<uint16_t, kPictureRowBufferBytes> shrinkTo;
     for (int j = 0; j <= shrinkLast; ++j) shrinkTo[j] = uint16_t(place.shrinkTarget(j));
+    // A shrink that reads only the row itself is gathered into a row of its own, from
+    // the last byte landing on each place.
+    static std::array<uint16_t, kPictureRowBufferBytes> shrinkFrom;
+    static std::array<uint8_t, kPictureRowBufferBytes> shrunkRow;
+    const int lastPlace = shrinkLast >= 0 ? shrinkTo[shrinkLast] : -1;
+    const bool gather = shrunk && shrinkLast <= maxX && place.lastColumn * place.step <= lastPlace;
+    if (gather)
+        for (int j = 0; j <= shrinkLast; ++j) shrinkFrom[shrinkTo[j]] = uint16_t(j);
 
     const uint8_t opacity = std::min<uint8_t>(opacityPercent, 100);
     const bool blend = opacity != 100;
     if (blend) blendSearch.prepare(opacity, colours.transparentColour, colours.colourTolerance);
-    const int height = frameHeight();
+    const int height = frameHeight(), width = frameWidth();
     const bool anyColumn = place.firstColumn <= place.lastColumn;
     uint8_t* const buffer = obrRowBuffer.data();
+
+    // Onto a cleared frame, a picture whose rows each fill a frame row once is copied
+    // over them; any other is drawn over a cleared frame.
+    const bool wholeRows = clearFirst && place.step == 1 && !shrunk && !blend &&
+                           place.screenLeft + place.firstColumn == 0 &&
+                           place.screenLeft + place.lastColumn == width - 1 && wholeFrameAllocated();
+    if (clearFirst && !wholeRows) clearFrame();
+    std::array<bool, 400> rowWritten{};
 
     // Full-size rows are used where they were read; the row buffer gets the last one at
     // the end, as if every row had passed through it.
     const uint8_t* lastRow = buffer;
+    bool lastShown = false;
     for (int i = 0; i <= maxY; ++i) {
         uint8_t* row = buffer;
-        if (shrunk) reader.read(buffer, uint32_t(maxX + 1));
+        if (shrunk && !gather) reader.read(buffer, uint32_t(maxX + 1));
         else row = reader.next(uint32_t(maxX + 1), buffer);
         lastRow = row;
-        if (!place.rowShown(i)) continue;
-        if (shrunk) shrinkRow(buffer, shrinkTo.data(), shrinkLast);
+        lastShown = place.rowShown(i);
+        if (!lastShown) continue;
+        if (gather) {
+            gatherShrunkRow(shrunkRow.data(), row, shrinkFrom.data(), lastPlace);
+            row = shrunkRow.data();
+        } else if (shrunk) {
+            shrinkRow(buffer, shrinkTo.data(), shrinkLast);
+        }
         const int ty = place.targetRow(i);
         if (ty < 0 || ty >= height || !anyColumn) continue;
+        if (wholeRows) {
+            copyOverCleared(frameRow(ty), row + place.firstColumn, width, colours.transparentColour);
+            rowWritten[size_t(ty)] = true;
+            continue;
+        }
         drawRow(row, place, ty, blend, colours.transparentColour);
     }
     if (lastRow != buffer) std::memcpy(buffer, lastRow, size_t(maxX) + 1);
+    // The in-place shrink would have left the last row's places in the buffer.
+    if (gather && lastShown) std::memcpy(buffer, shrunkRow.data(), size_t(lastPlace) + 1);
+    if (wholeRows) {
+        for (int y = 0; y < height; ++y)
+            if (!rowWritten[size_t(y)]) std::memset(frameRow(y), 0, size_t(width));
+        graphicsState().cursorRedrawNeeded = true;
+    }
     file.close();
     return true;
+}
+
+}  // namespace
+
+bool drawPicture(std::string_view name, int16_t x0, int16_t y0, uint8_t scalePercent, uint8_t opacityPercent,
+                 uint8_t anchor, PictureColours colours, int* lastLine) {
+    return drawPictureRows(name, x0, y0, scalePercent, opacityPercent, anchor, colours, lastLine, false);
+}
+
+bool drawBackdrop(std::string_view name, int16_t x, int16_t y, uint8_t transparentColour) {
+    return drawPictureRows(name, x, y, 100, 100, kAnchorTopLeft, {transparentColour}, nullptr, true);
 }
