@@ -123,21 +123,30 @@ private:
     uint16_t pairs_[kPictureRowBufferBytes];
 };
 
-// Sixteen pixels at a time; the compiler maps these to the host's vector registers.
-using Pixels16 = uint8_t __attribute__((vector_size(16)));
+// Thirty-two pixels at a time; the compiler maps these to the host's vector registers,
+// two halves where they hold sixteen bytes.
+using Pixels32 = uint8_t __attribute__((vector_size(32)));
 
-// Writes the pixels of `source` that differ from `transparent` over `target`, sixteen
+// On x86-64 the pixel loops are built twice, for AVX2 and for the base set, and the
+// loader picks the one the processor runs.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define PIXEL_LOOP
+#endif
+
+// Writes the pixels of `source` that differ from `transparent` over `target`, a vector
 // at a time: a byte equal to `transparent` keeps the target's byte.
-void copyOpaque(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
-    const Pixels16 key = Pixels16{} + transparent;
+PIXEL_LOOP void copyOpaque(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
+    const Pixels32 key = Pixels32{} + transparent;
     int k = 0;
-    for (; k + 16 <= count; k += 16) {
-        Pixels16 src, dst;
-        std::memcpy(&src, source + k, 16);
-        std::memcpy(&dst, target + k, 16);
-        const Pixels16 opaque = Pixels16(src != key);
-        const Pixels16 out = (src & opaque) | (dst & ~opaque);
-        std::memcpy(target + k, &out, 16);
+    for (; k + 32 <= count; k += 32) {
+        Pixels32 src, dst;
+        std::memcpy(&src, source + k, 32);
+        std::memcpy(&dst, target + k, 32);
+        const Pixels32 opaque = Pixels32(src != key);
+        const Pixels32 out = (src & opaque) | (dst & ~opaque);
+        std::memcpy(target + k, &out, 32);
     }
     for (; k < count; ++k)
         if (source[k] != transparent) target[k] = source[k];
@@ -187,18 +196,18 @@ namespace {
 }
 
 // A row written over a cleared row: the transparent index leaves the cleared 0.
-void copyOverCleared(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
+PIXEL_LOOP void copyOverCleared(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
     if (transparent == 0) {
         std::memcpy(target, source, size_t(count));
         return;
     }
-    const Pixels16 key = Pixels16{} + transparent;
+    const Pixels32 key = Pixels32{} + transparent;
     int k = 0;
-    for (; k + 16 <= count; k += 16) {
-        Pixels16 src;
-        std::memcpy(&src, source + k, 16);
-        const Pixels16 out = src & Pixels16(src != key);
-        std::memcpy(target + k, &out, 16);
+    for (; k + 32 <= count; k += 32) {
+        Pixels32 src;
+        std::memcpy(&src, source + k, 32);
+        const Pixels32 out = src & Pixels32(src != key);
+        std::memcpy(target + k, &out, 32);
     }
     for (; k < count; ++k) target[k] = source[k] == transparent ? 0 : source[k];
 }
