@@ -359,7 +359,7 @@ TEST(DrawPicture, ShrinkIsTheInPlaceMoveOfEachRow) {
         for (int j = 0; j < c.width; ++j) row[size_t(j)] = uint8_t(pixel(j, 0));
         for (int j = 0; j <= place.shrinkLast; ++j) row[size_t(place.shrinkTarget(j))] = row[size_t(j)];
         for (int k = place.firstColumn; k <= place.lastColumn; ++k) {
-            const uint8_t p = row[size_t(k * place.step)];
+            const uint8_t p = row[size_t(k) * size_t(place.step)];
             uint8_t want = c.opacity == 100 ? p : findBlendColour(p, 2, c.opacity);
             if (p == transparent || want == transparent) want = 2;
             ASSERT_EQ(Screen::at(place.screenLeft + k, 0), want)
