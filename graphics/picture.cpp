@@ -5,6 +5,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#define BYTE_SHUFFLE
+#endif
+
 #include "formats/obr.h"
 #include "graphics/frame_buffer.h"
 #include "graphics/palette.h"
@@ -187,13 +192,65 @@ namespace {
     for (int j = 0; j <= last; ++j) row[to[j]] = row[j];
 }
 
-// The same shrink gathered into `out`: place t gets the last byte that lands on it,
-// from[t]. Byte j is still the row's own when the in-place loop moves it (every place
-// written before lies left of it), so both give the same bytes 0..lastPlace.
-[[gnu::noinline]] void gatherShrunkRow(uint8_t* __restrict out, const uint8_t* __restrict row,
-                                       const uint16_t* __restrict from, int lastPlace) {
-    for (int t = 0; t <= lastPlace; ++t) out[t] = row[from[t]];
-}
+// The same shrink gathered into a row of its own: place t gets the last byte that
+// lands on it, from[t]. Byte j is still the row's own when the in-place loop moves it
+// (every place written before lies left of it), so both give the same bytes
+// 0..lastPlace. Where eight places take their bytes from sixteen of the row, they are
+// gathered by one byte shuffle.
+class ShrinkGather {
+public:
+    void prepare(const uint16_t* to, int shrinkLast, int maxX) {
+        lastPlace_ = shrinkLast >= 0 ? to[shrinkLast] : -1;
+        for (int j = 0; j <= shrinkLast; ++j) from_[to[j]] = uint16_t(j);
+        blocks_ = 0;
+#ifdef BYTE_SHUFFLE
+        if (!haveShuffle()) return;
+        for (int b = 0; 8 * b + 7 <= lastPlace_; ++b) {
+            const int base = from_[8 * b];
+            if (from_[8 * b + 7] - base > 15 || base + 15 > maxX) break;  // not within sixteen bytes of the row
+            base_[b] = uint16_t(base);
+            for (int i = 0; i < 16; ++i) control_[b][i] = i < 8 ? uint8_t(from_[8 * b + i] - base) : 0x80;
+            blocks_ = b + 1;
+        }
+#else
+        (void)maxX;
+#endif
+    }
+    void gather(uint8_t* out, const uint8_t* row) const {
+#ifdef BYTE_SHUFFLE
+        if (blocks_ > 0) shuffleBlocks(out, row);
+#endif
+        gatherRest(out, row, 8 * blocks_);
+    }
+
+private:
+    [[gnu::noinline]] void gatherRest(uint8_t* __restrict out, const uint8_t* __restrict row, int first) const {
+        for (int t = first; t <= lastPlace_; ++t) out[t] = row[from_[t]];
+    }
+#ifdef BYTE_SHUFFLE
+    static bool haveShuffle() {
+        static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+        return have;
+    }
+    [[gnu::target("ssse3")]] void shuffleBlocks(uint8_t* out, const uint8_t* row) const {
+        for (int b = 0; b < blocks_; ++b) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base_[b]));
+            const __m128i picked = _mm_shuffle_epi8(bytes,
+                                                    _mm_load_si128(reinterpret_cast<const __m128i*>(control_[b])));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 * b), picked);
+        }
+    }
+#endif
+
+    static constexpr int kBlocks = kPictureRowBufferBytes / 8 + 1;
+    int lastPlace_ = -1;
+    int blocks_ = 0;
+    uint16_t from_[kPictureRowBufferBytes];
+    uint16_t base_[kBlocks];
+    alignas(16) uint8_t control_[kBlocks][16];
+};
+
+ShrinkGather shrinkGather;
 
 // A row written over a cleared row: the transparent index leaves the cleared 0.
 PIXEL_LOOP void copyOverCleared(uint8_t* target, const uint8_t* source, int count, uint8_t transparent) {
@@ -268,14 +325,11 @@ bool drawPictureRows(std::string_view name, int16_t x0, int16_t y0, uint8_t scal
     const int shrinkLast = place.shrinkLast;
     static std::array<uint16_t, kPictureRowBufferBytes> shrinkTo;
     for (int j = 0; j <= shrinkLast; ++j) shrinkTo[j] = uint16_t(place.shrinkTarget(j));
-    // A shrink that reads only the row itself is gathered into a row of its own, from
-    // the last byte landing on each place.
-    static std::array<uint16_t, kPictureRowBufferBytes> shrinkFrom;
+    // A shrink that reads only the row itself is gathered into a row of its own.
     static std::array<uint8_t, kPictureRowBufferBytes> shrunkRow;
     const int lastPlace = shrinkLast >= 0 ? shrinkTo[shrinkLast] : -1;
     const bool gather = shrunk && shrinkLast <= maxX && place.lastColumn * place.step <= lastPlace;
-    if (gather)
-        for (int j = 0; j <= shrinkLast; ++j) shrinkFrom[shrinkTo[j]] = uint16_t(j);
+    if (gather) shrinkGather.prepare(shrinkTo.data(), shrinkLast, maxX);
 
     const uint8_t opacity = std::min<uint8_t>(opacityPercent, 100);
     const bool blend = opacity != 100;
@@ -304,7 +358,7 @@ bool drawPictureRows(std::string_view name, int16_t x0, int16_t y0, uint8_t scal
         lastShown = place.rowShown(i);
         if (!lastShown) continue;
         if (gather) {
-            gatherShrunkRow(shrunkRow.data(), row, shrinkFrom.data(), lastPlace);
+            shrinkGather.gather(shrunkRow.data(), row);
             row = shrunkRow.data();
         } else if (shrunk) {
             shrinkRow(buffer, shrinkTo.data(), shrinkLast);

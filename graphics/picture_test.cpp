@@ -339,10 +339,11 @@ TEST(DrawPicture, ShrinkIsTheInPlaceMoveOfEachRow) {
         uint8_t scale, opacity;
     };
     const Case cases[] = {
-        {kVesaMode, 196, 125, 75, 100}, {kVesaMode, 640, 0, 33, 100}, {kVesaMode, 642, -9, 99, 100},
-        {kVesaMode, 300, 500, 50, 100}, {kVesaMode, 7, 0, 1, 100},    {kVesaMode, 196, 10, 75, 60},
-        {kVgaMode, 196, 125, 75, 100},  {kVgaMode, 640, 3, 33, 100},  {kVgaMode, 300, 601, 10, 100},
-        {kVgaMode, 196, -11, 75, 60},
+        {kVesaMode, 196, 125, 75, 100}, {kVesaMode, 640, 0, 33, 100},   {kVesaMode, 642, -9, 99, 100},
+        {kVesaMode, 300, 500, 50, 100}, {kVesaMode, 7, 0, 1, 100},      {kVesaMode, 196, 10, 75, 60},
+        {kVgaMode, 196, 125, 75, 100},  {kVgaMode, 640, 3, 33, 100},    {kVgaMode, 300, 601, 10, 100},
+        {kVgaMode, 196, -11, 75, 60},   {kVesaMode, 642, 0, 60, 100},   {kVesaMode, 642, 300, 90, 100},
+        {kVesaMode, 33, 0, 50, 100},    {kVgaMode, 642, -100, 90, 100},
     };
     for (const Case& c : cases) {
         Screen s(c.mode);
