@@ -206,10 +206,11 @@ public:
 #ifdef BYTE_SHUFFLE
         if (!haveShuffle()) return;
         for (int b = 0; 8 * b + 7 <= lastPlace_; ++b) {
-            const int base = from_[8 * b];
-            if (from_[8 * b + 7] - base > 15 || base + 15 > maxX) break;  // not within sixteen bytes of the row
+            const uint16_t* places = from_ + ptrdiff_t(b) * 8;
+            const int base = places[0];
+            if (places[7] - base > 15 || base + 15 > maxX) break;  // not within sixteen bytes of the row
             base_[b] = uint16_t(base);
-            for (int i = 0; i < 16; ++i) control_[b][i] = i < 8 ? uint8_t(from_[8 * b + i] - base) : 0x80;
+            for (int i = 0; i < 16; ++i) control_[b][i] = i < 8 ? uint8_t(places[i] - base) : 0x80;
             blocks_ = b + 1;
         }
 #else
@@ -237,7 +238,7 @@ private:
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base_[b]));
             const __m128i picked = _mm_shuffle_epi8(bytes,
                                                     _mm_load_si128(reinterpret_cast<const __m128i*>(control_[b])));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 * b), picked);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + ptrdiff_t(b) * 8), picked);
         }
     }
 #endif
