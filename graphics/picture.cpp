@@ -247,8 +247,10 @@ private:
     int lastPlace_ = -1;
     int blocks_ = 0;
     uint16_t from_[kPictureRowBufferBytes];
+#ifdef BYTE_SHUFFLE
     uint16_t base_[kBlocks];
     alignas(16) uint8_t control_[kBlocks][16];
+#endif
 };
 
 ShrinkGather shrinkGather;
