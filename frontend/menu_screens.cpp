@@ -1,5 +1,6 @@
 #include "frontend/menu_screens.h"
 
+#include <span>
 #include <string>
 
 #include "base/settings.h"
@@ -57,10 +58,10 @@ void drawMenuItem(uint8_t index, std::string_view fileName, uint8_t transparentC
 }
 
 void drawMenuScreen(uint8_t screen) {
-    clearFrame();
-    for (const FixedPicture& p : kFixedPictures[screen]) {
+    const FixedPicture& back = kFixedPictures[screen][0];
+    drawBackdrop(back.name, back.x, back.y, back.transparent);
+    for (const FixedPicture& p : std::span(kFixedPictures[screen]).subspan(1))
         drawPicture(p.name, p.x, p.y, 100, 100, kAnchorTopLeft, {p.transparent});
-    }
     for (uint8_t i = 0; i < 5; ++i)
         if (!kItems[screen][i].empty()) drawMenuItem(i, kItems[screen][i], kItemTransparent[screen]);
     if (screen == kOptionsScreen && menuState().menuSelection < 4) {

@@ -23,6 +23,10 @@ struct PictureColours {
 bool drawPicture(std::string_view name, int16_t x, int16_t y, uint8_t scalePercent, uint8_t opacityPercent,
                  uint8_t anchor, PictureColours colours, int* lastLine = nullptr);
 
+// clearFrame() and then drawPicture() at full size and opacity from the top-left, in
+// one pass where the picture fills whole rows of the frame.
+bool drawBackdrop(std::string_view name, int16_t x, int16_t y, uint8_t transparentColour);
+
 // The first palette index within `colourTolerance` of the mix of two entries, 0 when
 // none is: the plain search over the working palette.
 uint8_t findBlendColour(uint8_t source, uint8_t destination, uint8_t percentage,

@@ -279,3 +279,93 @@ TEST(DrawPicture, FastBlendMatchesThePlainSearch) {
         EXPECT_EQ(mismatches, 0) << "opacity " << int(opacity);
     }
 }
+
+namespace {
+
+// Every byte of the frame, in the mode's own resolution.
+std::vector<uint8_t> frameBytes() {
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < frameHeight(); ++y) bytes.insert(bytes.end(), frameRow(y), frameRow(y) + frameWidth());
+    return bytes;
+}
+
+void fillFrame(uint8_t value) {
+    for (int y = 0; y < frameHeight(); ++y) std::memset(frameRow(y), value, size_t(frameWidth()));
+}
+
+}  // namespace
+
+TEST(DrawBackdrop, LeavesTheFrameAsAClearAndADrawWould) {
+    struct Case {
+        VideoMode mode;
+        int width, height, x, y;
+        uint8_t transparent;
+    };
+    const Case cases[] = {
+        {kVesaMode, 640, 400, 0, 0, 0},   {kVesaMode, 640, 400, 0, 0, 252}, {kVesaMode, 642, 420, -1, -5, 9},
+        {kVesaMode, 640, 300, 0, 50, 0},  {kVesaMode, 639, 400, 0, 0, 0},   {kVesaMode, 640, 400, 3, 0, 0},
+        {kVesaMode, 200, 100, 30, 40, 1}, {kVgaMode, 640, 400, 0, 0, 0},    {kVgaMode, 640, 400, 0, 0, 252},
+    };
+    for (const Case& c : cases) {
+        Screen s(c.mode);
+        // Every index appears, the transparent one in runs and alone.
+        s.writePicture("p.obr", c.width, c.height, [](int x, int y) { return (x * 7 + y * 3) % 256; });
+        fillFrame(77);
+        clearFrame();
+        ASSERT_TRUE(drawPicture("p.obr", int16_t(c.x), int16_t(c.y), 100, 100, kAnchorTopLeft, {c.transparent}));
+        const std::vector<uint8_t> expected = frameBytes();
+        fillFrame(77);
+        graphicsState().cursorRedrawNeeded = false;
+        ASSERT_TRUE(drawBackdrop("p.obr", int16_t(c.x), int16_t(c.y), c.transparent));
+        EXPECT_TRUE(frameBytes() == expected) << c.width << " x " << c.height << " at " << c.x << "," << c.y << " key "
+                                              << int(c.transparent) << " mode " << int(c.mode);
+        EXPECT_TRUE(graphicsState().cursorRedrawNeeded);
+    }
+    // A picture that is not drawn still leaves a cleared frame.
+    Screen s(kVesaMode);
+    fillFrame(77);
+    EXPECT_FALSE(drawBackdrop("missing.obr", 0, 0, 0));
+    EXPECT_EQ(Screen::drawnBox(), Screen::Box{});
+}
+
+TEST(DrawPicture, ShrinkIsTheInPlaceMoveOfEachRow) {
+    // The picture's rows as the shrink leaves them, moved in place byte by byte, give
+    // every drawn pixel; also blended, and over a frame where the transparent index
+    // keeps the frame's byte.
+    struct Case {
+        VideoMode mode;
+        int width;
+        int16_t x;
+        uint8_t scale, opacity;
+    };
+    const Case cases[] = {
+        {kVesaMode, 196, 125, 75, 100}, {kVesaMode, 640, 0, 33, 100},   {kVesaMode, 642, -9, 99, 100},
+        {kVesaMode, 300, 500, 50, 100}, {kVesaMode, 7, 0, 1, 100},      {kVesaMode, 196, 10, 75, 60},
+        {kVgaMode, 196, 125, 75, 100},  {kVgaMode, 640, 3, 33, 100},    {kVgaMode, 300, 601, 10, 100},
+        {kVgaMode, 196, -11, 75, 60},   {kVesaMode, 642, 0, 60, 100},   {kVesaMode, 642, 300, 90, 100},
+        {kVesaMode, 33, 0, 50, 100},    {kVgaMode, 642, -100, 90, 100},
+    };
+    for (const Case& c : cases) {
+        Screen s(c.mode);
+        setBlendPalette();
+        const uint8_t transparent = 5;
+        auto pixel = [](int x, int y) { return (x * 13 + y * 5) % 8; };  // indices 0..7, 5 transparent
+        s.writePicture("p.obr", c.width, 1, pixel);
+        fillFrame(2);
+        ASSERT_TRUE(drawPicture("p.obr", c.x, 0, c.scale, c.opacity, kAnchorTopLeft, {transparent}));
+        const PicturePlacement place = placePicture(c.width - 1, 0, c.x, 0, c.scale, kAnchorTopLeft,
+                                                    c.mode == kVesaMode);
+        ASSERT_TRUE(place.shrunk && place.firstColumn <= place.lastColumn);
+        std::vector<uint8_t> row(kPictureRowBufferBytes);
+        for (int j = 0; j < c.width; ++j) row[size_t(j)] = uint8_t(pixel(j, 0));
+        for (int j = 0; j <= place.shrinkLast; ++j) row[size_t(place.shrinkTarget(j))] = row[size_t(j)];
+        for (int k = place.firstColumn; k <= place.lastColumn; ++k) {
+            const uint8_t p = row[size_t(k) * size_t(place.step)];
+            uint8_t want = c.opacity == 100 ? p : findBlendColour(p, 2, c.opacity);
+            if (p == transparent || want == transparent) want = 2;
+            ASSERT_EQ(Screen::at(place.screenLeft + k, 0), want)
+                << "mode " << int(c.mode) << " width " << c.width << " at " << c.x << " scale " << int(c.scale)
+                << " opacity " << int(c.opacity) << " column " << k;
+        }
+    }
+}

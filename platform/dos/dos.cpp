@@ -403,6 +403,9 @@ Result readFile(uint16_t handle, void* buffer, uint32_t count) {
         if (n == 0) break;
         done += uint32_t(n);
         f->position += uint64_t(n);
+        // A short read that reached the end the file had when it was opened is the end:
+        // no second call to hear so.
+        if (!f->writable && f->position >= uint64_t(f->identity.st_size)) break;
     }
     return {kOk, done};
 }

@@ -98,6 +98,30 @@ TEST(DosFiles, ReadOnlyFileCannotBeOpenedForWriting) {
         [] { return ::testing::Test::HasFailure(); }));
 }
 
+// A read stops at the file's end without asking again, yet what the file gained
+// after its open, through another handle or from outside, is read too.
+TEST(DosFiles, ReadsReachTheEndTheFileHasNow) {
+    TestMachine t;
+    writeHost(t.host("f.bin"), "0123456789");
+    auto r = pc::dos::openFile("f.bin", pc::dos::OpenMode::Read);
+    ASSERT_TRUE(r.ok());
+    const auto h = uint16_t(r.value);
+    char buf[64] = {};
+    EXPECT_EQ(pc::dos::readFile(h, buf, 4).value, 4u);
+    auto w = pc::dos::openFile("f.bin", pc::dos::OpenMode::ReadWrite);
+    ASSERT_TRUE(w.ok());
+    ASSERT_TRUE(pc::dos::seekFile(uint16_t(w.value), 0, 2).ok());
+    EXPECT_EQ(pc::dos::writeFile(uint16_t(w.value), "abc", 3).value, 3u);
+    pc::dos::closeFile(uint16_t(w.value));
+    EXPECT_EQ(pc::dos::readFile(h, buf, sizeof buf).value, 9u);
+    EXPECT_EQ(std::string(buf, 9), "456789abc");
+    std::ofstream(t.host("f.bin"), std::ios::app) << "de";
+    EXPECT_EQ(pc::dos::readFile(h, buf, sizeof buf).value, 2u);
+    EXPECT_EQ(std::string(buf, 2), "de");
+    EXPECT_EQ(pc::dos::readFile(h, buf, sizeof buf).value, 0u);
+    pc::dos::closeFile(h);
+}
+
 TEST(TextFiles, CrLfCtrlZAndLongLines) {
     TestMachine t;
     std::string longLine(300, 'x');
