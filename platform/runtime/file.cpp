@@ -149,11 +149,9 @@ bool FileSave::beginNew(std::string_view folder) {
     std::string temporary;
     auto r = dos::createTemporaryFile(folder, temporary);
     if (!r.ok()) return false;
-    dos::closeFile(uint16_t(r.value));
     temporary_ = std::move(temporary);
-    if (file_.reset(temporary_, dos::OpenMode::ReadWrite)) return true;
-    dos::deleteFile(temporary_);
-    return false;
+    file_.close();
+    return file_.take(r, temporary_);  // made for reading and writing: kept open
 }
 
 void FileSave::fail() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace pcx2obr {
@@ -41,8 +42,10 @@ namespace {
 
 constexpr uint64_t kEachByte = 0x0101010101010101ull;  // times a byte: that byte eight times
 
+inline void fill8(uint8_t* at, uint64_t bytes) { std::memcpy(at, &bytes, 8); }
+
 // The first `count` (at most 8) of eight bytes set to `value`, the others kept: short
-// runs, mostly the single pixels of colours 192..255, without a call.
+// runs near a row's end without a call.
 void fillShort(uint8_t* at, uint8_t value, uint32_t count) {
     uint64_t bytes;
     std::memcpy(&bytes, at, 8);
@@ -51,55 +54,35 @@ void fillShort(uint8_t* at, uint8_t value, uint32_t count) {
     std::memcpy(at, &bytes, 8);
 }
 
-// Eight bytes of data at a time, for detailed pictures, where literal pixels and
-// short runs alternate at random: which bytes are a run's count byte, its value or a
-// literal depends only on where the bytes >= 192 lie, so one table look per eight
-// bytes gives their literals and runs, which are then written without a branch.
-// Taken when every run among them is at most 8 long and all fit in the row.
-struct Window {
-    uint64_t countBytes = 0;   // 0xFF where a run's count byte lies
-    uint64_t literalOnes = 0;  // 0x01 where a literal lies
-    uint8_t consumed = 0;      // bytes of whole literals and runs (a count byte in the last place is left)
-    uint8_t literals = 0;
-    // Per literal or run, in order: the shifts to its pixel byte and to its count (a
-    // literal's own byte, which counts one); past the last, to a byte that counts none.
-    uint8_t valueShift[8] = {};
-    uint8_t countShift[8] = {};
-};
-
-constexpr std::array<Window, 256> makeWindows() {
-    std::array<Window, 256> table{};
-    for (int high = 0; high < 256; ++high) {  // bit i: byte i is >= 192
-        Window& w = table[size_t(high)];
-        int at = 0, tokens = 0, none = 7;
-        while (at < 8) {
-            if (high >> at & 1) {
-                if (at == 7) break;
-                w.countBytes |= uint64_t(0xFF) << (8 * at);
-                w.valueShift[tokens] = uint8_t(8 * (at + 1));
-                w.countShift[tokens++] = uint8_t(8 * at);
-                none = at + 1;  // a run's value byte counts none
-                at += 2;
-            } else {
-                w.literalOnes |= uint64_t(1) << (8 * at);
-                w.valueShift[tokens] = uint8_t(8 * at);
-                w.countShift[tokens++] = uint8_t(8 * at);
-                ++w.literals;
-                at += 1;
-            }
-        }
-        for (; tokens < 8; ++tokens) w.valueShift[tokens] = w.countShift[tokens] = uint8_t(8 * none);
-        w.consumed = uint8_t(at);
+// Bit i set where byte i of 64 is 192 or more.
+inline uint64_t highBytes64(const uint8_t* in) {
+    uint64_t high = 0;
+    for (int k = 0; k < 8; ++k) {
+        uint64_t bytes;
+        std::memcpy(&bytes, in + 8 * k, 8);
+        const uint64_t top = bytes & bytes << 1 & 0x8080808080808080ull;
+        high |= uint64_t((top >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
     }
-    return table;
+    return high;
 }
-constexpr std::array<Window, 256> kWindows = makeWindows();
 
-// Bit i set where byte i of `bytes` (little-endian) is 192 or more.
-inline unsigned highBytes(uint64_t bytes) {
-    const uint64_t top = bytes & bytes << 1 & 0x8080808080808080ull;
-    return unsigned((top >> 7) * 0x0102040810204080ull >> 56);
+// Of 64 bytes that begin with a literal or a run, the bits of the bytes that are a
+// run's value: each byte >= 192 that is not itself a value is a count and takes the
+// next byte. A count byte in a row of them takes every other place from where the row
+// begins, so rows that begin on an odd place are moved to even ones by adding them to
+// themselves at their first bit, and the even places then flipped back.
+inline uint64_t runValues(uint64_t high) {
+    const uint64_t even = 0x5555555555555555ull;
+    const uint64_t follows = high << 1;
+    const uint64_t oddStarts = high & ~even & ~follows;
+    const uint64_t evenRows = oddStarts + high;
+    return (even ^ evenRows << 1) & follows;
 }
+
+// How far the fast path may write: each literal or run is stored as eight bytes (a
+// long run as several) that end before the row's last pixel, so that no run meets
+// the line end there.
+constexpr uint32_t kRowSlack = 9;
 
 }  // namespace
 
@@ -110,35 +93,62 @@ std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const ui
 }
 
 uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels) {
+    pixels.resize(size_t(header.width()) * header.height());
+    return decodePcxPixels(header, data, pixels.data());
+}
+
+uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels) {
     const uint32_t width = header.width(), height = header.height(), perLine = header.bytesPerLine;
-    pixels.assign(size_t(width) * height, 0);
-    uint8_t* line = pixels.data();
+    // Lines shorter than the picture leave pixels that no byte reaches.
+    const size_t total = size_t(width) * height;
+    if (perLine < width && total > 0) std::memset(pixels, 0, total);
+    uint8_t* line = pixels;
     const uint8_t* in = data.data();
     const uint8_t* const end = in + data.size();
-    // The eight-byte path writes eight pixels for each literal or run and moves on by
-    // its length, inside the row; what it wrote past the last is written again by what
-    // follows, or put back to 0 when the data end first.
+    // The fast path takes the literals and runs that start in 64 bytes at once, while
+    // the row has room for eight bytes more than it writes; what it writes past the
+    // last pixel is written again by what follows in the row, or cleared when the
+    // data end first. The ends of rows, long runs there and the data's last 64 bytes
+    // go one at a time.
     const uint32_t fastEnd = std::min(width, perLine);
-    uint32_t x = 0, y = 0, dirtyEnd = 0;
+    const uint32_t limit = fastEnd >= kRowSlack ? fastEnd - kRowSlack : 0;
+    uint32_t x = 0, y = 0;
     while (y < height && in < end) {
-        if (end - in >= 8 && x + 16 <= fastEnd) {
-            uint64_t bytes;
-            std::memcpy(&bytes, in, 8);
-            const Window& w = kWindows[highBytes(bytes)];
-            const uint64_t counts = (bytes ^ 0xC0 * kEachByte) & w.countBytes;  // run lengths, 0..63
-            const bool short8 = (((counts + 0x77 * kEachByte) | counts) & 0x80 * kEachByte) == 0;
-            const uint32_t pixels = w.literals + uint32_t(counts * kEachByte >> 56);
-            if (short8 && x + pixels + 8 <= fastEnd) {
-                const uint64_t perByte = counts | w.literalOnes;
-                for (int k = 0; k < 8; ++k) {
-                    const uint64_t fill = (bytes >> w.valueShift[k] & 0xFF) * kEachByte;
-                    std::memcpy(line + x, &fill, 8);
-                    x += uint32_t(perByte >> w.countShift[k] & 0xFF);
+        if (x < limit && end - in > 64) {
+            const uint64_t high = highBytes64(in);
+            const uint64_t values = runValues(high);
+            uint64_t starts = ~values;
+            // Where the bytes after these begin: past a run whose count is the last.
+            uint32_t next = 64 + uint32_t((high & ~values) >> 63);
+            do {
+                const uint32_t at = uint32_t(std::countr_zero(starts));
+                starts &= starts - 1;
+                // A byte that begins a literal or run is a run's count when >= 192.
+                const uint32_t b = in[at];
+                // Without a branch, which the mixture of the two would miss.
+                const uint32_t isRun = (b + 64) >> 8;
+                const uint32_t count = ((b - 192u) & (0u - isRun)) | (isRun ^ 1u);
+                const uint64_t fill = in[at + isRun] * kEachByte;
+                fill8(line + x, fill);
+                x += count;
+                if ((count > 8) | (x >= limit)) {  // one test for both, rare
+                    if (count > 8) {
+                        x -= count;
+                        if (x + count > limit) {  // left to the one-at-a-time code
+                            next = at;
+                            break;
+                        }
+                        for (uint32_t k = 8; k < count; k += 8) fill8(line + x + k, fill);
+                        x += count;
+                    }
+                    if (x >= limit) {
+                        next = at + 1 + isRun;
+                        break;
+                    }
                 }
-                dirtyEnd = x + 8;
-                in += w.consumed;
-                continue;
-            }
+            } while (starts != 0);
+            in += next;
+            if (next != 0) continue;  // else a long run at the row's end comes first
         }
         const uint8_t b = *in++;
         if (b < 0xC0) {
@@ -156,10 +166,12 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
         x = 0;
         ++y;
         line += width;
-        dirtyEnd = 0;
     }
-    if (y < height && dirtyEnd > x) std::memset(line + x, 0, dirtyEnd - x);
-    // Data that ended early leave 0 in the partial row and every row after it.
+    // Data that ended early leave 0 after the last pixel they gave.
+    if (y < height && total > 0) {
+        uint8_t* const from = line + std::min(x, width);
+        std::memset(from, 0, size_t(pixels + total - from));
+    }
     return y;
 }
 

@@ -163,6 +163,51 @@ TEST(PcxDecode, RunsOfOneAmongLiteralsAsByteByByte) {
     }
 }
 
+// Into storage that held another picture, as pcx2obr keeps it: every pixel is
+// written, the ones the data did not reach 0. Long runs, runs of none and runs whose
+// count byte ends a 64-byte block, in rows of odd widths, with padding and without,
+// cut at many lengths.
+TEST(PcxDecode, IntoUsedStorageAsByteByByte) {
+    uint32_t seed = 23;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    struct Case {
+        uint16_t xMax, yMax, bytesPerLine;
+    } cases[] = {{639, 5, 640}, {640, 5, 642}, {99, 9, 101}, {72, 9, 73}, {16, 9, 8}, {200, 3, 200}};
+    for (const Case& c : cases) {
+        const PcxHeader header{c.xMax, c.yMax, c.bytesPerLine};
+        Bytes data;
+        while (data.size() < size_t(c.bytesPerLine) * (c.yMax + 1)) {
+            const uint32_t kind = next() % 10;
+            if (kind < 4) data.push_back(uint8_t(next() % 0xC0));
+            else if (kind < 7) data.insert(data.end(), {uint8_t(0xC1 + next() % 3), uint8_t(next())});
+            else if (kind < 9) data.insert(data.end(), {uint8_t(0xC9 + next() % 55), uint8_t(next())});
+            else data.insert(data.end(), {0xC0, uint8_t(next())});
+        }
+        for (size_t cut = 0; cut <= data.size(); cut += 1 + next() % 97) {
+            const Bytes part(data.begin(), data.begin() + std::ptrdiff_t(cut));
+            Bytes pixels(size_t(header.width()) * header.height(), 0xAA);
+            const Bytes expected = decodeByteByByte(header, part);
+            decodePcxPixels(header, part, pixels.data());
+            ASSERT_EQ(pixels, expected) << c.xMax << " x " << c.yMax << ", " << c.bytesPerLine << " a line, "
+                                        << part.size() << " bytes";
+        }
+    }
+    // A run's count byte the last of 64, its value the first of the next: 32 runs of
+    // one, then the count at place 63.
+    Bytes edge;
+    for (int i = 0; i < 31; ++i) edge.insert(edge.end(), {0xC1, uint8_t(i)});
+    edge.push_back(0x10);
+    edge.insert(edge.end(), {0xC5, 0xEE});
+    edge.resize(edge.size() + 100, 0x22);
+    const PcxHeader wide{199, 0, 200};
+    Bytes pixels(200, 0xAA);
+    decodePcxPixels(wide, edge, pixels.data());
+    EXPECT_EQ(pixels, decodeByteByByte(wide, edge));
+    EXPECT_EQ(pixels[32], 0xEE);
+    EXPECT_EQ(pixels[36], 0xEE);
+    EXPECT_EQ(pixels[37], 0x22);
+}
+
 TEST(PcxPalette, MarkerAtSizeMinus769) {
     Bytes file(128 + 10, 0x55);
     file.push_back(12);
