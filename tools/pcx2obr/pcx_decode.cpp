@@ -79,10 +79,20 @@ inline uint64_t runValues(uint64_t high) {
     return (even ^ evenRows << 1) & follows;
 }
 
-// How far the fast path may write: each literal or run is stored as eight bytes (a
-// long run as several) that end before the row's last pixel, so that no run meets
-// the line end there.
-constexpr uint32_t kRowSlack = 9;
+// How far a literal or run moves on in the row, for each first byte: a literal one, a
+// run its count; a run longer than the two stores that every one gets is marked by far
+// more than any row holds.
+constexpr uint32_t kLongRun = 1u << 20;
+constexpr std::array<uint32_t, 256> kStride = [] {
+    std::array<uint32_t, 256> stride{};
+    for (uint32_t b = 0; b < 256; ++b) stride[b] = b < 0xC0 ? 1 : b - 192 <= 16 ? b - 192 : kLongRun + b - 192;
+    return stride;
+}();
+
+// How far the fast path may write: each literal or run is stored as sixteen bytes (a
+// long run as more) that end before the row's last pixel, so that no run meets the
+// line end there.
+constexpr uint32_t kRowSlack = 17;
 
 }  // namespace
 
@@ -106,7 +116,7 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
     const uint8_t* in = data.data();
     const uint8_t* const end = in + data.size();
     // The fast path takes the literals and runs that start in 64 bytes at once, while
-    // the row has room for eight bytes more than it writes; what it writes past the
+    // the row has room for sixteen bytes more than it writes; what it writes past the
     // last pixel is written again by what follows in the row, or cleared when the
     // data end first. The ends of rows, long runs there and the data's last 64 bytes
     // go one at a time.
@@ -125,20 +135,20 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
                 starts &= starts - 1;
                 // A byte that begins a literal or run is a run's count when >= 192.
                 const uint32_t b = in[at];
-                // Without a branch, which the mixture of the two would miss.
                 const uint32_t isRun = (b + 64) >> 8;
-                const uint32_t count = ((b - 192u) & (0u - isRun)) | (isRun ^ 1u);
                 const uint64_t fill = in[at + isRun] * kEachByte;
                 fill8(line + x, fill);
-                x += count;
-                if ((count > 8) | (x >= limit)) {  // one test for both, rare
-                    if (count > 8) {
-                        x -= count;
+                fill8(line + x + 8, fill);
+                x += kStride[b];
+                if (x >= limit) {  // a long run or the row's end near: rare
+                    if (x >= kLongRun) {
+                        const uint32_t count = b - 192u;
+                        x -= kLongRun + count;
                         if (x + count > limit) {  // left to the one-at-a-time code
                             next = at;
                             break;
                         }
-                        for (uint32_t k = 8; k < count; k += 8) fill8(line + x + k, fill);
+                        for (uint32_t k = 16; k < count; k += 8) fill8(line + x + k, fill);
                         x += count;
                     }
                     if (x >= limit) {
