@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace pcx2obr {
 
 namespace {
@@ -94,6 +98,124 @@ constexpr std::array<uint32_t, 256> kStride = [] {
 // line end there.
 constexpr uint32_t kRowSlack = 17;
 
+// The vector path decodes 16 bytes of data at a time that begin with a literal or run
+// (15 when the last is a count), while their pixels and one store more fit in the row
+// before `fastEnd`; it returns at the first 16 that do not, or with fewer than 16 left.
+using VectorRun = void (*)(const uint8_t*& in, const uint8_t* end, uint8_t* line, uint32_t& x, uint32_t fastEnd);
+
+#if defined(__x86_64__)
+
+struct Window {
+    __m128i ends;       // byte i: the pixels of bytes 0..i, at most 255
+    uint32_t pixels;    // of all 16; 255 when there may be more
+    uint32_t consumed;  // 16, or 15 when byte 15 is a count
+};
+
+// Byte i of the result 0xFF where bit i of `mask` is set.
+__attribute__((target("ssse3"), always_inline)) inline __m128i byteMask(uint32_t mask) {
+    const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i spread = _mm_shuffle_epi8(_mm_cvtsi32_si128(int(mask)),
+                                            _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+    return _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits);
+}
+
+// The pixels each of 16 bytes gives (a literal one, a count none, a run's value its
+// count), summed from the first.
+__attribute__((target("ssse3"), always_inline)) inline Window window(__m128i bytes) {
+    const uint32_t high = uint32_t(_mm_movemask_epi8(_mm_and_si128(bytes, _mm_add_epi8(bytes, bytes))));
+    const uint32_t values = uint32_t(runValues(high)) & 0xFFFF;
+    const __m128i counts = _mm_sub_epi8(_mm_slli_si128(bytes, 1), _mm_set1_epi8(char(192)));
+    __m128i sum = _mm_or_si128(_mm_and_si128(byteMask(values), counts),
+                               _mm_and_si128(byteMask(~(high | values)), _mm_set1_epi8(1)));
+    sum = _mm_adds_epu8(sum, _mm_slli_si128(sum, 1));
+    sum = _mm_adds_epu8(sum, _mm_slli_si128(sum, 2));
+    sum = _mm_adds_epu8(sum, _mm_slli_si128(sum, 4));
+    sum = _mm_adds_epu8(sum, _mm_slli_si128(sum, 8));
+    return {sum, uint32_t(_mm_extract_epi16(sum, 7)) >> 8, 16 - ((high & ~values) >> 15)};
+}
+
+// For each output place j, which of the 16 bytes gives its pixel: the number of bytes
+// whose pixels all lie before j, found by halving.
+__attribute__((target("ssse3"), always_inline)) inline __m128i sources(__m128i ends, __m128i j) {
+    __m128i pos = _mm_setzero_si128();
+    for (int step = 8; step > 0; step /= 2) {
+        const __m128i probe = _mm_shuffle_epi8(ends, _mm_add_epi8(pos, _mm_set1_epi8(char(step - 1))));
+        pos = _mm_add_epi8(pos,
+                           _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(probe, j), probe), _mm_set1_epi8(char(step))));
+    }
+    return pos;
+}
+
+// The same for 32 places, with the 16 sums in both halves.
+__attribute__((target("avx2"), always_inline)) inline __m256i sources(__m256i ends, __m256i j) {
+    __m256i pos = _mm256_setzero_si256();
+    for (int step = 8; step > 0; step /= 2) {
+        const __m256i probe = _mm256_shuffle_epi8(ends, _mm256_add_epi8(pos, _mm256_set1_epi8(char(step - 1))));
+        pos = _mm256_add_epi8(pos, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(probe, j), probe),
+                                                    _mm256_set1_epi8(char(step))));
+    }
+    return pos;
+}
+
+__attribute__((target("ssse3"))) void vectorRunSsse3(const uint8_t*& inRef, const uint8_t* end, uint8_t* line,
+                                                     uint32_t& xRef, uint32_t fastEnd) {
+    const uint8_t* in = inRef;
+    uint32_t x = xRef;
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    while (end - in >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const Window w = window(bytes);
+        if (w.pixels == 255 || x + w.pixels + 16 > fastEnd) break;
+        for (uint32_t at = 0; at < w.pixels; at += 16) {
+            const __m128i j = _mm_add_epi8(places, _mm_set1_epi8(char(at)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + at), _mm_shuffle_epi8(bytes, sources(w.ends, j)));
+        }
+        x += w.pixels;
+        in += w.consumed;
+    }
+    inRef = in;
+    xRef = x;
+}
+
+__attribute__((target("avx2"))) void vectorRunAvx2(const uint8_t*& inRef, const uint8_t* end, uint8_t* line,
+                                                   uint32_t& xRef, uint32_t fastEnd) {
+    const uint8_t* in = inRef;
+    uint32_t x = xRef;
+    const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    while (end - in >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const Window w = window(bytes);
+        if (w.pixels == 255 || x + w.pixels + 32 > fastEnd) break;
+        // Both halves hold the 16 bytes, as the shuffle takes each half from its own.
+        const __m256i ends = _mm256_broadcastsi128_si256(w.ends);
+        const __m256i source = _mm256_broadcastsi128_si256(bytes);
+        for (uint32_t at = 0; at < w.pixels; at += 32) {
+            const __m256i j = _mm256_add_epi8(places, _mm256_set1_epi8(char(at)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x + at),
+                                _mm256_shuffle_epi8(source, sources(ends, j)));
+        }
+        x += w.pixels;
+        in += w.consumed;
+    }
+    inRef = in;
+    xRef = x;
+}
+
+VectorRun vectorRun(PcxDecodePath path) {
+    switch (path) {
+    case PcxDecodePath::avx2: return vectorRunAvx2;
+    case PcxDecodePath::ssse3: return vectorRunSsse3;
+    default: return nullptr;
+    }
+}
+
+#else
+
+VectorRun vectorRun(PcxDecodePath) { return nullptr; }
+
+#endif
+
 }  // namespace
 
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
@@ -107,7 +229,23 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
     return decodePcxPixels(header, data, pixels.data());
 }
 
+std::vector<PcxDecodePath> pcxDecodePaths() {
+    std::vector<PcxDecodePath> paths{PcxDecodePath::portable};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3")) paths.push_back(PcxDecodePath::ssse3);
+    if (__builtin_cpu_supports("avx2")) paths.push_back(PcxDecodePath::avx2);
+#endif
+    return paths;
+}
+
 uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels) {
+    static const PcxDecodePath fastest = pcxDecodePaths().back();
+    return decodePcxPixels(header, data, pixels, fastest);
+}
+
+uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels, PcxDecodePath path) {
+    const VectorRun vector = vectorRun(path);
     const uint32_t width = header.width(), height = header.height(), perLine = header.bytesPerLine;
     // Lines shorter than the picture leave pixels that no byte reaches.
     const size_t total = size_t(width) * height;
@@ -124,6 +262,10 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
     const uint32_t limit = fastEnd >= kRowSlack ? fastEnd - kRowSlack : 0;
     uint32_t x = 0, y = 0;
     while (y < height && in < end) {
+        if (vector != nullptr && x + 48 <= fastEnd && end - in >= 16) {
+            vector(in, end, line, x, fastEnd);
+            if (in == end) break;
+        }
         if (x < limit && end - in > 64) {
             const uint64_t high = highBytes64(in);
             const uint64_t values = runValues(high);

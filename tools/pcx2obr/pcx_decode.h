@@ -58,4 +58,11 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
 // The same into width x height bytes at `pixels`, every one of them written.
 uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels);
 
+// The decoder's code paths, which all give the same pixels: the portable one, and those
+// for vector units of x86-64 processors.
+enum class PcxDecodePath { portable, ssse3, avx2 };
+// The paths this processor runs, fastest last; `decodePcxPixels` takes the last.
+std::vector<PcxDecodePath> pcxDecodePaths();
+uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels, PcxDecodePath path);
+
 }  // namespace pcx2obr
