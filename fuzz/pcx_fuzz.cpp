@@ -23,11 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The decoder's fast paths give what the plain rule gives.
     const std::vector<uint8_t> expected = pcx2obr::decodeByteByByte(header, body);
     if (pcx2obr::decodePcxPixels(header, body) != expected) __builtin_trap();
-    // Into storage that held the last input's pixels, as pcx2obr keeps it.
+    // Into storage that held the last input's pixels, as pcx2obr keeps it, on every
+    // path this processor runs.
     static std::vector<uint8_t> used;
-    used.resize(expected.size(), 0xAA);
-    pcx2obr::decodePcxPixels(header, body, used.data());
-    if (used != expected) __builtin_trap();
+    for (pcx2obr::PcxDecodePath path : pcx2obr::pcxDecodePaths()) {
+        used.resize(expected.size(), 0xAA);
+        pcx2obr::decodePcxPixels(header, body, used.data(), path);
+        if (used != expected) __builtin_trap();
+        used.assign(used.size(), uint8_t(used.size()));
+    }
     fuzz::writeFile("FUZZ.PCX", file);
     fuzz::runOnMachine([] {
         pc::HeapBlock dac = pc::heapAllocate(768);
