@@ -98,10 +98,21 @@ constexpr std::array<uint32_t, 256> kStride = [] {
 // line end there.
 constexpr uint32_t kRowSlack = 17;
 
+// Where the decoder stands, and the picture's shape.
+struct Cursor {
+    const uint8_t* in;
+    uint8_t* line;
+    uint32_t x, y;
+};
+struct Rows {
+    const uint8_t* end;
+    uint32_t width, perLine, height, fastEnd;
+};
+
 // The vector path decodes 16 bytes of data at a time that begin with a literal or run
-// (15 when the last is a count), while their pixels and one store more fit in the row
-// before `fastEnd`; it returns at the first 16 that do not, or with fewer than 16 left.
-using VectorRun = void (*)(const uint8_t*& in, const uint8_t* end, uint8_t* line, uint32_t& x, uint32_t fastEnd);
+// (15 when the last is a count), and the row's end among them; it returns at the first
+// 16 it leaves to the portable code, or with fewer than 16 left.
+using VectorRun = void (*)(Cursor& at, const Rows& rows);
 
 #if defined(__x86_64__)
 
@@ -157,49 +168,76 @@ __attribute__((target("avx2"), always_inline)) inline __m256i sources(__m256i en
     return pos;
 }
 
-__attribute__((target("ssse3"))) void vectorRunSsse3(const uint8_t*& inRef, const uint8_t* end, uint8_t* line,
-                                                     uint32_t& xRef, uint32_t fastEnd) {
-    const uint8_t* in = inRef;
-    uint32_t x = xRef;
-    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    while (end - in >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const Window w = window(bytes);
-        if (w.pixels == 255 || x + w.pixels + 16 > fastEnd) break;
-        for (uint32_t at = 0; at < w.pixels; at += 16) {
-            const __m128i j = _mm_add_epi8(places, _mm_set1_epi8(char(at)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x + at), _mm_shuffle_epi8(bytes, sources(w.ends, j)));
-        }
-        x += w.pixels;
-        in += w.consumed;
-    }
-    inRef = in;
-    xRef = x;
+// How far from the row's start the vector stores may reach: into the next row while
+// there is one and the row has no padding to keep, as all of that row is written
+// again or cleared; else not past the row's pixels.
+inline uint32_t writeEnd(const Cursor& at, const Rows& rows) {
+    return rows.perLine >= rows.width && at.y + 1 < rows.height ? 2 * rows.width : rows.fastEnd;
 }
 
-__attribute__((target("avx2"))) void vectorRunAvx2(const uint8_t*& inRef, const uint8_t* end, uint8_t* line,
-                                                   uint32_t& xRef, uint32_t fastEnd) {
-    const uint8_t* in = inRef;
-    uint32_t x = xRef;
+// Whether the vector path takes these 16 bytes, their pixels stored in `chunk`-byte
+// stores from the cursor; then how many of them it takes: all, or up to the one
+// that ends the row.
+__attribute__((target("ssse3"), always_inline)) inline bool takes(const Window& w, const Cursor& at, const Rows& rows,
+                                                                  uint32_t chunk, uint32_t& consumed) {
+    const uint32_t limit = writeEnd(at, rows);
+    if (w.pixels == 255 || at.x + (w.pixels + chunk - 1) / chunk * chunk > limit) return false;
+    if (at.x + w.pixels < rows.perLine) {
+        consumed = w.consumed;
+        return true;
+    }
+    // The row ends after the first byte whose pixels reach its end. Pixels past the
+    // width land in the next row like the stores' rest, within `writeEnd`.
+    const __m128i left = _mm_set1_epi8(char(rows.perLine - at.x));
+    const uint32_t reach = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(w.ends, left), w.ends)));
+    consumed = uint32_t(std::countr_zero(reach)) + 1;
+    return true;
+}
+
+inline void advance(Cursor& at, const Rows& rows, uint32_t pixels, uint32_t consumed) {
+    at.in += consumed;
+    at.x += pixels;
+    if (at.x >= rows.perLine) {
+        at.x = 0;
+        ++at.y;
+        at.line += rows.width;
+    }
+}
+
+__attribute__((target("ssse3"))) void vectorRunSsse3(Cursor& at, const Rows& rows) {
+    const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    while (rows.end - at.in >= 16 && at.y < rows.height) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.in));
+        const Window w = window(bytes);
+        uint32_t consumed;
+        if (!takes(w, at, rows, 16, consumed)) break;
+        for (uint32_t k = 0; k < w.pixels; k += 16) {
+            const __m128i j = _mm_add_epi8(places, _mm_set1_epi8(char(k)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at.line + at.x + k),
+                             _mm_shuffle_epi8(bytes, sources(w.ends, j)));
+        }
+        advance(at, rows, w.pixels, consumed);
+    }
+}
+
+__attribute__((target("avx2"))) void vectorRunAvx2(Cursor& at, const Rows& rows) {
     const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                                             21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    while (end - in >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    while (rows.end - at.in >= 16 && at.y < rows.height) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.in));
         const Window w = window(bytes);
-        if (w.pixels == 255 || x + w.pixels + 32 > fastEnd) break;
+        uint32_t consumed;
+        if (!takes(w, at, rows, 32, consumed)) break;
         // Both halves hold the 16 bytes, as the shuffle takes each half from its own.
         const __m256i ends = _mm256_broadcastsi128_si256(w.ends);
         const __m256i source = _mm256_broadcastsi128_si256(bytes);
-        for (uint32_t at = 0; at < w.pixels; at += 32) {
-            const __m256i j = _mm256_add_epi8(places, _mm256_set1_epi8(char(at)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x + at),
+        for (uint32_t k = 0; k < w.pixels; k += 32) {
+            const __m256i j = _mm256_add_epi8(places, _mm256_set1_epi8(char(k)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at.line + at.x + k),
                                 _mm256_shuffle_epi8(source, sources(ends, j)));
         }
-        x += w.pixels;
-        in += w.consumed;
+        advance(at, rows, w.pixels, consumed);
     }
-    inRef = in;
-    xRef = x;
 }
 
 VectorRun vectorRun(PcxDecodePath path) {
@@ -261,10 +299,13 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
     const uint32_t fastEnd = std::min(width, perLine);
     const uint32_t limit = fastEnd >= kRowSlack ? fastEnd - kRowSlack : 0;
     uint32_t x = 0, y = 0;
+    const Rows rows{end, width, perLine, height, fastEnd};
     while (y < height && in < end) {
-        if (vector != nullptr && x + 48 <= fastEnd && end - in >= 16) {
-            vector(in, end, line, x, fastEnd);
-            if (in == end) break;
+        if (vector != nullptr && end - in >= 16) {
+            Cursor at{in, line, x, y};
+            vector(at, rows);
+            in = at.in, line = at.line, x = at.x, y = at.y;
+            if (in == end || y == height) break;
         }
         if (x < limit && end - in > 64) {
             const uint64_t high = highBytes64(in);
