@@ -204,7 +204,10 @@ inline void advance(Cursor& at, const Rows& rows, uint32_t pixels, uint32_t cons
     }
 }
 
-__attribute__((target("ssse3"))) void vectorRunSsse3(Cursor& at, const Rows& rows) {
+__attribute__((target("ssse3"))) void vectorRunSsse3(Cursor& cursor, const Rows& picture) {
+    // Copies the pixel stores cannot alias.
+    Cursor at = cursor;
+    const Rows rows = picture;
     const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     while (rows.end - at.in >= 16 && at.y < rows.height) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.in));
@@ -218,9 +221,13 @@ __attribute__((target("ssse3"))) void vectorRunSsse3(Cursor& at, const Rows& row
         }
         advance(at, rows, w.pixels, consumed);
     }
+    cursor = at;
 }
 
-__attribute__((target("avx2"))) void vectorRunAvx2(Cursor& at, const Rows& rows) {
+__attribute__((target("avx2"))) void vectorRunAvx2(Cursor& cursor, const Rows& picture) {
+    // Copies the pixel stores cannot alias.
+    Cursor at = cursor;
+    const Rows rows = picture;
     const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                                             21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     while (rows.end - at.in >= 16 && at.y < rows.height) {
@@ -238,6 +245,7 @@ __attribute__((target("avx2"))) void vectorRunAvx2(Cursor& at, const Rows& rows)
         }
         advance(at, rows, w.pixels, consumed);
     }
+    cursor = at;
 }
 
 VectorRun vectorRun(PcxDecodePath path) {
