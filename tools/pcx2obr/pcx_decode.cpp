@@ -133,11 +133,14 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i byteMask(uint32_t
 // The pixels each of 16 bytes gives (a literal one, a count none, a run's value its
 // count), summed from the first.
 __attribute__((target("ssse3"), always_inline)) inline Window window(__m128i bytes) {
-    const uint32_t high = uint32_t(_mm_movemask_epi8(_mm_and_si128(bytes, _mm_add_epi8(bytes, bytes))));
+    // The top bit of each byte set where it is 192 or more.
+    const __m128i marks = _mm_and_si128(bytes, _mm_add_epi8(bytes, bytes));
+    const uint32_t high = uint32_t(_mm_movemask_epi8(marks));
     const uint32_t values = uint32_t(runValues(high)) & 0xFFFF;
     const __m128i counts = _mm_sub_epi8(_mm_slli_si128(bytes, 1), _mm_set1_epi8(char(192)));
-    __m128i sum = _mm_or_si128(_mm_and_si128(byteMask(values), counts),
-                               _mm_and_si128(byteMask(~(high | values)), _mm_set1_epi8(1)));
+    const __m128i isValue = byteMask(values);
+    const __m128i below192 = _mm_and_si128(_mm_cmpgt_epi8(marks, _mm_set1_epi8(-1)), _mm_set1_epi8(1));
+    __m128i sum = _mm_or_si128(_mm_and_si128(isValue, counts), _mm_andnot_si128(isValue, below192));
     sum = _mm_adds_epu8(sum, _mm_slli_si128(sum, 1));
     sum = _mm_adds_epu8(sum, _mm_slli_si128(sum, 2));
     sum = _mm_adds_epu8(sum, _mm_slli_si128(sum, 4));
@@ -224,25 +227,67 @@ __attribute__((target("ssse3"))) void vectorRunSsse3(Cursor& cursor, const Rows&
     cursor = at;
 }
 
+// The pixels of 16 bytes in 32-byte stores from the cursor, with their sums and the
+// bytes in both halves, as the shuffle takes each half from its own.
+__attribute__((target("avx2"), always_inline)) inline void store32(const Cursor& at, __m256i ends, __m256i source,
+                                                                   uint32_t pixels) {
+    const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    for (uint32_t k = 0; k < pixels; k += 32) {
+        const __m256i j = _mm256_add_epi8(places, _mm256_set1_epi8(char(k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at.line + at.x + k),
+                            _mm256_shuffle_epi8(source, sources(ends, j)));
+    }
+}
+
 __attribute__((target("avx2"))) void vectorRunAvx2(Cursor& cursor, const Rows& picture) {
     // Copies the pixel stores cannot alias.
     Cursor at = cursor;
     const Rows rows = picture;
-    const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    while (rows.end - at.in >= 16 && at.y < rows.height) {
+    // 32 bytes at a time: the sums of their two halves side by side, the second half
+    // taking a run whose count ends the first.
+    while (rows.end - at.in >= 32 && at.y < rows.height) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at.in));
+        const __m256i marks = _mm256_and_si256(bytes, _mm256_add_epi8(bytes, bytes));
+        const uint32_t high = uint32_t(_mm256_movemask_epi8(marks));
+        const uint32_t values = uint32_t(runValues(high));
+        const __m256i before = _mm256_alignr_epi8(bytes, _mm256_permute2x128_si256(bytes, bytes, 0x08), 15);
+        const __m256i counts = _mm256_sub_epi8(before, _mm256_set1_epi8(char(192)));
+        const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8,
+                                              16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+        const __m256i spread = _mm256_shuffle_epi8(_mm256_set1_epi32(int(values)),
+                                                   _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2,
+                                                                    2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
+        const __m256i isValue = _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
+        const __m256i below192 = _mm256_and_si256(_mm256_cmpgt_epi8(marks, _mm256_set1_epi8(-1)), _mm256_set1_epi8(1));
+        __m256i sum = _mm256_or_si256(_mm256_and_si256(isValue, counts), _mm256_andnot_si256(isValue, below192));
+        sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 1));
+        sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 2));
+        sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 4));
+        sum = _mm256_adds_epu8(sum, _mm256_slli_si256(sum, 8));
+        const uint32_t countAt15 = (high & ~values) >> 15 & 1, countAt31 = (high & ~values) >> 31;
+        const Window first{_mm256_castsi256_si128(sum), uint32_t(_mm256_extract_epi16(sum, 7)) >> 8, 16 - countAt15};
+        uint32_t consumed;
+        if (!takes(first, at, rows, 32, consumed)) break;
+        store32(at, _mm256_permute2x128_si256(sum, sum, 0x00), _mm256_permute2x128_si256(bytes, bytes, 0x00),
+                first.pixels);
+        advance(at, rows, first.pixels, consumed);
+        // Unless the row ended before the half's last byte, the second half follows.
+        if (consumed != first.consumed || at.y == rows.height) continue;
+        const Window second{_mm256_extracti128_si256(sum, 1), uint32_t(_mm256_extract_epi16(sum, 15)) >> 8,
+                            16 - countAt31};
+        if (!takes(second, at, rows, 32, consumed)) break;
+        store32(at, _mm256_permute2x128_si256(sum, sum, 0x11), _mm256_permute2x128_si256(bytes, bytes, 0x11),
+                second.pixels);
+        advance(at, rows, second.pixels, consumed + countAt15);
+    }
+    // The last 16 to 31 bytes.
+    while (rows.end - at.in >= 16 && rows.end - at.in < 32 && at.y < rows.height) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at.in));
         const Window w = window(bytes);
         uint32_t consumed;
         if (!takes(w, at, rows, 32, consumed)) break;
-        // Both halves hold the 16 bytes, as the shuffle takes each half from its own.
-        const __m256i ends = _mm256_broadcastsi128_si256(w.ends);
-        const __m256i source = _mm256_broadcastsi128_si256(bytes);
-        for (uint32_t k = 0; k < w.pixels; k += 32) {
-            const __m256i j = _mm256_add_epi8(places, _mm256_set1_epi8(char(k)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at.line + at.x + k),
-                                _mm256_shuffle_epi8(source, sources(ends, j)));
-        }
+        store32(at, _mm256_broadcastsi128_si256(w.ends), _mm256_broadcastsi128_si256(bytes), w.pixels);
         advance(at, rows, w.pixels, consumed);
     }
     cursor = at;

@@ -213,10 +213,16 @@ TEST(PcxDecode, IntoUsedStorageAsByteByByte) {
     for (int i = 0; i < 8; ++i) many.insert(many.end(), {0xE0, uint8_t(0x40 + i)});
     for (int i = 0; i < 8; ++i) many.insert(many.end(), {0xC4, uint8_t(0x80 + i)});
     many.resize(many.size() + 40, 0x33);
+    // The last row ending with the 16th byte, a palette's worth of data after it.
+    Bytes trailer;
+    for (int i = 0; i < 8; ++i) trailer.insert(trailer.end(), {0xC8, uint8_t(i)});
+    trailer.push_back(12);
+    trailer.resize(trailer.size() + 64, 0x11);
     struct Edge {
         PcxHeader header;
         const Bytes& data;
-    } edges[] = {{{199, 0, 200}, edge}, {{999, 1, 1000}, many}, {{531, 1, 532}, many}, {{560, 1, 561}, many}};
+    } edges[] = {{{199, 0, 200}, edge}, {{999, 1, 1000}, many}, {{531, 1, 532}, many},
+                 {{560, 1, 561}, many}, {{63, 0, 64}, trailer}, {{63, 1, 64}, trailer}};
     for (const Edge& e : edges) {
         const Bytes expected = decodeByteByByte(e.header, e.data);
         for (PcxDecodePath path : paths) {
