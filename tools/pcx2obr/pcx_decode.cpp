@@ -336,7 +336,9 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
 }
 
 uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels, PcxDecodePath path) {
-    const VectorRun vector = vectorRun(path);
+    // A line of no bytes ends after each literal or run, which the vector path, ending
+    // a row after the byte that reaches its end, cannot tell from a count byte.
+    const VectorRun vector = header.bytesPerLine > 0 ? vectorRun(path) : nullptr;
     const uint32_t width = header.width(), height = header.height(), perLine = header.bytesPerLine;
     // Lines shorter than the picture leave pixels that no byte reaches.
     const size_t total = size_t(width) * height;

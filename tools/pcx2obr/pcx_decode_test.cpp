@@ -218,11 +218,15 @@ TEST(PcxDecode, IntoUsedStorageAsByteByByte) {
     for (int i = 0; i < 8; ++i) trailer.insert(trailer.end(), {0xC8, uint8_t(i)});
     trailer.push_back(12);
     trailer.resize(trailer.size() + 64, 0x11);
+    // Runs of none at the start of 16 bytes in lines of no bytes, each a row.
+    Bytes none;
+    for (int i = 0; i < 20; ++i) none.insert(none.end(), {0xC0, uint8_t(i)});
+    none.resize(none.size() + 40, 0x44);
     struct Edge {
         PcxHeader header;
         const Bytes& data;
-    } edges[] = {{{199, 0, 200}, edge}, {{999, 1, 1000}, many}, {{531, 1, 532}, many},
-                 {{560, 1, 561}, many}, {{63, 0, 64}, trailer}, {{63, 1, 64}, trailer}};
+    } edges[] = {{{199, 0, 200}, edge},  {{999, 1, 1000}, many}, {{531, 1, 532}, many}, {{560, 1, 561}, many},
+                 {{63, 0, 64}, trailer}, {{63, 1, 64}, trailer}, {{40, 59, 0}, none}};
     for (const Edge& e : edges) {
         const Bytes expected = decodeByteByByte(e.header, e.data);
         for (PcxDecodePath path : paths) {
