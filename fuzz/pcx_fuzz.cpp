@@ -1,6 +1,7 @@
 // PCX pictures: the decoder and pcx2obr converting the file (its palette to the DAC,
 // the OBR written to drive C).
 #include <algorithm>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/machine/memory.h"
@@ -20,7 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pixels > (uint64_t(body.size()) / 2 + 1) * 63) return 0;
     (void)pcx2obr::pcxPalette(file);
     // The decoder's fast paths give what the plain rule gives.
-    if (pcx2obr::decodePcxPixels(header, body) != pcx2obr::decodeByteByByte(header, body)) __builtin_trap();
+    const std::vector<uint8_t> expected = pcx2obr::decodeByteByByte(header, body);
+    if (pcx2obr::decodePcxPixels(header, body) != expected) __builtin_trap();
+    // Into storage that held the last input's pixels, as pcx2obr keeps it, on every
+    // path this processor runs.
+    static std::vector<uint8_t> used;
+    for (pcx2obr::PcxDecodePath path : pcx2obr::pcxDecodePaths()) {
+        used.resize(expected.size(), 0xAA);
+        pcx2obr::decodePcxPixels(header, body, used.data(), path);
+        if (used != expected) __builtin_trap();
+        used.assign(used.size(), uint8_t(used.size()));
+    }
     fuzz::writeFile("FUZZ.PCX", file);
     fuzz::runOnMachine([] {
         pc::HeapBlock dac = pc::heapAllocate(768);

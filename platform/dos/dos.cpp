@@ -126,13 +126,14 @@ void refuseLink(const std::string& host) {
 // is not on the drive (reached through a link that leads out) is "path not found".
 struct FolderEntry {
     int dir = -1;
+    bool ownsDir = true;  // else `dir` is another entry's, of the same folder
     std::string leaf;
     uint16_t error = kOk;
     FolderEntry() = default;
     FolderEntry(const FolderEntry&) = delete;
     FolderEntry& operator=(const FolderEntry&) = delete;
     ~FolderEntry() {
-        if (dir >= 0) ::close(dir);
+        if (dir >= 0 && ownsDir) ::close(dir);
     }
 };
 
@@ -156,6 +157,19 @@ void openFolderOf(const std::string& host, FolderEntry& e) {
         return;
     }
     if (!insideDrive(realPathOf(e.dir, folder))) e.error = kPathNotFound;
+}
+
+// The same for a second path; when it lies in the same folder as `first`, that
+// folder's descriptor serves both.
+void openFolderOf(const std::string& host, FolderEntry& e, const std::string& first, const FolderEntry& firstEntry) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos || firstEntry.dir < 0 || first.size() != slash + 1 + firstEntry.leaf.size() ||
+        first.compare(0, slash + 1, host, 0, slash + 1) != 0)
+        return openFolderOf(host, e);
+    e.dir = firstEntry.dir;
+    e.ownsDir = false;
+    e.leaf = host.substr(slash + 1);
+    e.error = firstEntry.error;
 }
 
 // What stands at a folder's entry: 0 nothing, else the lstat mode, with `target` the
@@ -523,7 +537,7 @@ Result renameHost(std::string_view from, std::string_view to, bool replace) {
     FolderEntry ea, eb;
     openFolderOf(a, ea);
     if (ea.error != kOk) return {ea.error};
-    openFolderOf(b, eb);
+    openFolderOf(b, eb, a, ea);
     if (eb.error != kOk) return {eb.error};
     const mode_t source = entryMode(ea);
     if (source == 0) return {kFileNotFound};

@@ -85,6 +85,32 @@ TEST(DosFind, PatternAttributesAndNameOrder) {
     EXPECT_TRUE(pc::dos::findFiles("*.BMP", 0).empty());
 }
 
+// Renames in one folder, between folders whose names share a beginning, and out of
+// and into the root: each lands where its new name says.
+TEST(DosFiles, RenamesWithinAndBetweenFolders) {
+    TestMachine t;
+    writeHost(t.host("AB/ONE.TXT"), "1");
+    writeHost(t.host("AB/TWO.TXT"), "2");
+    writeHost(t.host("THREE.TXT"), "3");
+    fs::create_directories(t.host("A"));
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* host;
+        const char* holds;
+    } cases[] = {
+        {"AB\\ONE.TXT", "AB\\UNO.TXT", "AB/UNO.TXT", "1"},
+        {"AB\\TWO.TXT", "A\\B", "A/B", "2"},
+        {"AB\\UNO.TXT", "ONE.TXT", "ONE.TXT", "1"},
+        {"THREE.TXT", "AB\\THREE.TXT", "AB/THREE.TXT", "3"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(pc::dos::renameFile(c.from, c.to).ok()) << c.from << " to " << c.to;
+        EXPECT_EQ(readHost(t.host(c.host)), c.holds) << c.to;
+        EXPECT_FALSE(pc::dos::fileExists(c.from)) << c.from;
+    }
+}
+
 TEST(DosFiles, ReadOnlyFileCannotBeOpenedForWriting) {
     TestMachine t;
     writeHost(t.host("ro.cfg"), "x");

@@ -94,19 +94,17 @@ void File::close() {
 
 namespace {
 
-// Whether the folder that holds a DOS path takes new files.
-bool folderTakesNewFiles(std::string_view name) {
-    std::string host = dos::hostPath(name);
-    if (host.empty()) return false;
-    size_t slash = host.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : host.substr(0, slash ? slash : 1);
-    return ::access(folder.c_str(), W_OK) == 0;
-}
-
 // The folder part of a DOS path, with its separator ("" for a bare name).
 std::string_view folderOf(std::string_view name) {
     size_t cut = name.find_last_of("\\/:");
     return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
+// Whether the folder that holds a DOS path takes new files: the folder alone is
+// looked up, not the name in it.
+bool folderTakesNewFiles(std::string_view name) {
+    std::string folder = dos::hostPath(folderOf(name));
+    return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -149,11 +147,9 @@ bool FileSave::beginNew(std::string_view folder) {
     std::string temporary;
     auto r = dos::createTemporaryFile(folder, temporary);
     if (!r.ok()) return false;
-    dos::closeFile(uint16_t(r.value));
     temporary_ = std::move(temporary);
-    if (file_.reset(temporary_, dos::OpenMode::ReadWrite)) return true;
-    dos::deleteFile(temporary_);
-    return false;
+    file_.close();
+    return file_.take(r, temporary_);  // made for reading and writing: kept open
 }
 
 void FileSave::fail() {

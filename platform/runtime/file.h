@@ -55,6 +55,7 @@ public:
     void close();
 
 private:
+    friend class FileSave;
     // The handle of a file just opened or made, as this file's.
     bool take(const dos::Result& opened, std::string_view name);
     int handle_ = -1;

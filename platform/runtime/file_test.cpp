@@ -129,6 +129,25 @@ TEST(FileSaves, ReplaceTheFileWhenWhole) {
     EXPECT_EQ(temporariesIn(t.folder()), 0);
 }
 
+// The folder is found as DOS finds it (any letter case, the drive's or the current
+// folder's form): the save goes through a temporary file beside the file there.
+TEST(FileSaves, InAFolderNamedInAnyCase) {
+    TestMachine t;
+    std::filesystem::create_directories(t.host("Obrazky"));
+    writeHost(t.host("Obrazky/OLD.OBR"), "old");
+    for (const char* name : {"OBRAZKY\\NEW.OBR", "c:\\obrazky\\OLD.OBR", "C:obrazky/third.obr"}) {
+        pc::FileSave s;
+        ASSERT_TRUE(s.begin(name)) << name;
+        s.write("new", 3);
+        EXPECT_EQ(temporariesIn(t.host("Obrazky")), 1) << name;
+        EXPECT_TRUE(s.commit()) << name;
+    }
+    EXPECT_EQ(readHost(t.host("Obrazky/NEW.OBR")), "new");
+    EXPECT_EQ(readHost(t.host("Obrazky/OLD.OBR")), "new");
+    EXPECT_EQ(readHost(t.host("Obrazky/third.obr")), "new");
+    EXPECT_EQ(temporariesIn(t.host("Obrazky")), 0);
+}
+
 // Where only the file is writable it is rewritten in place; a new version that does
 // not fit leaves the old bytes and length as they were.
 TEST(FileSaves, RewriteInPlaceWhereOnlyTheFileIsWritable) {

@@ -17,8 +17,6 @@ namespace pcx2obr {
 
 namespace {
 
-constexpr uint32_t kOutputBlock = 65536;
-
 // Loads all 256 colour registers at once (video BIOS 1012h) from the table in
 // conventional memory.
 void loadDac(const PcxPalette& palette, const pc::HeapBlock& table) {
@@ -62,33 +60,36 @@ Conversion convertPicture(std::string_view pcxName, const pc::HeapBlock& dacBloc
     PcxHeader header = decodePcxHeader(headerBytes);
 
     if (std::string why = sizeRefusal(header, size - kPcxHeaderSize); !why.empty()) return refuse(pcxName, why);
-    uint32_t dataEnd = size;
+    // The rest of the file in one read, into storage kept from picture to picture (no
+    // fresh pages to fault in for each one); the palette is its last 769 bytes.
+    static std::vector<uint8_t> rest, obr;
+    rest.resize(size - std::min(size, kPcxHeaderSize));
+    in.read(rest.data(), uint32_t(rest.size()));
+    in.close();
+    std::span<const uint8_t> data(rest);
     if (size >= kPcxPaletteTrailer) {
-        std::vector<uint8_t> trailer(kPcxPaletteTrailer);
-        in.seek(size - kPcxPaletteTrailer);
-        in.read(trailer.data(), kPcxPaletteTrailer);
+        // The trailer may reach back into the header of a very short file.
+        std::array<uint8_t, kPcxPaletteTrailer> trailer{};
+        const uint32_t fromHeader = kPcxPaletteTrailer - std::min<uint32_t>(kPcxPaletteTrailer, uint32_t(rest.size()));
+        std::copy(headerBytes.end() - fromHeader, headerBytes.end(), trailer.begin());
+        std::copy(rest.end() - (kPcxPaletteTrailer - fromHeader), rest.end(), trailer.begin() + fromHeader);
         if (auto palette = pcxPalette(trailer)) {
             loadDac(*palette, dacBlock);
             // The picture's data end where its palette begins.
-            if (size >= kPcxHeaderSize + kPcxPaletteTrailer) dataEnd = size - kPcxPaletteTrailer;
+            if (fromHeader == 0) data = data.first(data.size() - kPcxPaletteTrailer);
         }
     }
-    // Kept from picture to picture: no fresh pages to fault in for each one.
-    static std::vector<uint8_t> data, pixels;
-    data.resize(dataEnd - kPcxHeaderSize);
-    in.seek(kPcxHeaderSize);
-    in.read(data.data(), uint32_t(data.size()));
-    in.close();
-    if (uint32_t rows = decodePcxPixels(header, data, pixels); rows < header.height())
+    // The OBR whole, its pixels decoded straight after its header, and written at once.
+    const auto obrHeader = formats::encodeObrHeader({uint16_t(header.width() - 1), uint16_t(header.height() - 1)});
+    obr.resize(obrHeader.size() + size_t(header.width()) * header.height());
+    std::copy(obrHeader.begin(), obrHeader.end(), obr.begin());
+    if (uint32_t rows = decodePcxPixels(header, data, obr.data() + obrHeader.size()); rows < header.height())
         return refuse(pcxName, "its data end in row " + std::to_string(rows + 1) + " of " +
                                    std::to_string(header.height()) + ", before the picture is filled");
 
     pc::FileSave out;  // a picture is replaced whole or not at all
     if (!out.begin(obrNameFor(pcxName))) return Conversion::NotDone;
-    auto obrHeader = formats::encodeObrHeader({uint16_t(header.width() - 1), uint16_t(header.height() - 1)});
-    out.write(obrHeader.data(), uint32_t(obrHeader.size()));
-    for (size_t at = 0; at < pixels.size(); at += kOutputBlock)
-        out.write(pixels.data() + at, uint32_t(std::min<size_t>(kOutputBlock, pixels.size() - at)));
+    out.write(obr.data(), uint32_t(obr.size()));
     return out.commit() ? Conversion::Done : Conversion::NotDone;
 }
 

@@ -355,4 +355,30 @@ TEST(Pcx2obr, PaletteGoesToTheColourRegistersInOneBlock) {
     EXPECT_FALSE(f.exists("GONE.obr"));
 }
 
+// In a file shorter than a header and a palette, the palette's marker and first
+// entries lie in the header; the data are then all the bytes after it.
+TEST(Pcx2obr, APaletteThatBeginsInTheHeader) {
+    e2e::Folder f;
+    Bytes data(700);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i % 0xC0);
+    Bytes pcx = pcxFile(1, 0, 2, data);
+    const size_t marker = pcx.size() - 769;
+    ASSERT_LT(marker, 128u);
+    pcx[marker] = 12;
+    writeBytes(f, "SHORT.PCX", pcx);
+    Bytes table;
+    onMachine(f, [&] {
+        pc::setVector(0x10, pc::installCode([&](pc::Regs& r) {
+                          if (r.ax != 0x1012) return;
+                          const uint8_t* p = pc::memoryAt(pc::FarPtr{r.es, r.dx});
+                          table.assign(p, p + 768);
+                      }));
+        EXPECT_EQ(pcx2obr::convertPicture("SHORT.PCX", pc::staticData(768)), pcx2obr::Conversion::Done);
+    });
+    Bytes expected;
+    for (size_t i = marker + 1; i < pcx.size(); ++i) expected.push_back(uint8_t(pcx[i] >> 2));
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(readBytes(f.file("SHORT.obr")), obrOf(1, 0, {0, 1}));
+}
+
 }  // namespace

@@ -55,5 +55,14 @@ std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const ui
 // The same into `pixels`, whose storage is kept from picture to picture; the number of
 // rows the data filled (the height when they filled the picture).
 uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, std::vector<uint8_t>& pixels);
+// The same into width x height bytes at `pixels`, every one of them written.
+uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels);
+
+// The decoder's code paths, which all give the same pixels: the portable one, and those
+// for vector units of x86-64 processors.
+enum class PcxDecodePath { portable, ssse3, avx2 };
+// The paths this processor runs, fastest last; `decodePcxPixels` takes the last.
+std::vector<PcxDecodePath> pcxDecodePaths();
+uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data, uint8_t* pixels, PcxDecodePath path);
 
 }  // namespace pcx2obr

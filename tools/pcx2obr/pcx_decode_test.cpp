@@ -163,6 +163,84 @@ TEST(PcxDecode, RunsOfOneAmongLiteralsAsByteByByte) {
     }
 }
 
+// Into storage that held another picture, as pcx2obr keeps it, on every path this
+// processor runs: every pixel is written, the ones the data did not reach 0. Long runs,
+// runs of none, runs of up to 15 and runs whose count byte ends a 16- or 64-byte block,
+// in rows of odd widths, with padding and without, cut at many lengths.
+TEST(PcxDecode, IntoUsedStorageAsByteByByte) {
+    uint32_t seed = 23;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    struct Case {
+        uint16_t xMax, yMax, bytesPerLine;
+        bool shortRuns;
+    } cases[] = {{639, 5, 640, false}, {640, 5, 642, false}, {99, 9, 101, false}, {72, 9, 73, false},
+                 {16, 9, 8, false},    {200, 3, 200, false}, {639, 5, 640, true}, {47, 9, 48, true},
+                 {48, 9, 49, true},    {95, 9, 96, true},    {332, 5, 340, true}, {80, 9, 60, true}};
+    const std::vector<PcxDecodePath> paths = pcxDecodePaths();
+    for (const Case& c : cases) {
+        const PcxHeader header{c.xMax, c.yMax, c.bytesPerLine};
+        Bytes data;
+        while (data.size() < size_t(c.bytesPerLine) * (c.yMax + 1)) {
+            const uint32_t kind = next() % 10;
+            if (kind < 4) data.push_back(uint8_t(next() % 0xC0));
+            else if (kind < 7) data.insert(data.end(), {uint8_t(0xC1 + next() % 3), uint8_t(next())});
+            else if (c.shortRuns) data.insert(data.end(), {uint8_t(0xC0 + next() % 16), uint8_t(next())});
+            else if (kind < 9) data.insert(data.end(), {uint8_t(0xC9 + next() % 55), uint8_t(next())});
+            else data.insert(data.end(), {0xC0, uint8_t(next())});
+        }
+        for (size_t cut = 0; cut <= data.size(); cut += 1 + next() % 97) {
+            const Bytes part(data.begin(), data.begin() + std::ptrdiff_t(cut));
+            const Bytes expected = decodeByteByByte(header, part);
+            for (PcxDecodePath path : paths) {
+                Bytes pixels(size_t(header.width()) * header.height(), 0xAA);
+                decodePcxPixels(header, part, pixels.data(), path);
+                ASSERT_EQ(pixels, expected) << c.xMax << " x " << c.yMax << ", " << c.bytesPerLine << " a line, "
+                                            << part.size() << " bytes, path " << int(path);
+            }
+        }
+    }
+    // A run's count byte the last of 64, its value the first of the next: 32 runs of
+    // one, then the count at place 63.
+    Bytes edge;
+    for (int i = 0; i < 31; ++i) edge.insert(edge.end(), {0xC1, uint8_t(i)});
+    edge.push_back(0x10);
+    edge.insert(edge.end(), {0xC5, 0xEE});
+    edge.resize(edge.size() + 100, 0x22);
+    // 16 bytes that give 248 pixels, then 16 that give more than 255, then 16 whose
+    // pixels reach just past the row's end.
+    Bytes many;
+    for (int i = 0; i < 8; ++i) many.insert(many.end(), {0xDF, uint8_t(i)});
+    for (int i = 0; i < 8; ++i) many.insert(many.end(), {0xE0, uint8_t(0x40 + i)});
+    for (int i = 0; i < 8; ++i) many.insert(many.end(), {0xC4, uint8_t(0x80 + i)});
+    many.resize(many.size() + 40, 0x33);
+    // The last row ending with the 16th byte, a palette's worth of data after it.
+    Bytes trailer;
+    for (int i = 0; i < 8; ++i) trailer.insert(trailer.end(), {0xC8, uint8_t(i)});
+    trailer.push_back(12);
+    trailer.resize(trailer.size() + 64, 0x11);
+    // Runs of none at the start of 16 bytes in lines of no bytes, each a row.
+    Bytes none;
+    for (int i = 0; i < 20; ++i) none.insert(none.end(), {0xC0, uint8_t(i)});
+    none.resize(none.size() + 40, 0x44);
+    struct Edge {
+        PcxHeader header;
+        const Bytes& data;
+    } edges[] = {{{199, 0, 200}, edge},  {{999, 1, 1000}, many}, {{531, 1, 532}, many}, {{560, 1, 561}, many},
+                 {{63, 0, 64}, trailer}, {{63, 1, 64}, trailer}, {{40, 59, 0}, none}};
+    for (const Edge& e : edges) {
+        const Bytes expected = decodeByteByByte(e.header, e.data);
+        for (PcxDecodePath path : paths) {
+            Bytes pixels(size_t(e.header.width()) * e.header.height(), 0xAA);
+            decodePcxPixels(e.header, e.data, pixels.data(), path);
+            EXPECT_EQ(pixels, expected) << e.header.width() << " wide, path " << int(path);
+        }
+    }
+    const Bytes pixels = decodePcxPixels(PcxHeader{199, 0, 200}, edge);
+    EXPECT_EQ(pixels[32], 0xEE);
+    EXPECT_EQ(pixels[36], 0xEE);
+    EXPECT_EQ(pixels[37], 0x22);
+}
+
 TEST(PcxPalette, MarkerAtSizeMinus769) {
     Bytes file(128 + 10, 0x55);
     file.push_back(12);
