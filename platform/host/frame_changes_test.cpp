@@ -74,9 +74,9 @@ TEST(FrameChanges, OnlyTheRowsCountedAsChangedAreCompared) {
     auto view = [&] { return ScreenView{640, 400, image.pixels.data(), &image.dac, changes, counts.data()}; };
     FrameChanges shown;
     EXPECT_EQ(shown.update(view()).last, 399);
-    image.pixels[10 * 640] = 1;  // not counted
-    image.pixels[20 * 640] = 1;
-    image.pixels[30 * 640] = 1;
+    image.pixels[size_t(10) * 640] = 1;  // not counted
+    image.pixels[size_t(20) * 640] = 1;
+    image.pixels[size_t(30) * 640] = 1;
     counts[20] = counts[30] = ++changes;
     counts[25] = ++changes;  // counted, but the same pixels
     EXPECT_TRUE(shown.differs(view()));
@@ -88,7 +88,7 @@ TEST(FrameChanges, OnlyTheRowsCountedAsChangedAreCompared) {
     // A frame without counts (the text screen) is shown; the next counted one is
     // compared in full.
     shown.update(image);
-    image.pixels[5 * 640] = 2;
+    image.pixels[size_t(5) * 640] = 2;
     EXPECT_TRUE(shown.differs(view()));
     rows = shown.update(view());
     EXPECT_EQ(rows.first, 5);

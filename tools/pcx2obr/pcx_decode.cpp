@@ -63,7 +63,7 @@ inline uint64_t highBytes64(const uint8_t* in) {
     uint64_t high = 0;
     for (int k = 0; k < 8; ++k) {
         uint64_t bytes;
-        std::memcpy(&bytes, in + 8 * k, 8);
+        std::memcpy(&bytes, in + 8 * size_t(k), 8);
         const uint64_t top = bytes & bytes << 1 & 0x8080808080808080ull;
         high |= uint64_t((top >> 7) * 0x0102040810204080ull >> 56) << (8 * k);
     }
@@ -307,6 +307,58 @@ VectorRun vectorRun(PcxDecodePath) { return nullptr; }
 
 #endif
 
+// One literal or run written from line[x], what lies past the picture's width left
+// out; false for a run whose value byte is missing.
+[[gnu::always_inline]] inline bool decodeOne(const uint8_t*& in, const uint8_t* end, uint8_t* line, uint32_t& x,
+                                             uint32_t width) {
+    const uint8_t b = *in++;
+    if (b < 0xC0) {
+        if (x < width) line[x] = b;
+        ++x;
+        return true;
+    }
+    const uint32_t count = b - 192u;
+    if (in == end) return false;
+    const uint8_t value = *in++;
+    if (count <= 8 && x + 8 <= width) fillShort(line + x, value, count);
+    else if (x < width) std::memset(line + x, value, std::min(count, width - x));
+    x += count;
+    return true;
+}
+
+// The literals and runs that start in the 64 bytes at `in`, written from line[x] while
+// the row has room for sixteen bytes more than they write (x below `limit`); returns
+// how many bytes were taken, 0 when a long run at the row's end comes first.
+[[gnu::always_inline]] inline uint32_t decodeBlock64(const uint8_t* in, uint8_t* line, uint32_t& x, uint32_t limit) {
+    const uint64_t high = highBytes64(in);
+    const uint64_t values = runValues(high);
+    uint64_t starts = ~values;
+    // Where the bytes after these begin: past a run whose count is the last.
+    uint32_t next = 64 + uint32_t((high & ~values) >> 63);
+    do {
+        const uint32_t at = uint32_t(std::countr_zero(starts));
+        starts &= starts - 1;
+        // A byte that begins a literal or run is a run's count when >= 192.
+        const uint32_t b = in[at];
+        const uint32_t isRun = (b + 64) >> 8;
+        const uint64_t fill = in[at + isRun] * kEachByte;
+        fill8(line + x, fill);
+        fill8(line + x + 8, fill);
+        x += kStride[b];
+        if (x >= limit) {  // a long run or the row's end near: rare
+            if (x >= kLongRun) {
+                const uint32_t count = b - 192u;
+                x -= kLongRun + count;
+                if (x + count > limit) return at;  // left to the one-at-a-time code
+                for (uint32_t k = 16; k < count; k += 8) fill8(line + x + k, fill);
+                x += count;
+            }
+            if (x >= limit) return at + 1 + isRun;
+        }
+    } while (starts != 0);
+    return next;
+}
+
 }  // namespace
 
 std::vector<uint8_t> decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data) {
@@ -363,54 +415,12 @@ uint32_t decodePcxPixels(const PcxHeader& header, std::span<const uint8_t> data,
             if (in == end || y == height) break;
         }
         if (x < limit && end - in > 64) {
-            const uint64_t high = highBytes64(in);
-            const uint64_t values = runValues(high);
-            uint64_t starts = ~values;
-            // Where the bytes after these begin: past a run whose count is the last.
-            uint32_t next = 64 + uint32_t((high & ~values) >> 63);
-            do {
-                const uint32_t at = uint32_t(std::countr_zero(starts));
-                starts &= starts - 1;
-                // A byte that begins a literal or run is a run's count when >= 192.
-                const uint32_t b = in[at];
-                const uint32_t isRun = (b + 64) >> 8;
-                const uint64_t fill = in[at + isRun] * kEachByte;
-                fill8(line + x, fill);
-                fill8(line + x + 8, fill);
-                x += kStride[b];
-                if (x >= limit) {  // a long run or the row's end near: rare
-                    if (x >= kLongRun) {
-                        const uint32_t count = b - 192u;
-                        x -= kLongRun + count;
-                        if (x + count > limit) {  // left to the one-at-a-time code
-                            next = at;
-                            break;
-                        }
-                        for (uint32_t k = 16; k < count; k += 8) fill8(line + x + k, fill);
-                        x += count;
-                    }
-                    if (x >= limit) {
-                        next = at + 1 + isRun;
-                        break;
-                    }
-                }
-            } while (starts != 0);
+            const uint32_t next = decodeBlock64(in, line, x, limit);
             in += next;
             if (next != 0) continue;  // else a long run at the row's end comes first
         }
-        const uint8_t b = *in++;
-        if (b < 0xC0) {
-            if (x < width) line[x] = b;
-            if (++x < perLine) continue;
-        } else {
-            const uint32_t count = b - 192u;
-            if (in == end) break;  // a run without its value byte
-            const uint8_t value = *in++;
-            if (count <= 8 && x + 8 <= width) fillShort(line + x, value, count);
-            else if (x < width) std::memset(line + x, value, std::min(count, width - x));
-            x += count;
-            if (x < perLine) continue;
-        }
+        if (!decodeOne(in, end, line, x, width)) break;  // a run without its value byte
+        if (x < perLine) continue;
         x = 0;
         ++y;
         line += width;

@@ -212,9 +212,9 @@ TEST(VesaWindow, RowsCountAsChangedOnlyWhereThePixelsChanged) {
             if (v.rowChanged[y] > before) rows.push_back(y);
         return rows;
     };
-    window[3 * 640 + 639] = 5;
-    window[4 * 640] = 0;          // as it was
-    window[102 * 640 + 255] = 6;  // the last row the first 64 KiB reach into
+    window[size_t(3) * 640 + 639] = 5;
+    window[size_t(4) * 640] = 0;          // as it was
+    window[size_t(102) * 640 + 255] = 6;  // the last row the first 64 KiB reach into
     EXPECT_EQ(changedRows(), (std::vector<int>{3, 102}));
     video(0x4F05, 0, 0, 3);  // 192 KiB on: row 307 from its column 128
     window[(307 * 640 + 200) - 196608] = 7;
