@@ -149,7 +149,7 @@ public:
         if (!window_ || minimised_ || covered_) return std::chrono::steady_clock::time_point::max();
         ScreenView screen;
         seen_ = Seen::Unknown;
-        if (!viewGraphicsScreen(screen)) return lastLook_ + refreshInterval_;
+        if (!viewGraphicsScreen(screen, true)) return lastLook_ + refreshInterval_;
         if (!wholeWindow_ && !changes_.differs(screen)) {
             seen_ = Seen::Unchanged;
             return std::chrono::steady_clock::time_point::max();
@@ -289,7 +289,7 @@ private:
     // False when the screen has not changed; true once presented or found unable to be.
     bool present(bool graphics) {
         ScreenView screen;
-        bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
+        bool have = graphics ? viewGraphicsScreen(screen, true) : renderTextScreen(image_);
         if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
         if (!have || screen.width <= 0 || screen.height <= 0) return true;
         SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize

@@ -20,6 +20,10 @@ inline constexpr uint16_t kBiosCodeSegment = 0xF000;
 // Largest PC_CONV_KB the heap area can hold.
 inline constexpr uint32_t kMaxConvKb = (uint32_t(kHeapEndSegment - kHeapFirstSegment) * 16) / 1024;
 
+// How many pointers into the graphics window (A000:0000, 64 KiB) memoryAt has handed
+// out: whatever writes there takes one first.
+uint64_t graphicsWindowLends();
+
 // Checks that the conventional memory figures can be laid out; empty when they can.
 std::string checkHeapLayout(uint32_t convKb, uint32_t blockKb);
 

@@ -32,6 +32,7 @@ struct MemoryState {
     RangeAllocator heap;
     std::map<uint32_t, uint32_t> requested;  // live heap block's segment -> bytes asked for
     uint32_t staticNext = internal::kStaticDataSegment;
+    uint64_t windowLends = 0;
 };
 
 MemoryState& state() {
@@ -44,7 +45,9 @@ MemoryState& state() {
 uint8_t* memoryAt(uint32_t linear) {
     linear &= kMemorySize - 1;
     if constexpr (internal::kMemoryGuard) internal::guardCheck(linear, 1);
-    return state().bytes.get() + linear;
+    MemoryState& s = state();
+    if (linear - 0xA0000u < 0x10000u) ++s.windowLends;
+    return s.bytes.get() + linear;
 }
 
 uint8_t peekb(FarPtr p) { return *memoryAt(p); }
@@ -109,6 +112,8 @@ HeapBlock staticData(uint32_t bytes) {
 }
 
 namespace internal {
+
+uint64_t graphicsWindowLends() { return state().windowLends; }
 
 uint32_t heapBlockEnd(uint32_t linear) {
     auto& blocks = state().requested;

@@ -32,6 +32,7 @@ void loadWindow() {
     if (span) std::memcpy(window, c.vesaMemory.data() + c.windowBase, span);
     // Past the end of the card memory nothing answers.
     std::memset(window + span, 0xFF, kWindowSize - span);
+    c.windowLendsSeen = internal::graphicsWindowLends();
 }
 
 void setMode(Regs& r) {
@@ -85,10 +86,15 @@ void vesaService(Regs& r) {
 
 }  // namespace
 
-void flushVesaWindow() {
+void flushVesaWindow(bool forDisplay) {
+    constexpr uint32_t kLooksBetweenCompares = 16;
     VideoCard& c = card();
+    if (forDisplay && c.windowLendsSeen == internal::graphicsWindowLends() && ++c.looksSkipped < kLooksBetweenCompares)
+        return;
+    c.looksSkipped = 0;
     const uint32_t span = windowSpan(c);
     const uint8_t* window = memoryAt(kVideoMemory);
+    c.windowLendsSeen = internal::graphicsWindowLends();
     uint8_t* memory = c.vesaMemory.data() + c.windowBase;
     if (std::memcmp(memory, window, span) == 0) return;
     // Row by row of the screen: only the parts that differ are copied and marked.

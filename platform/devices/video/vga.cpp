@@ -225,7 +225,7 @@ uint64_t retraceWake(uint64_t now, bool readingStatus) {
     return std::min(shown, edge > now ? edge : kNever);
 }
 
-bool viewGraphicsScreen(ScreenView& view) {
+bool viewGraphicsScreen(ScreenView& view, bool forDisplay) {
     VideoCard& c = card();
     if (c.mode == ScreenMode::Text) return false;
     if (c.mode == ScreenMode::Vga) {
@@ -233,7 +233,7 @@ bool viewGraphicsScreen(ScreenView& view) {
         view.height = 200;
         view.pixels = memoryAt(kVideoMemory);
     } else {
-        flushVesaWindow();
+        flushVesaWindow(forDisplay);
         view.width = 640;
         view.height = 400;
         view.pixels = c.vesaMemory.data();

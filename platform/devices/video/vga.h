@@ -44,6 +44,10 @@ struct VideoCard {
     // counts).
     uint64_t changes = 0;
     std::array<uint64_t, kVesaHeight> rowChanged{};
+    // The window's lends when it last matched the card memory, and the looks for display
+    // that skipped comparing it since.
+    uint64_t windowLendsSeen = 0;
+    uint32_t looksSkipped = 0;
 };
 
 VideoCard& videoCard();
@@ -66,7 +70,10 @@ uint64_t retraceWake(uint64_t now, bool readingStatus);
 
 // Copies the 64 KiB at A000:0000 into the card memory at the window (before the
 // window moves and before the screen is read); the rows that differed count as changed.
-void flushVesaWindow();
+// For display only, the window is compared only when a pointer into it was handed out
+// since it last matched, or at every 16th look (a write through a pointer kept from
+// before is shown that late at most).
+void flushVesaWindow(bool forDisplay = false);
 void setVesaWindowPosition(uint32_t position);
 void clearVesaMemory();
 
@@ -90,7 +97,8 @@ struct ScreenView {
     uint64_t changes = 0;
     const uint64_t* rowChanged = nullptr;
 };
-bool viewGraphicsScreen(ScreenView& view);
+// `forDisplay`: for a host that shows the screen at its refresh (see flushVesaWindow).
+bool viewGraphicsScreen(ScreenView& view, bool forDisplay = false);
 // Set by the text screen when it can be drawn into a window (PC_TEXT=window).
 extern std::function<bool(ScreenImage& image)> renderTextScreen;
 

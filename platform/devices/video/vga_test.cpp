@@ -227,6 +227,29 @@ TEST(VesaWindow, RowsCountAsChangedOnlyWhereThePixelsChanged) {
     EXPECT_EQ(view.pixels[102 * 640 + 255], 6);
 }
 
+// A look for display compares the window only after a pointer into it was handed out
+// (every write takes one), or at every 16th look; a write through a pointer kept from
+// before shows by then, and at once to a look that is not for display.
+TEST(VesaWindow, ALookForDisplayComparesTheWindowOnceAPointerIntoItWasHandedOut) {
+    TestMachine t;
+    ASSERT_EQ(video(0x4F02, 0x0100).ax, 0x004F);
+    uint8_t* kept = pc::memoryAt(0xA0000);
+    ScreenView view;
+    auto pixelShown = [&](size_t at, bool forDisplay) {
+        viewGraphicsScreen(view, forDisplay);
+        return view.pixels[at];
+    };
+    EXPECT_EQ(pixelShown(0, true), 0);
+    pc::memoryAt(0xA0000)[10] = 4;
+    EXPECT_EQ(pixelShown(10, true), 4) << "a write through a pointer handed out after the last look";
+    kept[20] = 5;
+    int looks = 1;
+    while (pixelShown(20, true) != 5 && looks < 100) ++looks;
+    EXPECT_EQ(looks, 16) << "a write through a kept pointer, looked at for display";
+    kept[30] = 6;
+    EXPECT_EQ(pixelShown(30, false), 6) << "a look that is not for display";
+}
+
 TEST(Snap, BmpOfTheScreenThroughTheDac) {
     struct Case {
         uint16_t ax, bx;

@@ -163,7 +163,7 @@ private:
         }
         changing_ = false;
         ScreenView screen;
-        bool have = graphics ? viewGraphicsScreen(screen) : renderTextScreen(image_);
+        bool have = graphics ? viewGraphicsScreen(screen, true) : renderTextScreen(image_);
         if (have && !graphics) screen = ScreenView{image_.width, image_.height, image_.pixels.data(), &image_.dac};
         if (!have || screen.width <= 0 || screen.height <= 0) return true;
         if (!shown_) changes_.invalidate();
