@@ -26,9 +26,10 @@ cp -r "$build/demo" "$work/demo"
 # line (a line after the wait, so the wait counts).
 ticks=$(( (settle + seconds + 3) * 182 / 10 ))
 printf 'key Esc\nwait %d\njoybuttons 0\n' "$ticks" >"$work/idle.pcinput"
-hz=$(getconf CLK_TCK)
-
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Time on a core in nanoseconds, of every thread of the process: the scheduler's own
+# count (the ticks of /proc/PID/stat only sample it, and charge a program that wakes
+# with the timer too much).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n }'; }
 
 # Prints the share of a core taken by the front end started with the given variables.
 measure() {
@@ -37,12 +38,12 @@ measure() {
   local pid=$!
   sleep "$settle"
   local before after
-  before=$(cpu_ticks "$pid")
+  before=$(cpu_ns "$pid")
   sleep "$seconds"
-  after=$(cpu_ticks "$pid")
+  after=$(cpu_ns "$pid")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  awk -v d=$((after - before)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f %%\n", 100 * d / (hz * s) }'
+  awk -v d=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.2f %%\n", 100 * d / (1e9 * s) }'
 }
 
 display=${DISPLAY:-}
