@@ -36,13 +36,13 @@ TEST(SoundProbe, EffectAndMusicReachTheCaptureFiles) {
     EXPECT_GT(*std::max_element(fm.begin(), fm.end()), 500);
 }
 
-// With PC_AUDIO=1 on the real clock, a held note mixed with repeated effects reaches
-// the device as one continuous stream: no stretch of it drops out.
-TEST(SoundProbe, AudioHostStreamIsContinuous) {
+namespace {
+
+void checkStreamIsContinuous(bool effects) {
     e2e::Folder f;
     f.write("click.wav", wav(1500, 160));
     f.write("song.cmf", oneNoteCmf(96 * 5));
-    auto r = e2e::run(f, "sound_probe", {"click.wav", "song.cmf", "40", "5"}, "",
+    auto r = e2e::run(f, "sound_probe", {effects ? "click.wav" : "-", "song.cmf", "40", "5"}, "",
                       {{"PC_CLOCK", "real"},
                        {"PC_AUDIO", "1"},
                        {"SDL_AUDIODRIVER", "disk"},
@@ -79,6 +79,18 @@ TEST(SoundProbe, AudioHostStreamIsContinuous) {
     for (size_t i = onset + rate / 10; i < onset + rate * 16 / 10; ++i)
         if (std::abs(int(s[i]) - int(s[i - 1])) > peak / 4) ++splices;
     EXPECT_EQ(splices, 0);
+}
+
+}  // namespace
+
+// With PC_AUDIO=1 on the real clock, a held note, mixed with repeated effects or
+// alone (the machine then has little to wake for), reaches the device as one
+// continuous stream: no stretch of it drops out.
+TEST(SoundProbe, AudioHostStreamIsContinuous) {
+    for (const bool effects : {true, false}) {
+        SCOPED_TRACE(effects ? "with effects" : "the note alone");
+        checkStreamIsContinuous(effects);
+    }
 }
 
 namespace {

@@ -31,6 +31,8 @@ public:
     void stop();
     // One clock tick: the events that are due, then the wait for the next one.
     void tick();
+    // How many ticks from now only count the wait down (no event, nothing written).
+    uint32_t ticksWithoutEvents() const { return playing_ ? wait_ : 0; }
 
 private:
     static constexpr int kVoices = 9;

@@ -69,6 +69,15 @@ void timerInterrupt(Regs& r) {
     }
 }
 
+// The interrupts just ahead that only count the music's wait down and are not passed
+// on to the handler before the driver's: nothing the program reads changes at them.
+uint64_t unseenTicks() {
+    if (!driver.installed || getVector(0x08) != FarPtr{driver.segment, kTimerOffset}) return 0;
+    const uint32_t reload = timerReload();
+    const uint64_t beforeChain = (65535u - driver.chainCount) / reload;
+    return std::min<uint64_t>(sequencer.ticksWithoutEvents(), beforeChain);
+}
+
 void stopMusic() {
     if (sequencer.playing()) sequencer.stop();
     else setStatus(0);
@@ -167,6 +176,7 @@ bool startResidentDriver() {
     enableInterrupts();
     driver.installed = true;
     driver.result = kResident;
+    Machine::get().setUnseenTicks(unseenTicks);
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/machine/cpu.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/machine_impl.h"
 #include "platform/machine/memory.h"
 #include "platform/test_machine.h"
 #include "sound/test_sound.h"
@@ -103,6 +104,14 @@ public:
         return fnum * 49716.0 / double(1 << (20 - block));
     }
     uint16_t divisor() const { return divisor_; }
+    pc::Machine& machine() { return machine_.machine(); }
+    // Writes to the chip's and the timer's ports since the music started.
+    size_t writeCount() const { return tap_.writes.size(); }
+    // Runs the machine just past its next timer interrupt.
+    void nextInterrupt() {
+        pc::Machine& m = machine_.machine();
+        m.advance(m.impl().pit->tickEvent().when - m.now() + 1);
+    }
 
 private:
     TestMachine machine_;
@@ -212,4 +221,37 @@ TEST(FmDriver, NextSongStartsFromTheDefaults) {
     EXPECT_EQ(rig.opl(0x20), 0x10);             // instrument 0's first byte
     EXPECT_EQ(rig.opl(0xB1) & 0x20, 0x20);      // channel 11 plays a melodic voice
     EXPECT_NEAR(rig.frequency(1), 261.63, 0.5);
+}
+
+// The timer interrupts the driver calls unseen, while its music waits, change nothing
+// a program can read: no write to the chip or the timer, the same BIOS tick count and
+// status byte. The first interrupt after them changes something.
+TEST(FmDriver, TicksCalledUnseenChangeNothingAProgramReads) {
+    DriverRig rig;
+    // A note, its end 5 ticks on, a marker 13 ticks later, the end 30 ticks after it.
+    rig.play({0x00, 0x90, 69, 0x7F, 0x05, 0x80, 69, 0x00, 0x0D, 0xB0, 0x66, 0x05, 0x1E, 0xFF, 0x2F, 0x00});
+    rig.runTo(0);
+    pc::Machine& m = rig.machine();
+    struct Seen {
+        size_t writes;
+        uint32_t ticks;
+        uint8_t status;
+        bool operator==(const Seen&) const = default;
+    };
+    auto look = [&] { return Seen{rig.writeCount(), pc::peekd(pc::FarPtr{0x40, 0x6C}), rig.status()}; };
+    uint64_t unseen = 0;
+    for (int k = 1; k < 80;) {
+        const uint64_t n = m.unseenTicks();
+        const Seen before = look();
+        for (uint64_t i = 0; i < n; ++i, ++k) {
+            rig.nextInterrupt();
+            EXPECT_EQ(look(), before) << "interrupt " << k << ", " << i + 1 << " of " << n << " unseen";
+        }
+        unseen += n;
+        rig.nextInterrupt();
+        EXPECT_NE(look(), before) << "interrupt " << k << ", after " << n << " unseen";
+        ++k;
+    }
+    // Most of the music's ticks: the BIOS's own come about every fifth.
+    EXPECT_GT(unseen, 30u);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -50,6 +51,9 @@ constexpr double kTargetLatency = 0.060;  // seconds queued ahead of the device
 // Room for the burst that follows a moment in which the program could not run.
 constexpr double kMaxLatency = 0.250;
 constexpr double kMaxRateAdjust = 0.005;
+// While the device plays, the queue is topped up at least this often, whether or not
+// the machine has anything else to do.
+constexpr auto kRefillEvery = std::chrono::milliseconds(30);
 
 class AudioHost : public Host {
 public:
@@ -98,8 +102,14 @@ public:
         return true;
     }
 
+    std::chrono::steady_clock::time_point pumpBy() override {
+        if (!device_) return std::chrono::steady_clock::time_point::max();
+        return lastPump_ + kRefillEvery;
+    }
+
     void pump() override {
         if (!openAtFirstSound()) return;
+        lastPump_ = std::chrono::steady_clock::now();
         hw_.renderUpToNow();
         const AudioTimeline& t = hw_.timeline();
         double end = double(t.finished);
@@ -152,6 +162,7 @@ private:
     HostMix mix_;
     size_t target_ = 0, maximum_ = 0;
     std::vector<int16_t> batch_;
+    std::chrono::steady_clock::time_point lastPump_;
     float last_ = 0;  // callback only
 };
 

@@ -79,8 +79,27 @@ void Machine::addWakeSource(std::function<uint64_t(uint64_t)> nextAfter) {
     impl_->wakeSources.push_back(std::move(nextAfter));
 }
 
+// A timer interrupt raised now is taken at once: the CPU takes interrupts, line 0 is
+// unmasked, and no request waits or is being served on either controller.
+bool Machine::timerServedAtOnce() const {
+    const Impl& s = *impl_;
+    return s.interruptFlag && !(s.pic.mask(0) & 1) && !s.pic.inService(0) && !s.pic.inService(1) &&
+           !s.pic.requests(0) && !s.pic.requests(1);
+}
+
+// The moment of the first timer interrupt from now on that the program may see.
+uint64_t Machine::nextSeenTick() const {
+    const Impl& s = *impl_;
+    const uint64_t next = s.pit->tickEvent().when;
+    if (!unseenTicks_ || next == kNever || !timerServedAtOnce()) return next;
+    // A second of them at most: the sleep ends there anyway.
+    const uint64_t unseen = std::min<uint64_t>(unseenTicks(), kPitHz);
+    return next + unseen * s.pit->reload();
+}
+
 uint64_t Machine::nextWake(uint64_t limit) const {
-    for (const TimerEvent* t : impl_->timers) limit = std::min(limit, t->when);
+    const TimerEvent* tick = impl_->pit ? &impl_->pit->tickEvent() : nullptr;
+    for (const TimerEvent* t : impl_->timers) limit = std::min(limit, t == tick ? nextSeenTick() : t->when);
     for (const auto& source : impl_->wakeSources) limit = std::min(limit, source(now_));
     return limit;
 }
@@ -253,9 +272,7 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
 // would leave them.
 void Machine::passQuietTicks(uint64_t limit) {
     Impl& s = *impl_;
-    if (!quietTicks_ || !s.pit || !s.interruptFlag) return;
-    if ((s.pic.mask(0) & 1) || s.pic.inService(0) || s.pic.inService(1) || s.pic.requests(0) || s.pic.requests(1))
-        return;
+    if (!quietTicks_ || !s.pit || !timerServedAtOnce()) return;
     const TimerEvent* tick = &s.pit->tickEvent();
     for (const TimerEvent* t : s.timers)
         if (t != tick) limit = std::min(limit, t->when);

@@ -144,6 +144,12 @@ public:
     // The BIOS's count of timer interrupts that only count (nothing hooked to them):
     // takes `n` of them at once, or false when they do more than count.
     void setQuietTicks(std::function<bool(uint64_t n)> pass) { quietTicks_ = std::move(pass); }
+    // Set by the handler on the timer's vector: how many of the timer interrupts just
+    // ahead no one can see (it only counts them and passes none on). The real clock
+    // does not wake for them; they are served in order at its next wake, before the
+    // program goes on.
+    void setUnseenTicks(std::function<uint64_t()> ahead) { unseenTicks_ = std::move(ahead); }
+    uint64_t unseenTicks() const { return unseenTicks_ ? unseenTicks_() : 0; }
     // Moves time on by `clocks`, firing events on the way (tests, waits).
     void advance(uint64_t clocks);
 
@@ -209,7 +215,10 @@ private:
     void pumpHosts();
     void step();  // the body of both polls
     void passQuietTicks(uint64_t limit);
+    bool timerServedAtOnce() const;
+    uint64_t nextSeenTick() const;
     std::function<bool(uint64_t)> quietTicks_;
+    std::function<uint64_t()> unseenTicks_;
 
     MachineConfig config_;
     uint64_t now_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "platform/machine/machine_impl.h"
@@ -34,11 +35,13 @@ struct Sleep {
 
 // The sleep of the real clock's poll once the program has polled a while with the
 // host given, writing to a port before each poll or not.
-Sleep idleSleep(int descriptor, Clock::time_point pumpBy, int ready, bool writes = false) {
+Sleep idleSleep(int descriptor, Clock::time_point pumpBy, int ready, bool writes = false,
+                const std::function<void(pc::Machine&)>& setUp = {}) {
     pc::MachineConfig config;
     config.clock = pc::ClockMode::Real;
     config.audio = false;
     pc::Machine m(config);
+    if (setUp) setUp(m);
     Sleep sleep;
     m.addHost(std::make_unique<CountingHost>(descriptor, pumpBy, sleep.pumps));
     int sleeps = 0;
@@ -95,6 +98,31 @@ TEST(RealClockPoll, AProgramAtWorkSleepsAMillisecondAtMost) {
 
 // Input that ends the sleep is pumped at once, though the hosts were pumped a moment ago.
 TEST(RealClockPoll, InputIsPumpedAtOnce) { EXPECT_EQ(idleSleep(9, Clock::time_point::max(), 1).pumps, 1); }
+
+// Timer interrupts the handler says no one sees (55 ms apart here) do not end the
+// sleep; the first one it does not vouch for does. They count only while they would be
+// taken at once.
+TEST(RealClockPoll, SleepsPastTimerInterruptsNoOneSees) {
+    const auto never = Clock::time_point::max();
+    struct Case {
+        const char* what;
+        uint64_t unseen;
+        bool masked;
+        std::chrono::milliseconds atLeast, atMost;
+    };
+    for (const Case& c : {
+             Case{"none unseen", 0, false, 20ms, 56ms},
+             Case{"three unseen", 3, false, 165ms, 221ms},
+             Case{"three unseen, the line masked", 3, true, 20ms, 56ms},
+         }) {
+        Sleep s = idleSleep(pc::Host::kNoInput, never, 0, false, [&c](pc::Machine& m) {
+            m.setUnseenTicks([&c] { return c.unseen; });
+            if (c.masked) m.portWrite(0x21, 0x01);
+        });
+        EXPECT_GE(s.span, c.atLeast) << c.what;
+        EXPECT_LE(s.span, c.atMost) << c.what;
+    }
+}
 
 // While a port read polls the machine, its wake sources know which port the program
 // reads (a status a wait watches), and only then.
