@@ -156,6 +156,14 @@ void putPixel(uint16_t x, uint16_t y, uint8_t colour) {
     else frameRow(y)[x] = colour;
 }
 
+void fillPixels(uint16_t x1, uint16_t x2, uint16_t y, uint8_t colour) {
+    if (y > 399 || x1 > 639 || x2 < x1) return;
+    x2 = std::min<uint16_t>(x2, 639);
+    if (graphicsState().videoMode == kVgaMode)
+        std::memset(frameRow(y / 2) + x1 / 2, colour, size_t(x2 / 2 - x1 / 2 + 1));
+    else std::memset(frameRow(y) + x1, colour, size_t(x2 - x1 + 1));
+}
+
 uint8_t getPixel(uint16_t x, uint16_t y) {
     if (x > 639 || y > 399) return 0;
     if (graphicsState().videoMode == kVgaMode) return frameRow(y / 2)[x / 2];

@@ -35,6 +35,8 @@ void showFrame();
 void clearFrame();
 
 void putPixel(uint16_t x, uint16_t y, uint8_t colour);
+// Pixels x1..x2 of row y, as a putPixel of each leaves them.
+void fillPixels(uint16_t x1, uint16_t x2, uint16_t y, uint8_t colour);
 uint8_t getPixel(uint16_t x, uint16_t y);
 void drawLine(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour);
 // The line with a shadow `shadeStep` darker to its right and, with `lowerShadow`, one

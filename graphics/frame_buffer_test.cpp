@@ -151,6 +151,31 @@ TEST(Pixels, OutsideTheScreen) {
     }
 }
 
+// A fill leaves the frame as a putPixel of each of its pixels: clipped at the screen's
+// edges, VGA's halved coordinates from odd and even ends alike.
+TEST(Pixels, AFillIsAPutPixelOfEach) {
+    struct Span {
+        uint16_t x1, x2, y;
+    };
+    const Span spans[] = {{0, 0, 0},     {3, 4, 5},     {4, 7, 6},  {547, 639, 99}, {600, 700, 10},
+                          {639, 639, 1}, {640, 650, 2}, {10, 9, 3}, {0, 639, 399},  {0, 639, 400}};
+    for (VideoMode mode : {kVgaMode, kVesaMode})
+        for (const Span& span : spans) {
+            std::vector<uint8_t> byPixel, byFill;
+            for (std::vector<uint8_t>* out : {&byPixel, &byFill}) {
+                Screen s(mode);
+                fillFrame(1);
+                if (out == &byPixel)
+                    for (uint32_t x = span.x1; x <= span.x2; ++x) putPixel(uint16_t(x), span.y, 200);
+                else fillPixels(span.x1, span.x2, span.y, 200);
+                for (int y = 0; y < frameHeight(); ++y)
+                    out->insert(out->end(), frameRow(y), frameRow(y) + frameWidth());
+            }
+            EXPECT_EQ(byFill, byPixel) << (mode == kVgaMode ? "VGA " : "VESA ") << span.x1 << ".." << span.x2 << " row "
+                                       << span.y;
+        }
+}
+
 TEST(DrawLine, Cases) {
     struct Point {
         int x, y;

@@ -19,9 +19,7 @@ const std::array<int, 101> kLineLengths = [] {
 }();
 
 // A line of `length` + 1 pixels ending at column 639.
-void effectLine(int row, int length, uint8_t colour) {
-    for (int k = 0; k <= length; ++k) putPixel(uint16_t(639 - k), uint16_t(row), colour);
-}
+void effectLine(int row, int length, uint8_t colour) { fillPixels(uint16_t(639 - length), 639, uint16_t(row), colour); }
 
 }  // namespace
 

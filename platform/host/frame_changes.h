@@ -15,13 +15,16 @@ public:
     struct Rows {
         int first = 0;
         int last = -1;
+        // The columns within them that hold every changed pixel.
+        int left = 0;
+        int right = -1;
         bool empty() const { return last < first; }
     };
 
-    // The rows in which `screen` differs from the frame before; keeps a copy of it as
-    // the frame shown. Every row after `invalidate`, a change of size or of the DAC.
-    // Where the screen counts its changes, as the one before did, only the rows changed
-    // since are compared.
+    // The rows in which `screen` differs from the frame before, and the columns of
+    // the changed pixels in them; keeps a copy of it as the frame shown. Every pixel
+    // after `invalidate`, a change of size or of the DAC. Where the screen counts its
+    // changes, as the one before did, only the rows changed since are compared.
     Rows update(const ScreenView& screen);
     Rows update(const ScreenImage& image) {
         return update(ScreenView{image.width, image.height, image.pixels.data(), &image.dac});
@@ -38,6 +41,9 @@ private:
     // The first row from `from` on, in the direction `step`, that may differ from the
     // frame shown (the screen's size and DAC as the frame's); -1 or the height past it.
     int changedRow(const ScreenView& screen, int from, int step) const;
+    // Narrows rows.left and rows.right to the columns of the pixels that differ.
+    void changedColumns(const ScreenView& screen, Rows& rows) const;
+    bool rowMayDiffer(const ScreenView& screen, int y) const;
 
     bool valid_ = false;
     bool counted_ = false;  // the frame shown came with the screen's count of changes

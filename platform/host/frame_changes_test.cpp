@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using pc::internal::FrameChanges;
 using pc::internal::ScreenImage;
 using pc::internal::ScreenView;
@@ -23,24 +25,61 @@ TEST(FrameChanges, TheRowsBetweenTheFirstAndTheLastChangedOne) {
     struct Case {
         const char* what;
         void (*change)(ScreenImage&);
-        int first, last;
+        int first, last, left, right;
     };
     const Case cases[] = {
-        {"nothing", [](ScreenImage&) {}, 0, -1},
-        {"one pixel", [](ScreenImage& i) { i.pixels[5 * 640 + 639] = 1; }, 5, 5},
-        {"two rows apart", [](ScreenImage& i) { i.pixels[3 * 640] = 1, i.pixels[100 * 640 + 9] = 2; }, 3, 100},
-        {"first and last row", [](ScreenImage& i) { i.pixels[0] = 1, i.pixels.back() = 2; }, 0, 399},
-        {"one DAC entry", [](ScreenImage& i) { i.dac[767] = 0; }, 0, 399},
+        {"nothing", [](ScreenImage&) {}, 0, -1, 0, -1},
+        {"one pixel", [](ScreenImage& i) { i.pixels[5 * 640 + 639] = 1; }, 5, 5, 639, 639},
+        {"two rows apart", [](ScreenImage& i) { i.pixels[3 * 640] = 1, i.pixels[100 * 640 + 9] = 2; }, 3, 100, 0, 9},
+        {"within the columns found",
+         [](ScreenImage& i) { i.pixels[7 * 640 + 13] = 1, i.pixels[8 * 640 + 600] = 1, i.pixels[9 * 640 + 300] = 1; },
+         7, 9, 13, 600},
+        {"first and last row", [](ScreenImage& i) { i.pixels[0] = 1, i.pixels.back() = 2; }, 0, 399, 0, 639},
+        {"one DAC entry", [](ScreenImage& i) { i.dac[767] = 0; }, 0, 399, 0, 639},
     };
     for (const Case& c : cases) {
         FrameChanges changes;
         ScreenImage image = frame(640, 400);
-        EXPECT_EQ(changes.update(image).last, 399) << "the first frame is shown whole";
+        const FrameChanges::Rows whole = changes.update(image);
+        EXPECT_EQ(whole.last, 399) << "the first frame is shown whole";
+        EXPECT_EQ(whole.right, 639);
         c.change(image);
         FrameChanges::Rows rows = changes.update(image);
         EXPECT_EQ(rows.first, c.first) << c.what;
         EXPECT_EQ(rows.last, c.last) << c.what;
+        if (!rows.empty()) {
+            EXPECT_EQ(rows.left, c.left) << c.what;
+            EXPECT_EQ(rows.right, c.right) << c.what;
+        }
         EXPECT_TRUE(changes.update(image).empty()) << c.what << ": shown already";
+    }
+}
+
+// The columns are the narrowest that hold every changed pixel, whatever the width and
+// wherever the changes fall in the words compared.
+TEST(FrameChanges, TheColumnsHoldEveryChangedPixel) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        const int width = round % 3 == 0 ? 640 : int(1 + next(40)), height = int(1 + next(12));
+        FrameChanges changes;
+        ScreenImage image = frame(width, height);
+        changes.update(image);
+        int left = width, right = -1, first = height, last = -1;
+        for (uint32_t n = 1 + next(4); n > 0; --n) {
+            const int x = int(next(uint32_t(width))), y = int(next(uint32_t(height)));
+            image.pixels[size_t(y) * size_t(width) + size_t(x)] = 1;
+            left = std::min(left, x), right = std::max(right, x);
+            first = std::min(first, y), last = std::max(last, y);
+        }
+        const FrameChanges::Rows rows = changes.update(image);
+        EXPECT_EQ(rows.first, first) << "round " << round;
+        EXPECT_EQ(rows.last, last) << "round " << round;
+        EXPECT_EQ(rows.left, left) << "round " << round << ", width " << width;
+        EXPECT_EQ(rows.right, right) << "round " << round << ", width " << width;
     }
 }
 

@@ -326,13 +326,13 @@ private:
                             target->w, SDL_MapRGB(target->format, 0, 0, 0));
         }
         auto band = scaler_.draw(
-            rows.first, rows.last, [this](int y) { return changes_.row(y); }, colours,
+            rows.first, rows.last, rows.left, rows.right, [this](int y) { return changes_.row(y); }, colours,
             static_cast<uint8_t*>(target->pixels), target->pitch);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        SDL_Rect r{0, band.first, surfaceW_, band.last - band.first + 1};
+        SDL_Rect r{band.left, band.first, band.right - band.left + 1, band.last - band.first + 1};
         if (wholeWindow_) r = SDL_Rect{0, 0, surfaceW_, surfaceH_};
         wholeWindow_ = false;
-        if (r.h <= 0) return true;
+        if (r.w <= 0 || r.h <= 0) return true;
         if (shadow_) SDL_BlitSurface(shadow_, &r, surface, &r);
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
         ++presents;

@@ -13,4 +13,11 @@ void WindowScaler::layout(int srcW, int srcH, const PictureRect& picture) {
     for (int dx = 0; dx < picture.w; ++dx) sourceColumn_[std::size_t(dx)] = int(int64_t(dx) * srcW / picture.w);
 }
 
+std::pair<int, int> WindowScaler::columnsShowing(int first, int last) const {
+    // The map only grows from left to right.
+    const auto from = std::lower_bound(sourceColumn_.begin(), sourceColumn_.end(), first);
+    const auto to = std::upper_bound(from, sourceColumn_.end(), last);
+    return {int(from - sourceColumn_.begin()), int(to - sourceColumn_.begin())};
+}
+
 }  // namespace pc::internal

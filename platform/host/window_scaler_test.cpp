@@ -50,3 +50,23 @@ TEST(WindowScaler, OnlyTheRowsThatShowChangedScreenRowsAreWritten) {
     EXPECT_EQ(window[3 * 4 + 1], 11u);
     EXPECT_TRUE(s.draw(2, 5, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 16).empty());
 }
+
+// Only the window columns that show the screen columns given are written; columns
+// off the screen give nothing to draw.
+TEST(WindowScaler, OnlyTheColumnsThatShowChangedScreenColumnsAreWritten) {
+    Fixture f;
+    in::WindowScaler s;
+    s.layout(4, 2, in::PictureRect{2, 1, 8, 4});  // twice the size, bars around it
+    std::vector<uint32_t> window(12 * 6, 0xDEAD);
+    auto band = s.draw(1, 1, 1, 2, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 12 * 4);
+    EXPECT_EQ(band.first, 3);
+    EXPECT_EQ(band.last, 4);
+    EXPECT_EQ(band.left, 4);
+    EXPECT_EQ(band.right, 7);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool drawn = y >= 3 && y <= 4 && x >= 4 && x <= 7;
+            EXPECT_EQ(window[size_t(y * 12 + x)], drawn ? uint32_t(10 + (x - 2) / 2) : 0xDEADu) << x << "," << y;
+        }
+    EXPECT_TRUE(s.draw(0, 1, 4, 9, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 48).empty());
+}
