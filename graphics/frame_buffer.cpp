@@ -160,8 +160,8 @@ void fillPixels(uint16_t x1, uint16_t x2, uint16_t y, uint8_t colour) {
     if (y > 399 || x1 > 639 || x2 < x1) return;
     x2 = std::min<uint16_t>(x2, 639);
     if (graphicsState().videoMode == kVgaMode)
-        std::memset(frameRow(y / 2) + x1 / 2, colour, size_t(x2 / 2 - x1 / 2 + 1));
-    else std::memset(frameRow(y) + x1, colour, size_t(x2 - x1 + 1));
+        std::memset(frameRow(y / 2) + x1 / 2, colour, size_t(x2 / 2) - size_t(x1 / 2) + 1);
+    else std::memset(frameRow(y) + x1, colour, size_t(x2) - size_t(x1) + 1);
 }
 
 uint8_t getPixel(uint16_t x, uint16_t y) {

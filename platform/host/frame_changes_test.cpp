@@ -29,10 +29,14 @@ TEST(FrameChanges, TheRowsBetweenTheFirstAndTheLastChangedOne) {
     };
     const Case cases[] = {
         {"nothing", [](ScreenImage&) {}, 0, -1, 0, -1},
-        {"one pixel", [](ScreenImage& i) { i.pixels[5 * 640 + 639] = 1; }, 5, 5, 639, 639},
-        {"two rows apart", [](ScreenImage& i) { i.pixels[3 * 640] = 1, i.pixels[100 * 640 + 9] = 2; }, 3, 100, 0, 9},
+        {"one pixel", [](ScreenImage& i) { i.pixels[size_t{5} * 640 + 639] = 1; }, 5, 5, 639, 639},
+        {"two rows apart", [](ScreenImage& i) { i.pixels[size_t{3} * 640] = 1, i.pixels[size_t{100} * 640 + 9] = 2; },
+         3, 100, 0, 9},
         {"within the columns found",
-         [](ScreenImage& i) { i.pixels[7 * 640 + 13] = 1, i.pixels[8 * 640 + 600] = 1, i.pixels[9 * 640 + 300] = 1; },
+         [](ScreenImage& i) {
+             i.pixels[size_t{7} * 640 + 13] = 1, i.pixels[size_t{8} * 640 + 600] = 1,
+                                        i.pixels[size_t{9} * 640 + 300] = 1;
+         },
          7, 9, 13, 600},
         {"first and last row", [](ScreenImage& i) { i.pixels[0] = 1, i.pixels.back() = 2; }, 0, 399, 0, 639},
         {"one DAC entry", [](ScreenImage& i) { i.dac[767] = 0; }, 0, 399, 0, 639},

@@ -57,7 +57,7 @@ TEST(WindowScaler, OnlyTheColumnsThatShowChangedScreenColumnsAreWritten) {
     Fixture f;
     in::WindowScaler s;
     s.layout(4, 2, in::PictureRect{2, 1, 8, 4});  // twice the size, bars around it
-    std::vector<uint32_t> window(12 * 6, 0xDEAD);
+    std::vector<uint32_t> window(size_t{12} * 6, 0xDEAD);
     auto band = s.draw(1, 1, 1, 2, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 12 * 4);
     EXPECT_EQ(band.first, 3);
     EXPECT_EQ(band.last, 4);
