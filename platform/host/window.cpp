@@ -139,6 +139,9 @@ public:
 
     int inputDescriptor() override {
         if (!window_) return kNoInput;
+        // Events that another host's look brought into SDL's queue are taken at the
+        // next pump, not when the connection next turns readable.
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return kPolledInput;
         int fd = eventDescriptor(window_);
         return fd >= 0 ? fd : kPolledInput;
     }

@@ -374,6 +374,23 @@ TEST_F(WindowHost, ADrawingAsksForAPresentAndAShownScreenForNoWake) {
     EXPECT_EQ(host.pumpBy(), never);
 }
 
+// An event already in SDL's queue (another host looked for events: the pads do) keeps
+// the machine from sleeping on the connection, which no longer turns readable for it.
+TEST_F(WindowHost, AnEventInSdlsQueueIsTakenWithoutWaitingForTheConnection) {
+    start();
+    if (HasFatalFailure()) return;
+    pc::Host& host = *machine_->impl().hosts.back();
+    ASSERT_TRUE(pumpUntil([&] { return host.inputDescriptor() >= 0; }));
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.keysym.scancode = SDL_SCANCODE_DOWN;
+    e.key.keysym.sym = SDLK_DOWN;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(host.inputDescriptor(), pc::Host::kPolledInput);
+    EXPECT_TRUE(pumpUntil([&] { return host.inputDescriptor() >= 0; })) << "the pump took it";
+}
+
 // Another window over the whole of it: the X server says it is covered, and nothing is
 // presented until the other window goes.
 TEST_F(WindowHost, NothingIsPresentedWhileAnotherWindowCoversIt) {
