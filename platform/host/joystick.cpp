@@ -129,6 +129,8 @@ private:
                     state_.buttons &= ~b.pad;
                 }
             }
+            // A press is taken at once; the sticks' steady stream of small moves is not.
+            if (Machine::exists()) Machine::get().inputArrived();
             heard();
             break;
         case SDL_CONTROLLERAXISMOTION:

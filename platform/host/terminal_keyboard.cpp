@@ -115,7 +115,12 @@ private:
         flushQueued();
     }
     void flushQueued() {
-        while (!queued_.empty() && keyboard().push(queued_.front())) queued_.pop_front();
+        bool pushed = false;
+        while (!queued_.empty() && keyboard().push(queued_.front())) {
+            queued_.pop_front();
+            pushed = true;
+        }
+        if (pushed && Machine::exists()) Machine::get().inputArrived();
     }
 
     void parse() {

@@ -358,7 +358,10 @@ private:
         if (look) lastEventLook_ = now;
         SDL_Event e;
         bool pointerSeen = false;  // followed once, after the batch
+        bool input = false;
         while (nextEvent(e, look)) {
+            input = input || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                    e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
             switch (e.type) {
             case SDL_QUIT: m_.pressPowerButton(); break;
             case SDL_WINDOWEVENT:
@@ -388,6 +391,7 @@ private:
             }
         }
         if (pointerSeen) followPointer();
+        if (input && inputFromWindow()) m_.inputArrived();
     }
 
     void setShiftState() {

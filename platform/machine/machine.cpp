@@ -30,6 +30,9 @@ constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
 // input is waiting (a spin on the tick count, on a key): only then does the real clock
 // sleep past a millisecond. Polls in a row of its own work cost no more than before.
 constexpr uint32_t kQuietPollsBeforeSleep = 8;
+// For this long after a host took input the real clock sleeps a millisecond at most:
+// the program may look at other things before it reads the input.
+constexpr auto kInputGrace = std::chrono::milliseconds(100);
 // The hosts are pumped at most this often.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 // The most a wait on the virtual clock passes over in one step (about 100 years).
@@ -216,6 +219,11 @@ void Machine::pollAwaitingKey(bool first) {
     offerPowerButton(false);
 }
 
+void Machine::inputArrived() {
+    impl_->quietPolls = 0;
+    impl_->inputAt = std::chrono::steady_clock::now();
+}
+
 void Machine::offerPowerButton(bool writeMayBeUnderWay) {
     Impl& s = *impl_;
     if (powerButtonPressed && s.programRunning && !s.powerButtonTaken && s.interruptDepth == 0 &&
@@ -229,14 +237,15 @@ void Machine::offerPowerButton(bool writeMayBeUnderWay) {
 void Machine::sleepUntil(uint64_t until, uint64_t now) {
     Impl& s = *impl_;
     until = std::min<uint64_t>(until, now + kPitHz);  // a second at most
+    const auto clock = std::chrono::steady_clock::now();
     // A request the CPU cannot take yet (inside an interrupt, IF clear) is taken once the
-    // program goes on, not at the next event.
-    if (s.pic.requesting() || (!s.idling && ++s.quietPolls <= kQuietPollsBeforeSleep))
+    // program goes on, not at the next event; so is input just taken.
+    if (s.pic.requesting() || clock - s.inputAt < kInputGrace ||
+        (!s.idling && ++s.quietPolls <= kQuietPollsBeforeSleep))
         until = std::min(until, now + kLongestSleepClocks);
     auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
     std::vector<pollfd>& watched = s.inputWatch;
     watched.clear();
-    const auto clock = std::chrono::steady_clock::now();
     for (auto& h : s.hosts) {
         int fd = h->inputDescriptor();
         if (fd >= 0) watched.push_back(pollfd{fd, POLLIN, 0});

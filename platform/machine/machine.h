@@ -203,6 +203,9 @@ public:
     // write is under way then, so the power button is passed on even while a file
     // stays open for writing.
     void pollAwaitingKey(bool first);
+    // A host took input (a key, a click) at its pump: for a moment the program's polls
+    // are not taken for a wait, whatever it polls before it reads the input.
+    void inputArrived();
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/machine/machine_impl.h"
@@ -122,6 +124,49 @@ TEST(RealClockPoll, SleepsPastTimerInterruptsNoOneSees) {
         EXPECT_GE(s.span, c.atLeast) << c.what;
         EXPECT_LE(s.span, c.atMost) << c.what;
     }
+}
+
+// Input a host takes at its pump keeps the sleeps to a millisecond for a moment,
+// whatever the program polls before it reads it; then the long sleeps come back.
+TEST(RealClockPoll, InputTakenAtAPumpKeepsTheSleepsShortForAMoment) {
+    pc::MachineConfig config;
+    config.clock = pc::ClockMode::Real;
+    config.audio = false;
+    pc::Machine m(config);
+    m.portWrite(0x21, 0x01);  // no handler serves the timer here: its line stays masked
+    struct InputHost : pc::Host {
+        pc::Machine& m;
+        bool deliver = false;
+        explicit InputHost(pc::Machine& machine) : m(machine) {}
+        void pump() override {
+            if (deliver) m.inputArrived();
+            deliver = false;
+        }
+    };
+    auto owned = std::make_unique<InputHost>(m);
+    InputHost& host = *owned;
+    m.addHost(std::move(owned));
+    std::vector<std::chrono::nanoseconds> spans;
+    m.impl().inputWait = [&](std::vector<pollfd>&, std::chrono::nanoseconds span) {
+        spans.push_back(span);
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(span, 1ms));
+        return 0;
+    };
+    auto sleepsFor = [&](Clock::duration d) {
+        spans.clear();
+        for (const auto end = Clock::now() + d; Clock::now() < end;) m.poll();
+    };
+    auto longest = [&] { return spans.empty() ? 0ns : *std::max_element(spans.begin(), spans.end()); };
+    sleepsFor(30ms);
+    EXPECT_GT(longest(), 20ms) << "waiting";
+    host.deliver = true;
+    sleepsFor(80ms);
+    EXPECT_FALSE(host.deliver) << "pumped";
+    ASSERT_GT(spans.size(), 20u);
+    // The sleep that ended at the pump was a long one; the rest are short.
+    for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i], 1ms) << "sleep " << i;
+    sleepsFor(60ms);
+    EXPECT_GT(longest(), 20ms) << "the moment has passed";
 }
 
 // While a port read polls the machine, its wake sources know which port the program
