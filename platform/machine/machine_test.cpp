@@ -147,13 +147,16 @@ TEST(RealClockPoll, InputTakenAtAPumpKeepsTheSleepsShortForAMoment) {
     InputHost& host = *owned;
     m.addHost(std::move(owned));
     std::vector<std::chrono::nanoseconds> spans;
+    size_t afterInput = 0;  // the sleeps before the host took the input
     m.impl().inputWait = [&](std::vector<pollfd>&, std::chrono::nanoseconds span) {
+        if (host.deliver) afterInput = spans.size() + 1;
         spans.push_back(span);
         std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(span, 1ms));
         return 0;
     };
     auto sleepsFor = [&](Clock::duration d) {
         spans.clear();
+        afterInput = 0;
         for (const auto end = Clock::now() + d; Clock::now() < end;) m.poll();
     };
     auto longest = [&] { return spans.empty() ? 0ns : *std::max_element(spans.begin(), spans.end()); };
@@ -162,9 +165,8 @@ TEST(RealClockPoll, InputTakenAtAPumpKeepsTheSleepsShortForAMoment) {
     host.deliver = true;
     sleepsFor(80ms);
     EXPECT_FALSE(host.deliver) << "pumped";
-    ASSERT_GT(spans.size(), 20u);
-    // The sleep that ended at the pump was a long one; the rest are short.
-    for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i], 1ms) << "sleep " << i;
+    ASSERT_GT(spans.size(), afterInput + 20);
+    for (size_t i = afterInput; i < spans.size(); ++i) EXPECT_LE(spans[i], 1ms) << "sleep " << i;
     sleepsFor(60ms);
     EXPECT_GT(longest(), 20ms) << "the moment has passed";
 }
