@@ -30,9 +30,10 @@ constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
 // input is waiting (a spin on the tick count, on a key): only then does the real clock
 // sleep past a millisecond. Polls in a row of its own work cost no more than before.
 constexpr uint32_t kQuietPollsBeforeSleep = 8;
-// For this long after a host took input the real clock sleeps a millisecond at most:
-// the program may look at other things before it reads the input.
-constexpr auto kInputGrace = std::chrono::milliseconds(100);
+// A program goes on after what woke it (the tick it waited for, input), and looks at
+// other things first: its polls after a wake or input pass this many times without a
+// sleep before the poll takes it for a wait again.
+constexpr uint32_t kPollsAfterWake = 8;
 // The hosts are pumped at most this often.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 // The most a wait on the virtual clock passes over in one step (about 100 years).
@@ -189,6 +190,7 @@ void Machine::poll() {
 
 void Machine::step() {
     Impl& s = *impl_;
+    ++polls_;
     if (config_.clock == ClockMode::Virtual) {
         fireDueEvents(now_ + kQuantum);
     } else {
@@ -201,10 +203,17 @@ void Machine::step() {
         uint64_t target = wall();
         if (target < now_ + kQuantum) {
             // Nothing new yet: give the host core back until something is due (what is
-            // due within the quantum the poll moves on is taken without a sleep).
-            const uint64_t due = nextWake(kNever);
-            if (due > now_ + kQuantum) sleepUntil(due, target);
-            target = std::max<uint64_t>(wall(), now_ + kQuantum);
+            // due within the quantum the poll moves on is taken without a sleep), unless
+            // the program has just been woken and goes on (a spin on a port's status is
+            // woken by the port's own moments).
+            if (!s.idling && s.freePolls > 0 && portBeingRead_ < 0) {
+                --s.freePolls;
+            } else {
+                const uint64_t due = nextWake(kNever);
+                if (due > now_ + kQuantum) sleepUntil(due, target);
+                target = wall();
+            }
+            target = std::max<uint64_t>(target, now_ + kQuantum);
         }
         fireDueEvents(target);
     }
@@ -221,7 +230,7 @@ void Machine::pollAwaitingKey(bool first) {
 
 void Machine::inputArrived() {
     impl_->quietPolls = 0;
-    impl_->inputAt = std::chrono::steady_clock::now();
+    impl_->freePolls = kPollsAfterWake;
 }
 
 void Machine::offerPowerButton(bool writeMayBeUnderWay) {
@@ -239,9 +248,8 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
     until = std::min<uint64_t>(until, now + kPitHz);  // a second at most
     const auto clock = std::chrono::steady_clock::now();
     // A request the CPU cannot take yet (inside an interrupt, IF clear) is taken once the
-    // program goes on, not at the next event; so is input just taken.
-    if (s.pic.requesting() || clock - s.inputAt < kInputGrace ||
-        (!s.idling && ++s.quietPolls <= kQuietPollsBeforeSleep))
+    // program goes on, not at the next event.
+    if (s.pic.requesting() || (!s.idling && ++s.quietPolls <= kQuietPollsBeforeSleep))
         until = std::min(until, now + kLongestSleepClocks);
     auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
     std::vector<pollfd>& watched = s.inputWatch;
@@ -274,6 +282,7 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
         s.lastPump = {};
         s.quietPolls = 0;
     }
+    s.freePolls = kPollsAfterWake;
 }
 
 // Timer interrupts that the BIOS only counts, while the program waits, pass in one

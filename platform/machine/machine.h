@@ -163,6 +163,8 @@ public:
     uint8_t portRead(uint16_t port);
     // The port whose read polls the machine now (its wake sources ask), or -1.
     int portBeingRead() const { return portBeingRead_; }
+    // How many times the program has polled the machine.
+    uint64_t polls() const { return polls_; }
     void portWrite(uint16_t port, uint8_t value);
 
     // Interrupt request lines 0..15 through the two 8259s.
@@ -203,8 +205,8 @@ public:
     // write is under way then, so the power button is passed on even while a file
     // stays open for writing.
     void pollAwaitingKey(bool first);
-    // A host took input (a key, a click) at its pump: for a moment the program's polls
-    // are not taken for a wait, whatever it polls before it reads the input.
+    // A host took input (a key, a click) at its pump: the program's next polls are not
+    // taken for a wait, as after input that ends a sleep.
     void inputArrived();
 
     struct Impl;
@@ -226,6 +228,7 @@ private:
     MachineConfig config_;
     uint64_t now_ = 0;
     int portBeingRead_ = -1;
+    uint64_t polls_ = 0;
     std::unique_ptr<Impl> impl_;
 };
 

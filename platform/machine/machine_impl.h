@@ -37,11 +37,10 @@ struct Machine::Impl {
     std::vector<std::shared_ptr<void>> devices;
 
     uint32_t quietPolls = 0;         // sleeping polls since the last port write or input
+    uint32_t freePolls = 0;          // polls left that pass without a sleep after a wake
     std::vector<pollfd> inputWatch;  // the hosts' input descriptors while the machine sleeps
     std::chrono::steady_clock::time_point hostStart;
     std::chrono::steady_clock::time_point lastPump;
-    // When a host last took input at a pump.
-    std::chrono::steady_clock::time_point inputAt;
     uint64_t realOrigin = 0;  // machine clocks at hostStart
 
     std::unique_ptr<InputSource> script;

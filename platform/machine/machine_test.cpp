@@ -126,14 +126,15 @@ TEST(RealClockPoll, SleepsPastTimerInterruptsNoOneSees) {
     }
 }
 
-// Input a host takes at its pump keeps the sleeps to a millisecond for a moment,
-// whatever the program polls before it reads it; then the long sleeps come back.
-TEST(RealClockPoll, InputTakenAtAPumpKeepsTheSleepsShortForAMoment) {
+// A waiting program sleeps until the next event, once an event: after each wake its
+// next polls pass without a sleep (it goes on after what woke it), then the poll takes
+// it for a wait again. Input a host takes at its pump ends the wait as input through a
+// descriptor does.
+TEST(RealClockPoll, ThePollsAfterAWakeOrInputPassWithoutASleep) {
     pc::MachineConfig config;
     config.clock = pc::ClockMode::Real;
     config.audio = false;
     pc::Machine m(config);
-    m.portWrite(0x21, 0x01);  // no handler serves the timer here: its line stays masked
     struct InputHost : pc::Host {
         pc::Machine& m;
         bool deliver = false;
@@ -146,29 +147,32 @@ TEST(RealClockPoll, InputTakenAtAPumpKeepsTheSleepsShortForAMoment) {
     auto owned = std::make_unique<InputHost>(m);
     InputHost& host = *owned;
     m.addHost(std::move(owned));
-    std::vector<std::chrono::nanoseconds> spans;
-    size_t afterInput = 0;  // the sleeps before the host took the input
+    struct Sleep {
+        int pollsBefore;  // since the sleep before it
+        std::chrono::nanoseconds span;
+    };
+    std::vector<Sleep> sleeps;
+    int polls = 0;
     m.impl().inputWait = [&](std::vector<pollfd>&, std::chrono::nanoseconds span) {
-        if (host.deliver) afterInput = spans.size() + 1;
-        spans.push_back(span);
-        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(span, 1ms));
+        sleeps.push_back({polls, span});
+        polls = 0;
         return 0;
     };
-    auto sleepsFor = [&](Clock::duration d) {
-        spans.clear();
-        afterInput = 0;
-        for (const auto end = Clock::now() + d; Clock::now() < end;) m.poll();
-    };
-    auto longest = [&] { return spans.empty() ? 0ns : *std::max_element(spans.begin(), spans.end()); };
-    sleepsFor(30ms);
-    EXPECT_GT(longest(), 20ms) << "waiting";
-    host.deliver = true;
-    sleepsFor(80ms);
-    EXPECT_FALSE(host.deliver) << "pumped";
-    ASSERT_GT(spans.size(), afterInput + 20);
-    for (size_t i = afterInput; i < spans.size(); ++i) EXPECT_LE(spans[i], 1ms) << "sleep " << i;
-    sleepsFor(60ms);
-    EXPECT_GT(longest(), 20ms) << "the moment has passed";
+    for (int i = 0; i < 100000 && sleeps.size() < 20; ++i, ++polls) m.poll();
+    ASSERT_EQ(sleeps.size(), 20u);
+    // The first sleeps are a millisecond at most (the program may be at its own work).
+    for (size_t i = 10; i < sleeps.size(); ++i) {
+        EXPECT_EQ(sleeps[i].pollsBefore, 9) << "sleep " << i;
+        EXPECT_GT(sleeps[i].span, 20ms) << "sleep " << i;
+    }
+    host.deliver = true;  // at the next pump, at most 2 ms on
+    for (const auto end = Clock::now() + 1s; host.deliver && Clock::now() < end; ++polls) m.poll();
+    ASSERT_FALSE(host.deliver) << "pumped";
+    const size_t taken = sleeps.size();
+    for (int i = 0; i < 100000 && sleeps.size() < taken + 1; ++i, ++polls) m.poll();
+    ASSERT_EQ(sleeps.size(), taken + 1);
+    EXPECT_GE(sleeps[taken].pollsBefore, 9);
+    EXPECT_LE(sleeps[taken].span, 1ms);
 }
 
 // While a port read polls the machine, its wake sources know which port the program

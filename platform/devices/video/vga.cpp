@@ -39,6 +39,7 @@ public:
         case 0x3DA: {
             // Bit 3 vertical retrace; bit 0 display disabled, which it is then too.
             c.statusReadAt = Machine::get().now();
+            c.statusReadPoll = Machine::get().polls();
             c.statusInRetrace = inVerticalRetrace(c.statusReadAt);
             return c.statusInRetrace ? 0x09 : 0x00;
         }
@@ -207,7 +208,10 @@ uint64_t nextRetraceEdge(uint64_t now) {
     return end > now ? end : nextVerticalRetrace(now);
 }
 
-uint64_t retraceWake(uint64_t now, bool readingStatus) {
+uint64_t retraceWake(uint64_t now, bool readingStatus, uint64_t pollsSinceRead) {
+    // More polls than the machine lets pass after a wake without a sleep: the program
+    // left the wait that read the status.
+    constexpr uint64_t kPollsOfAWait = 8;
     const VideoCard& c = card();
     if (readingStatus) {
         if (c.statusReadAt == kNever || inVerticalRetrace(now) != c.statusInRetrace) return now;
@@ -219,7 +223,7 @@ uint64_t retraceWake(uint64_t now, bool readingStatus) {
 #else
     const uint64_t shown = kNever;
 #endif
-    if (c.statusReadAt == kNever) return shown;
+    if (c.statusReadAt == kNever || pollsSinceRead > kPollsOfAWait) return shown;
     // Read since the last edge: the next one may be what the program looks for.
     const uint64_t edge = nextRetraceEdge(c.statusReadAt);
     return std::min(shown, edge > now ? edge : kNever);
@@ -270,7 +274,9 @@ void installVga(Machine& m) {
     m.inGraphicsMode = [] { return card().mode != ScreenMode::Text; };
     // A program watching the retrace bit must see each change although the bit is set
     // only briefly.
-    m.addWakeSource([&m](uint64_t now) { return retraceWake(now, m.portBeingRead() == 0x3DA); });
+    m.addWakeSource([&m](uint64_t now) {
+        return retraceWake(now, m.portBeingRead() == 0x3DA, m.polls() - card().statusReadPoll);
+    });
     m.snapGraphics = [](const std::string& hostPath) {
         ScreenImage image;
         if (captureGraphicsScreen(image)) writeScreenBmp(image, hostPath);

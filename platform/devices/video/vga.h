@@ -39,6 +39,7 @@ struct VideoCard {
     // The last read of input status: when, and whether it found the retrace.
     uint64_t statusReadAt = kNever;
     bool statusInRetrace = false;
+    uint64_t statusReadPoll = 0;  // the machine's count of polls at that read
     // Changes to the shown part of the card memory: their count, and per row of the
     // VESA screen the count at its last change (kept across machines, as hosts compare
     // counts).
@@ -65,8 +66,9 @@ uint64_t nextRetraceEdge(uint64_t now);
 // The moment the real clock must wake for a program that watches the retrace: while
 // it reads input status, once the bit differs from what it read last (at once if it
 // already does); after a read, the edge that ends the read's retrace or gap between
-// two; kNever for a program that has not read it since the last edge.
-uint64_t retraceWake(uint64_t now, bool readingStatus);
+// two, unless the program has polled for other things many times since (it waits for
+// something else); kNever for a program that has not read it since the last edge.
+uint64_t retraceWake(uint64_t now, bool readingStatus, uint64_t pollsSinceRead = 0);
 
 // Copies the 64 KiB at A000:0000 into the card memory at the window (before the
 // window moves and before the screen is read); the rows that differed count as changed.

@@ -132,6 +132,11 @@ TEST(InputStatus, RetraceWakesOnlyAProgramThatReadsTheStatus) {
              Case{next + 10, false, pc::kNever},
          })
         EXPECT_EQ(retraceWake(c.at, c.reading), c.wake) << c.at - start << (c.reading ? " reading" : "");
+    // A program that has polled for other things many times since the read (it left
+    // the wait that read the status) is not woken for its edges.
+    EXPECT_EQ(retraceWake(start + 200, false, 8), end);
+    EXPECT_EQ(retraceWake(start + 200, false, 9), pc::kNever);
+    EXPECT_EQ(retraceWake(start + 200, true, 9), end) << "reading it again";
     m.advance(end + 10 - m.now());
     ASSERT_FALSE(pc::inb(0x3DA) & 0x08);
     EXPECT_EQ(retraceWake(end + 20, false), next) << "read between two retraces: the next one";
