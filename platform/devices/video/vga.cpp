@@ -274,9 +274,8 @@ void installVga(Machine& m) {
     m.inGraphicsMode = [] { return card().mode != ScreenMode::Text; };
     // A program watching the retrace bit must see each change although the bit is set
     // only briefly.
-    m.addWakeSource([&m](uint64_t now) {
-        return retraceWake(now, m.portBeingRead() == 0x3DA, m.polls() - card().statusReadPoll);
-    });
+    m.addWakeSource(
+        [&m](uint64_t now) { return retraceWake(now, m.portBeingRead() == 0x3DA, m.polls() - card().statusReadPoll); });
     m.snapGraphics = [](const std::string& hostPath) {
         ScreenImage image;
         if (captureGraphicsScreen(image)) writeScreenBmp(image, hostPath);
