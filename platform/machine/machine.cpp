@@ -231,6 +231,7 @@ void Machine::pollAwaitingKey(bool first) {
 void Machine::inputArrived() {
     impl_->quietPolls = 0;
     impl_->freePolls = kPollsAfterWake;
+    ++impl_->inputsTaken;
 }
 
 void Machine::offerPowerButton(bool writeMayBeUnderWay) {
@@ -254,17 +255,25 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
     auto span = [&](uint64_t end) { return std::chrono::nanoseconds((end - now) * 1000000000ull / kPitHz); };
     std::vector<pollfd>& watched = s.inputWatch;
     watched.clear();
+    const uint64_t inputsBefore = s.inputsTaken;
     for (auto& h : s.hosts) {
         int fd = h->inputDescriptor();
         if (fd >= 0) watched.push_back(pollfd{fd, POLLIN, 0});
         else if (fd == Host::kPolledInput) until = std::min(until, now + kLongestSleepClocks);
         auto by = h->pumpBy();
+        // What is due already (a frame to show) is done now rather than at a wake a
+        // pump interval on.
+        if (by <= clock) {
+            h->pump();
+            by = h->pumpBy();
+        }
         if (by == std::chrono::steady_clock::time_point::max()) continue;
         by = std::max(by, s.lastPump + kPumpInterval);
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(by - clock).count();
         until = std::min<uint64_t>(until,
                                    now + uint64_t(std::clamp<int64_t>(ns, 0, 1000000000)) * kPitHz / 1000000000ull + 1);
     }
+    if (s.inputsTaken != inputsBefore) return;  // that pump took input: no sleep
     auto wait = span(until);
     int ready = 0;
     if (s.idleWait) {

@@ -38,6 +38,7 @@ struct Machine::Impl {
 
     uint32_t quietPolls = 0;         // sleeping polls since the last port write or input
     uint32_t freePolls = 0;          // polls left that pass without a sleep after a wake
+    uint64_t inputsTaken = 0;        // input the hosts took at their pumps
     std::vector<pollfd> inputWatch;  // the hosts' input descriptors while the machine sleeps
     std::chrono::steady_clock::time_point hostStart;
     std::chrono::steady_clock::time_point lastPump;

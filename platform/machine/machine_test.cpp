@@ -175,6 +175,58 @@ TEST(RealClockPoll, ThePollsAfterAWakeOrInputPassWithoutASleep) {
     EXPECT_LE(sleeps[taken].span, 1ms);
 }
 
+// A frame due before the machine sleeps is shown then, not at a wake a pump interval
+// on; input that pump takes ends the poll without a sleep.
+TEST(RealClockPoll, AFrameDueIsShownBeforeTheSleep) {
+    for (const bool withInput : {false, true}) {
+        pc::MachineConfig config;
+        config.clock = pc::ClockMode::Real;
+        config.audio = false;
+        pc::Machine m(config);
+        struct FrameHost : pc::Host {
+            pc::Machine& m;
+            bool due = false, input = false;
+            int pumps = 0;
+            explicit FrameHost(pc::Machine& machine) : m(machine) {}
+            void pump() override {
+                ++pumps;
+                if (due && input) m.inputArrived();
+                due = false;
+            }
+            Clock::time_point pumpBy() override {
+                return due ? Clock::now() - 1ms : Clock::time_point::max();
+            }
+        };
+        auto owned = std::make_unique<FrameHost>(m);
+        FrameHost& host = *owned;
+        m.addHost(std::move(owned));
+        std::vector<std::pair<std::chrono::nanoseconds, int>> sleeps;  // and the pumps before each
+        m.impl().inputWait = [&](std::vector<pollfd>&, std::chrono::nanoseconds span) {
+            sleeps.emplace_back(span, host.pumps);
+            return 0;
+        };
+        for (int i = 0; i < 100000 && sleeps.size() < 20; ++i) m.poll();
+        ASSERT_EQ(sleeps.size(), 20u);
+        host.due = true;
+        host.input = withInput;
+        const int pumps = host.pumps;
+        size_t before = 0;
+        for (int i = 0; i < 100 && host.due; ++i) {  // the polls after a wake pass first
+            before = sleeps.size();
+            m.poll();
+        }
+        EXPECT_FALSE(host.due) << "shown";
+        EXPECT_EQ(host.pumps, pumps + 1);
+        if (withInput) {
+            EXPECT_EQ(sleeps.size(), before) << "the input ends the poll";
+        } else {
+            ASSERT_EQ(sleeps.size(), before + 1);
+            EXPECT_GT(sleeps.back().first, 20ms) << "on to the next event";
+            EXPECT_EQ(sleeps.back().second, pumps + 1) << "shown before it";
+        }
+    }
+}
+
 // While a port read polls the machine, its wake sources know which port the program
 // reads (a status a wait watches), and only then.
 TEST(RealClockPoll, WakeSourcesSeeThePortBeingRead) {
