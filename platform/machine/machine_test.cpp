@@ -193,9 +193,7 @@ TEST(RealClockPoll, AFrameDueIsShownBeforeTheSleep) {
                 if (due && input) m.inputArrived();
                 due = false;
             }
-            Clock::time_point pumpBy() override {
-                return due ? Clock::now() - 1ms : Clock::time_point::max();
-            }
+            Clock::time_point pumpBy() override { return due ? Clock::now() - 1ms : Clock::time_point::max(); }
         };
         auto owned = std::make_unique<FrameHost>(m);
         FrameHost& host = *owned;
