@@ -29,6 +29,13 @@ private:
     int& pumps_;
 };
 
+pc::MachineConfig realClock() {
+    pc::MachineConfig config;
+    config.clock = pc::ClockMode::Real;
+    config.audio = false;
+    return config;
+}
+
 struct Sleep {
     std::vector<int> watched;
     std::chrono::nanoseconds span{};
@@ -39,10 +46,7 @@ struct Sleep {
 // host given, writing to a port before each poll or not.
 Sleep idleSleep(int descriptor, Clock::time_point pumpBy, int ready, bool writes = false,
                 const std::function<void(pc::Machine&)>& setUp = {}) {
-    pc::MachineConfig config;
-    config.clock = pc::ClockMode::Real;
-    config.audio = false;
-    pc::Machine m(config);
+    pc::Machine m(realClock());
     if (setUp) setUp(m);
     Sleep sleep;
     m.addHost(std::make_unique<CountingHost>(descriptor, pumpBy, sleep.pumps));
@@ -131,10 +135,7 @@ TEST(RealClockPoll, SleepsPastTimerInterruptsNoOneSees) {
 // it for a wait again. Input a host takes at its pump ends the wait as input through a
 // descriptor does.
 TEST(RealClockPoll, ThePollsAfterAWakeOrInputPassWithoutASleep) {
-    pc::MachineConfig config;
-    config.clock = pc::ClockMode::Real;
-    config.audio = false;
-    pc::Machine m(config);
+    pc::Machine m(realClock());
     struct InputHost : pc::Host {
         pc::Machine& m;
         bool deliver = false;
@@ -179,10 +180,7 @@ TEST(RealClockPoll, ThePollsAfterAWakeOrInputPassWithoutASleep) {
 // on; input that pump takes ends the poll without a sleep.
 TEST(RealClockPoll, AFrameDueIsShownBeforeTheSleep) {
     for (const bool withInput : {false, true}) {
-        pc::MachineConfig config;
-        config.clock = pc::ClockMode::Real;
-        config.audio = false;
-        pc::Machine m(config);
+        pc::Machine m(realClock());
         struct FrameHost : pc::Host {
             pc::Machine& m;
             bool due = false, input = false;
@@ -228,10 +226,7 @@ TEST(RealClockPoll, AFrameDueIsShownBeforeTheSleep) {
 // While a port read polls the machine, its wake sources know which port the program
 // reads (a status a wait watches), and only then.
 TEST(RealClockPoll, WakeSourcesSeeThePortBeingRead) {
-    pc::MachineConfig config;
-    config.clock = pc::ClockMode::Real;
-    config.audio = false;
-    pc::Machine m(config);
+    pc::Machine m(realClock());
     std::vector<int> seen;
     m.addWakeSource([&](uint64_t) {
         seen.push_back(m.portBeingRead());
