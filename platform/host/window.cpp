@@ -360,8 +360,6 @@ private:
         bool pointerSeen = false;  // followed once, after the batch
         bool input = false;
         while (nextEvent(e, look)) {
-            input = input || e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
-                    e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
             switch (e.type) {
             case SDL_QUIT: m_.pressPowerButton(); break;
             case SDL_WINDOWEVENT:
@@ -375,17 +373,25 @@ private:
                     noteVisibility(e.window);
                 }
                 break;
-            case SDL_KEYDOWN: keyDown(e.key); break;
+            case SDL_KEYDOWN:
+                keyDown(e.key);
+                input = true;
+                break;
             case SDL_KEYUP:
                 if (inputFromWindow()) setShiftState();
+                input = true;
                 break;
-            case SDL_TEXTINPUT: textTyped(e.text.text); break;
+            case SDL_TEXTINPUT:
+                textTyped(e.text.text);
+                input = true;
+                break;
             case SDL_SYSWMEVENT: noteCovering(e); break;
-            case SDL_MOUSEMOTION: pointerSeen = true; break;
+            case SDL_MOUSEMOTION: pointerSeen = input = true; break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 followPointer();  // where the click was
                 mouseButton(e.button);
+                input = true;
                 break;
             default: break;
             }

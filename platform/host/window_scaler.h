@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -47,11 +46,6 @@ public:
                 out[dx] = colours[src[sourceColumn_[std::size_t(dx)]]];
         }
         return band;
-    }
-    // All of them.
-    template <class RowOf>
-    Band draw(int firstRow, int lastRow, RowOf row, const uint32_t (&colours)[256], uint8_t* dest, int pitch) const {
-        return draw(firstRow, lastRow, 0, std::numeric_limits<int>::max(), row, colours, dest, pitch);
     }
 
 private:

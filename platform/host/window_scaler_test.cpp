@@ -27,7 +27,7 @@ TEST(WindowScaler, EveryWindowPixelShowsTheNearestScreenPixelAndBarsStayUntouche
     in::WindowScaler s;
     s.layout(4, 2, in::PictureRect{2, 1, 8, 4});  // twice the size, bars around it
     std::vector<uint32_t> window(12 * 6, 0xDEAD);
-    auto band = s.draw(0, 1, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 12 * 4);
+    auto band = s.draw(0, 1, 0, 3, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 12 * 4);
     EXPECT_EQ(band.first, 1);
     EXPECT_EQ(band.last, 4);
     for (int y = 0; y < 6; ++y)
@@ -43,12 +43,12 @@ TEST(WindowScaler, OnlyTheRowsThatShowChangedScreenRowsAreWritten) {
     in::WindowScaler s;
     s.layout(4, 2, in::PictureRect{0, 0, 4, 6});  // each screen row three window rows high
     std::vector<uint32_t> window(4 * 6, 0xDEAD);
-    auto band = s.draw(1, 1, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 4 * 4);
+    auto band = s.draw(1, 1, 0, 3, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 4 * 4);
     EXPECT_EQ(band.first, 3);
     EXPECT_EQ(band.last, 5);
     EXPECT_EQ(window[0], 0xDEADu);
     EXPECT_EQ(window[3 * 4 + 1], 11u);
-    EXPECT_TRUE(s.draw(2, 5, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 16).empty());
+    EXPECT_TRUE(s.draw(2, 5, 0, 3, f.rowOf(), f.colours, reinterpret_cast<uint8_t*>(window.data()), 16).empty());
 }
 
 // Only the window columns that show the screen columns given are written; columns

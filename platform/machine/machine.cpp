@@ -30,10 +30,6 @@ constexpr uint64_t kLongestSleepClocks = kPitHz / 1000;
 // input is waiting (a spin on the tick count, on a key): only then does the real clock
 // sleep past a millisecond. Polls in a row of its own work cost no more than before.
 constexpr uint32_t kQuietPollsBeforeSleep = 8;
-// A program goes on after what woke it (the tick it waited for, input), and looks at
-// other things first: its polls after a wake or input pass this many times without a
-// sleep before the poll takes it for a wait again.
-constexpr uint32_t kPollsAfterWake = 8;
 // The hosts are pumped at most this often.
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 // The most a wait on the virtual clock passes over in one step (about 100 years).
@@ -289,7 +285,7 @@ void Machine::sleepUntil(uint64_t until, uint64_t now) {
     // Input ends the sleep and is taken at once, not at the pump after next.
     if (ready > 0) {
         s.lastPump = {};
-        s.quietPolls = 0;
+        inputArrived();
     }
     s.freePolls = kPollsAfterWake;
 }

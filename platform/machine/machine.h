@@ -24,6 +24,10 @@ inline constexpr uint32_t kTicksPerDay = 0x1800B0;
 // clocks (1024 polls a BIOS tick).
 inline constexpr uint64_t kQuantum = 64;
 inline constexpr uint64_t kNever = ~uint64_t(0);
+// A program goes on after what woke it (the tick it waited for, input), and looks at
+// other things first: on the real clock its polls after a wake or input pass this
+// many times without a sleep before the poll takes it for a wait again.
+inline constexpr uint32_t kPollsAfterWake = 8;
 
 struct SoundBlasterConfig {
     bool present = true;

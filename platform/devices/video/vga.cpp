@@ -209,9 +209,6 @@ uint64_t nextRetraceEdge(uint64_t now) {
 }
 
 uint64_t retraceWake(uint64_t now, bool readingStatus, uint64_t pollsSinceRead) {
-    // More polls than the machine lets pass after a wake without a sleep: the program
-    // left the wait that read the status.
-    constexpr uint64_t kPollsOfAWait = 8;
     const VideoCard& c = card();
     if (readingStatus) {
         if (c.statusReadAt == kNever || inVerticalRetrace(now) != c.statusInRetrace) return now;
@@ -223,7 +220,9 @@ uint64_t retraceWake(uint64_t now, bool readingStatus, uint64_t pollsSinceRead) 
 #else
     const uint64_t shown = kNever;
 #endif
-    if (c.statusReadAt == kNever || pollsSinceRead > kPollsOfAWait) return shown;
+    // More polls than pass after a wake without a sleep: the program left the wait that
+    // read the status.
+    if (c.statusReadAt == kNever || pollsSinceRead > kPollsAfterWake) return shown;
     // Read since the last edge: the next one may be what the program looks for.
     const uint64_t edge = nextRetraceEdge(c.statusReadAt);
     return std::min(shown, edge > now ? edge : kNever);
